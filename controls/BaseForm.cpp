@@ -1,0 +1,91 @@
+#include "BaseForm.h"
+
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QChildEvent>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QCheckBox>
+#include <QRadioButton>
+
+TBaseForm::TBaseForm(QWidget *parent)
+    : QDialog(parent)
+{
+    setAttribute(Qt::WA_DeleteOnClose, false);
+}
+
+namespace {
+bool movesOnEnter(QObject *o)
+{
+    if (o->property("ownEnter").toBool())
+        return false;
+    if (qobject_cast<QLineEdit *>(o))
+        return true;
+    if (auto *cb = qobject_cast<QComboBox *>(o))
+        return !cb->view() || !cb->view()->isVisible();
+    return qobject_cast<QAbstractSpinBox *>(o) || qobject_cast<QCheckBox *>(o)
+           || qobject_cast<QRadioButton *>(o);
+}
+} // namespace
+
+bool TBaseForm::MyKeyProcess(QObject *watched, QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+        return false;
+    if (event->modifiers() & ~Qt::KeypadModifier)
+        return false;
+    if (!movesOnEnter(watched))
+        return false;
+    focusNextChild();
+    return true;
+}
+
+bool TBaseForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && MyKeyProcess(watched, static_cast<QKeyEvent *>(event)))
+        return true;
+    return QDialog::eventFilter(watched, event);
+}
+
+void TBaseForm::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        reject();
+        return;
+    }
+    // Enter on the form itself does not press a default button: forms act through
+    // their own command buttons and shortcut keys.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TBaseForm::watchTree(QObject *root)
+{
+    if (root->isWidgetType() && root != this)
+        root->installEventFilter(this);
+    for (QObject *c : root->children())
+        watchTree(c);
+}
+
+void TBaseForm::childEvent(QChildEvent *event)
+{
+    QDialog::childEvent(event);
+    if (event->added() && m_shown)
+        watchTree(event->child());
+}
+
+void TBaseForm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        watchTree(this);
+        FormShow();
+    }
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The common base of every form: the opening mode in `Tag`, the opener in `ParentFrm`,
+// Enter moving on to the next control and Escape closing the form.
+#include "corepack_global.h"
+#include <QDialog>
+#include <QPointer>
+
+class COREPACK_EXPORT TBaseForm : public QDialog {
+    Q_OBJECT
+    Q_PROPERTY(int Tag READ Tag WRITE setTag)
+    Q_PROPERTY(QObject *ParentFrm READ ParentFrm WRITE setParentFrm)
+
+public:
+    explicit TBaseForm(QWidget *parent = nullptr);
+
+    int Tag() const { return m_tag; }
+    void setTag(int tag) { m_tag = tag; }
+    QObject *ParentFrm() const { return m_parentFrm; }
+    void setParentFrm(QObject *frm) { m_parentFrm = frm; }
+
+    // Enter on an editor moves the focus to the next control, so data entry runs on Enter
+    // alone. A control that acts on Enter itself carries the property "ownEnter" = true.
+    bool MyKeyProcess(QObject *watched, QKeyEvent *event);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    // Runs once, on the first show, after the opener has set `Tag` and the properties.
+    virtual void FormShow() {}
+    void childEvent(QChildEvent *event) override;
+
+private:
+    void watchTree(QObject *root);
+    int m_tag = 0;
+    QPointer<QObject> m_parentFrm;
+    bool m_shown = false;
+};

@@ -1,0 +1,164 @@
+#include "Money.h"
+
+#include <QLocale>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+qint64 roundDiv(__int128 num, qint64 den)
+{
+    // half away from zero
+    __int128 q = num / den;
+    __int128 r = num % den;
+    if (r < 0) r = -r;
+    if (2 * r >= den) q += (num < 0) ? -1 : 1;
+    return qint64(q);
+}
+
+qint64 pow10(int n)
+{
+    qint64 p = 1;
+    while (n-- > 0) p *= 10;
+    return p;
+}
+
+} // namespace
+
+std::optional<Money> Money::parse(QStringView text)
+{
+    QString t;
+    t.reserve(text.size());
+    for (QChar c : text) {
+        if (c == u',' || c == u' ' || c == u'￥' || c == u'¥' || c == QChar(0x3000))
+            continue;
+        t.append(c);
+    }
+    if (t.isEmpty())
+        return std::nullopt;
+    int i = 0;
+    bool neg = false;
+    if (t[0] == u'-' || t[0] == u'+') {
+        neg = t[0] == u'-';
+        ++i;
+    }
+    __int128 intPart = 0;
+    int digits = 0;
+    for (; i < t.size() && t[i].isDigit(); ++i, ++digits) {
+        intPart = intPart * 10 + (t[i].unicode() - u'0');
+        if (intPart > std::numeric_limits<qint64>::max() / Scale)
+            return std::nullopt;
+    }
+    __int128 frac = 0;
+    int fracDigits = 0;
+    if (i < t.size() && t[i] == u'.') {
+        ++i;
+        for (; i < t.size() && t[i].isDigit(); ++i, ++fracDigits) {
+            if (fracDigits < 18)
+                frac = frac * 10 + (t[i].unicode() - u'0');
+        }
+    }
+    if (i != t.size() || (digits == 0 && fracDigits == 0))
+        return std::nullopt;
+    const int used = std::min(fracDigits, 18);
+    __int128 total = intPart * pow10(used) + frac;
+    qint64 raw = used <= Decimals ? qint64(total * pow10(Decimals - used))
+                                  : roundDiv(total, pow10(used - Decimals));
+    return fromRaw(neg ? -raw : raw);
+}
+
+Money Money::fromDouble(double d)
+{
+    if (!std::isfinite(d))
+        return Money();
+    return fromRaw(qint64(std::llround(d * double(Scale))));
+}
+
+Money Money::fromVariant(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return Money();
+    if (v.metaType() == QMetaType::fromType<Money>())
+        return v.value<Money>();
+    switch (v.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return fromYuan(v.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return fromDouble(v.toDouble());
+    default:
+        return fromString(v.toString());
+    }
+}
+
+QString Money::toString() const
+{
+    qint64 a = m_raw < 0 ? -m_raw : m_raw;
+    QString s = QString::number(a / Scale);
+    qint64 f = a % Scale;
+    if (f) {
+        QString fs = QString::number(f).rightJustified(Decimals, u'0');
+        while (fs.endsWith(u'0'))
+            fs.chop(1);
+        s += u'.' + fs;
+    }
+    if (m_raw < 0)
+        s.prepend(u'-');
+    return s;
+}
+
+Money Money::rounded(int decimals) const
+{
+    decimals = std::clamp(decimals, 0, Decimals);
+    const qint64 unit = pow10(Decimals - decimals);
+    return fromRaw(roundDiv(m_raw, unit) * unit);
+}
+
+QString Money::toFixed(int decimals) const
+{
+    decimals = std::clamp(decimals, 0, Decimals);
+    const Money r = rounded(decimals);
+    qint64 a = r.m_raw < 0 ? -r.m_raw : r.m_raw;
+    QString s = QString::number(a / Scale);
+    if (decimals > 0) {
+        const qint64 f = (a % Scale) / pow10(Decimals - decimals);
+        s += u'.' + QString::number(f).rightJustified(decimals, u'0');
+    }
+    if (r.m_raw < 0)
+        s.prepend(u'-');
+    return s;
+}
+
+QString Money::toCurrencyText(int decimals) const
+{
+    return QStringLiteral("￥") + toFixed(decimals);
+}
+
+Money Money::times(double factor) const
+{
+    if (!std::isfinite(factor))
+        return Money();
+    // Go through the factor's shortest decimal form so that 0.1 multiplies as one tenth.
+    const std::optional<Money> f = parse(QString::number(factor, 'f', 10));
+    if (f) {
+        const double back = f->toDouble();
+        if (std::fabs(back - factor) <= 1e-12 * std::max(1.0, std::fabs(factor)))
+            return times(*f);
+    }
+    return fromRaw(qint64(std::llround(double(m_raw) * factor)));
+}
+
+Money Money::times(const Money &factor) const
+{
+    return fromRaw(roundDiv(__int128(m_raw) * factor.m_raw, Scale));
+}
+
+Money Money::dividedBy(double divisor) const
+{
+    if (divisor == 0.0 || !std::isfinite(divisor))
+        return Money();
+    return fromRaw(qint64(std::llround(double(m_raw) / divisor)));
+}

@@ -1,0 +1,230 @@
+#include "pDBOperator.h"
+
+#include "Money.h"
+#include "MsgBox.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+int RowSet::col(const QString &name) const
+{
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QVariant RowSet::value(int row, int column) const
+{
+    if (row < 0 || row >= rows.size() || column < 0 || column >= rows[row].size())
+        return {};
+    return rows[row][column];
+}
+
+QVariant RowSet::value(int row, const QString &name) const
+{
+    return value(row, col(name));
+}
+
+QSqlDatabase TDBOperator::database() const
+{
+    return m_conn.isEmpty() ? QSqlDatabase() : QSqlDatabase::database(m_conn, false);
+}
+
+bool TDBOperator::hasConnection() const
+{
+    return database().isValid();
+}
+
+QVariant TDBOperator::BindText(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return QVariant(QMetaType::fromType<QString>());
+    if (v.metaType() == QMetaType::fromType<Money>())
+        return v.value<Money>().toString();
+    switch (v.metaType().id()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case QMetaType::Bool:
+        return QString::number(v.toBool() ? 1 : 0);
+    case QMetaType::QDate:
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    default:
+        return v.toString();
+    }
+}
+
+QString TDBOperator::ParseParams(const QString &sql, QStringList *occurrences)
+{
+    QString out;
+    out.reserve(sql.size());
+    const qsizetype n = sql.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = sql[i];
+        if (c == u'\'' || c == u'"') {
+            // copy a quoted text through, doubled quotes included
+            qsizetype j = i + 1;
+            while (j < n) {
+                if (sql[j] == c) {
+                    if (j + 1 < n && sql[j + 1] == c) { j += 2; continue; }
+                    break;
+                }
+                ++j;
+            }
+            out += sql.mid(i, j - i + 1);
+            i = j;
+        } else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
+            qsizetype j = sql.indexOf(u'\n', i);
+            if (j < 0) j = n - 1;
+            out += sql.mid(i, j - i + 1);
+            i = j;
+        } else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
+            qsizetype j = sql.indexOf(QStringLiteral("*/"), i + 2);
+            j = j < 0 ? n - 1 : j + 1;
+            out += sql.mid(i, j - i + 1);
+            i = j;
+        } else if (c == u':' && i + 1 < n && (sql[i + 1].isLetter() || sql[i + 1] == u'_')
+                   && (i == 0 || sql[i - 1] != u':')) {
+            qsizetype j = i + 1;
+            while (j < n && (sql[j].isLetterOrNumber() || sql[j] == u'_'))
+                ++j;
+            if (occurrences)
+                occurrences->append(sql.mid(i + 1, j - i - 1).toLower());
+            out += u'?';
+            i = j - 1;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+bool TDBOperator::MyExecSQL(const QString &sql, RowSet *data, bool execute, const QVariantList &params)
+{
+    if (data)
+        *data = RowSet();
+    m_affected = -1;
+    QSqlDatabase db = database();
+    if (!db.isValid())
+        return false;
+    if (!db.isOpen() && !db.open())
+        throw DbError(db.lastError().text());
+
+    QStringList occurrences;
+    const QString text = ParseParams(sql, &occurrences);
+    QStringList distinct;
+    for (const QString &name : occurrences)
+        if (!distinct.contains(name))
+            distinct << name;
+    if (params.size() > distinct.size())
+        throw DbError(QStringLiteral("参数个数超出语句的参数列表：第%1个参数不存在").arg(distinct.size() + 1));
+
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (!q.prepare(text))
+        throw DbError(q.lastError().text());
+    for (const QString &name : occurrences) {
+        const qsizetype idx = distinct.indexOf(name);
+        q.addBindValue(idx < params.size() ? BindText(params[idx]) : QVariant(QMetaType::fromType<QString>()));
+    }
+    if (!q.exec())
+        throw DbError(q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText());
+
+    if (execute) {
+        static const QRegularExpression dml(QStringLiteral("^\\s*(insert|update|delete|merge|update\\s+or)\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+        if (dml.match(text).hasMatch())
+            m_affected = q.numRowsAffected();
+    } else if (data) {
+        const QSqlRecord rec = q.record();
+        QStringList cols;
+        for (int i = 0; i < rec.count(); ++i)
+            cols << rec.fieldName(i);
+        QList<QVariantList> rows;
+        while (q.next()) {
+            QVariantList row;
+            row.reserve(cols.size());
+            for (int i = 0; i < cols.size(); ++i)
+                row << q.value(i);
+            rows << row;
+        }
+        if (q.lastError().isValid())
+            throw DbError(q.lastError().text());
+        if (!rows.isEmpty()) {
+            data->columns = cols;
+            data->rows = std::move(rows);
+        }
+    }
+    return true;
+}
+
+RowSet TDBOperator::Query(const QString &sql, const QVariantList &params)
+{
+    RowSet rs;
+    if (!MyExecSQL(sql, &rs, false, params))
+        throw DbError(QStringLiteral("数据库未连接"));
+    return rs;
+}
+
+void TDBOperator::Exec(const QString &sql, const QVariantList &params)
+{
+    if (!MyExecSQL(sql, nullptr, true, params))
+        throw DbError(QStringLiteral("数据库未连接"));
+}
+
+QVariant TDBOperator::Scalar(const QString &sql, const QVariantList &params)
+{
+    const RowSet rs = Query(sql, params);
+    return rs.isEmpty() ? QVariant() : rs.value(0, 0);
+}
+
+void TDBOperator::Begintrans()
+{
+    QSqlDatabase db = database();
+    if (!db.isValid())
+        throw DbError(QStringLiteral("数据库未连接"));
+    if (!db.transaction())
+        throw DbError(db.lastError().text());
+}
+
+void TDBOperator::CommitTrans()
+{
+    QSqlDatabase db = database();
+    if (!db.commit())
+        throw DbError(db.lastError().text());
+}
+
+void TDBOperator::RollbackTrans()
+{
+    QSqlDatabase db = database();
+    if (db.isValid())
+        db.rollback();
+}
+
+bool TDBOperator::InTransaction() const
+{
+    // QIBASE refuses a second transaction; ask the driver through a harmless probe-free way:
+    // the driver keeps one transaction handle, visible as a failing beginTransaction.
+    QSqlDatabase db = database();
+    if (!db.isValid() || !db.isOpen())
+        return false;
+    if (db.transaction()) {
+        db.rollback();
+        return false;
+    }
+    return true;
+}
+
+bool ReportSaveFailure(QWidget *parent, const QString &message)
+{
+    ShowError(parent, message);
+    return false;
+}

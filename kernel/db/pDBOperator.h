@@ -1,0 +1,120 @@
+#pragma once
+// The one path to SQL of a library. Statements use named parameters (":name"); values are
+// positional: the i-th value belongs to the i-th distinct name in order of first appearance,
+// so a name written twice takes one value. Every value is bound as text; numbers travel with
+// a '.' decimal point and money as its exact decimal text.
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <stdexcept>
+
+class QSqlDatabase;
+
+// A database failure, carrying the database's own message.
+class DbError : public std::runtime_error {
+public:
+    explicit DbError(const QString &message)
+        : std::runtime_error(message.toStdString()), m_message(message) {}
+    const QString &message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// A detached snapshot of the rows of a query. Empty means the query returned no row.
+class RowSet {
+public:
+    QStringList columns; // as the database names them (upper case for unquoted names)
+    QList<QVariantList> rows;
+
+    bool isEmpty() const { return rows.isEmpty(); }
+    int count() const { return int(rows.size()); }
+    // Column index by name, case-insensitive; -1 when missing.
+    int col(const QString &name) const;
+    QVariant value(int row, int column) const;
+    QVariant value(int row, const QString &name) const;
+    QString text(int row, const QString &name) const { return value(row, name).toString(); }
+};
+
+class TDBOperator {
+public:
+    TDBOperator() = default;
+
+    // The name of the QSqlDatabase connection to use (empty: none).
+    void setConnectionName(const QString &name) { m_conn = name; }
+    const QString &connectionName() const { return m_conn; }
+    bool hasConnection() const;
+
+    // Runs one statement. `execute` true: a statement without rows; false: a query whose rows
+    // are copied into `data` (left empty when there is none). Returns false, with no data,
+    // when there is no connection. Database errors throw DbError.
+    bool MyExecSQL(const QString &sql, RowSet *data, bool execute, const QVariantList &params = {});
+
+    // Shorthands.
+    RowSet Query(const QString &sql, const QVariantList &params = {});
+    void Exec(const QString &sql, const QVariantList &params = {});
+    // First column of the first row, or an invalid QVariant when there is no row.
+    QVariant Scalar(const QString &sql, const QVariantList &params = {});
+    // Rows touched by the last Exec.
+    int lastAffected() const { return m_affected; }
+
+    void Begintrans();
+    void CommitTrans();
+    void RollbackTrans();
+    bool InTransaction() const;
+
+    // How a value travels to the database: its text form, or null.
+    static QVariant BindText(const QVariant &v);
+    // The statement with every named parameter turned into '?', and the parameter name of
+    // each '?' in order. Quoted strings, quoted identifiers and comments are left alone.
+    static QString ParseParams(const QString &sql, QStringList *occurrences);
+
+private:
+    QSqlDatabase database() const;
+    QString m_conn;
+    int m_affected = -1;
+};
+
+// Keeps a transaction open for one save: rolls back unless commit() was reached, also when
+// an exception leaves the scope.
+class TransGuard {
+public:
+    explicit TransGuard(TDBOperator &db) : m_db(db) { m_db.Begintrans(); }
+    ~TransGuard()
+    {
+        if (!m_done) {
+            try { m_db.RollbackTrans(); } catch (...) {}
+        }
+    }
+    void commit() { m_db.CommitTrans(); m_done = true; }
+    TransGuard(const TransGuard &) = delete;
+    TransGuard &operator=(const TransGuard &) = delete;
+
+private:
+    TDBOperator &m_db;
+    bool m_done = false;
+};
+
+class QWidget;
+// The save pattern of every form: runs `work` in one transaction; on failure rolls back and
+// shows the failure's own text in "系统提示" with an error icon. True when committed.
+template <typename F>
+bool RunInTransaction(TDBOperator &db, QWidget *parent, F &&work);
+bool ReportSaveFailure(QWidget *parent, const QString &message);
+
+template <typename F>
+bool RunInTransaction(TDBOperator &db, QWidget *parent, F &&work)
+{
+    try {
+        TransGuard tg(db);
+        work();
+        tg.commit();
+        return true;
+    } catch (const DbError &e) {
+        return ReportSaveFailure(parent, e.message());
+    } catch (const std::exception &e) {
+        return ReportSaveFailure(parent, QString::fromStdString(e.what()));
+    }
+}

@@ -1,0 +1,12 @@
+// Exports of the MasterDesk library and the form classes it registers.
+#include "FormRegistry.h"
+#include "pKernel.h"
+#include "pModuleTable.h"
+#include "pSysConfCls.h"
+
+namespace {
+const FormClassRegistrar registrar{};
+// MasterDesk reads its settings once, when it is loaded.
+const bool settingsLoaded = (SysConf().LoadSet(), true);
+}
+VONA_MODULE_EXPORTS(TakeOper | TakeLocalFlag | TakeShopID | ReloadRights)

@@ -1,0 +1,17 @@
+// Exports of the TradeDesk library and the form classes it registers.
+#include "FormRegistry.h"
+#include "pKernel.h"
+#include "pModuleTable.h"
+
+namespace {
+const FormClassRegistrar registrar{};
+// The purchase form reaches the settlement dialog, the member module and the master data
+// through TradeDesk's own module table.
+const bool modulesLoaded = [] {
+    ModuleTable().Load(QStringLiteral("结帐"), QStringLiteral("TradeSettle"));
+    ModuleTable().Load(QStringLiteral("会员管理"), QStringLiteral("MemberDesk"));
+    ModuleTable().Load(QStringLiteral("基础资料"), QStringLiteral("MasterDesk"));
+    return true;
+}();
+}
+VONA_MODULE_EXPORTS(TakeOper | TakeOperName | TakeLocalFlag | TakeShopID | ReloadSettings | ReloadRights)

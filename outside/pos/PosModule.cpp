@@ -1,0 +1,9 @@
+// Exports of the Pos library and the form classes it registers.
+#include "FormRegistry.h"
+#include "pKernel.h"
+#include "pModuleTable.h"
+
+namespace {
+const FormClassRegistrar registrar{};
+}
+VONA_MODULE_EXPORTS(TakeOper | TakeOperName | TakeLocalFlag | TakeShopID | ReloadSettings)
