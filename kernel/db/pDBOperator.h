@@ -3,6 +3,8 @@
 // positional: the i-th value belongs to the i-th distinct name in order of first appearance,
 // so a name written twice takes one value. Every value is bound as text; numbers travel with
 // a '.' decimal point and money as its exact decimal text.
+#include "RowSet.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -21,21 +23,6 @@ public:
 
 private:
     QString m_message;
-};
-
-// A detached snapshot of the rows of a query. Empty means the query returned no row.
-class RowSet {
-public:
-    QStringList columns; // as the database names them (upper case for unquoted names)
-    QList<QVariantList> rows;
-
-    bool isEmpty() const { return rows.isEmpty(); }
-    int count() const { return int(rows.size()); }
-    // Column index by name, case-insensitive; -1 when missing.
-    int col(const QString &name) const;
-    QVariant value(int row, int column) const;
-    QVariant value(int row, const QString &name) const;
-    QString text(int row, const QString &name) const { return value(row, name).toString(); }
 };
 
 class TDBOperator {
