@@ -36,6 +36,36 @@ std::optional<Money> Money::parse(QStringView text)
     }
     if (t.isEmpty())
         return std::nullopt;
+    // Exponent form ("1e-04"), as a database driver may write a decimal it read as double:
+    // shift the decimal point in the text, never through a double.
+    if (const qsizetype e = t.indexOf(u'e', 0, Qt::CaseInsensitive); e > 0) {
+        bool ok = false;
+        const int exp = t.mid(e + 1).toInt(&ok);
+        if (!ok || exp > 30 || exp < -30)
+            return std::nullopt;
+        QString mant = t.left(e);
+        QString sign;
+        if (mant.startsWith(u'-') || mant.startsWith(u'+')) {
+            sign = mant.startsWith(u'-') ? QStringLiteral("-") : QString();
+            mant.remove(0, 1);
+        }
+        qsizetype dot = mant.indexOf(u'.');
+        QString digits = mant;
+        if (dot < 0)
+            dot = mant.size();
+        else
+            digits.remove(dot, 1);
+        if (digits.isEmpty() || digits.contains(u'.'))
+            return std::nullopt;
+        qsizetype point = dot + exp;
+        if (point <= 0) {
+            digits.prepend(QString(-point, u'0'));
+            point = 0;
+        } else if (point > digits.size()) {
+            digits.append(QString(point - digits.size(), u'0'));
+        }
+        return parse(QString(sign + (point == 0 ? QStringLiteral("0") : digits.left(point)) + u'.' + digits.mid(point)));
+    }
     int i = 0;
     bool neg = false;
     if (t[0] == u'-' || t[0] == u'+') {
