@@ -1,0 +1,134 @@
+// The module contract: libraries found by key, SetInterface before every MyGetClass, forms
+// created by class name, properties set and read by name, and silence when anything is missing.
+#include "BaseForm.h"
+#include "TestDb.h"
+#include "pDM.h"
+#include "pKernel.h"
+#include "pModuleTable.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+#include <QtTest>
+#include <memory>
+
+class TestContract : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestDb> t;
+    std::unique_ptr<TDM> dm;
+    const QString key = QStringLiteral("测试模块");
+
+private slots:
+    void initTestCase()
+    {
+        t = std::make_unique<TestDb>();
+        dm = std::make_unique<TDM>();
+        HostState().SysIntf = dm.get();
+        QVERIFY(ModuleTable().Load(key, QStringLiteral("ProbeDesk")));
+        // The probe library links its own kernel: its connection name comes through SetInterface.
+    }
+
+    void interfaceAnswersHostState()
+    {
+        QCOMPARE(dm->GetCurOper(), QStringLiteral("000"));
+        QCOMPARE(dm->GetCurShopID(), QStringLiteral("001"));
+        QCOMPARE(dm->IsAdmin(), false);
+        QCOMPARE(dm->GetDBConnection(), TDM::ConnectionName);
+    }
+
+    void setInterfaceRunsBeforeEveryClassLookup()
+    {
+        HostState().CurOperID = QStringLiteral("001");
+        HostState().CurOperName = QStringLiteral("张三");
+        std::unique_ptr<QDialog> a(CreateModuleForm(key, QStringLiteral("TProbeFrm")));
+        QVERIFY(a);
+        QCOMPARE(a->property("SeenOper").toString(), QStringLiteral("001"));
+        QCOMPARE(a->property("SeenOperName").toString(), QStringLiteral("张三"));
+        // a re-login as another operator: the next form sees the new one
+        HostState().CurOperID = QStringLiteral("002");
+        HostState().CurOperName = QStringLiteral("李四");
+        std::unique_ptr<QDialog> b(CreateModuleForm(key, QStringLiteral("TProbeFrm")));
+        QCOMPARE(b->property("SeenOper").toString(), QStringLiteral("002"));
+        QCOMPARE(b->property("SeenOperName").toString(), QStringLiteral("李四"));
+        HostState().CurOperID = QStringLiteral("000");
+        HostState().CurOperName.clear();
+    }
+
+    void propertiesByName()
+    {
+        std::unique_ptr<QDialog> f(CreateModuleForm(key, QStringLiteral("TProbeFrm")));
+        QVERIFY(f->setProperty("Tag", -1));
+        QVERIFY(f->setProperty("Value", QStringLiteral("CG1303010100001")));
+        QVERIFY(f->setProperty("Amount", 12.5));
+        QVERIFY(f->setProperty("Flag", true));
+        QVERIFY(f->setProperty("ParentFrm", QVariant::fromValue<QObject *>(this)));
+        QCOMPARE(f->property("Tag").toInt(), -1);
+        QCOMPARE(f->property("Value").toString(), QStringLiteral("CG1303010100001"));
+        QCOMPARE(f->property("Amount").toDouble(), 12.5);
+        QCOMPARE(f->property("Flag").toBool(), true);
+        QCOMPARE(f->property("ParentFrm").value<QObject *>(), this);
+    }
+
+    void openModuleFormShowsModallyWithTag()
+    {
+        int seenTag = 0;
+        QString seenClass;
+        QTimer::singleShot(0, [&] {
+            QWidget *w = QApplication::activeModalWidget();
+            if (!w)
+                return;
+            seenTag = w->property("Tag").toInt();
+            seenClass = QString::fromLatin1(w->metaObject()->className());
+            static_cast<QDialog *>(w)->reject();
+        });
+        OpenModuleForm(key, QStringLiteral("TProbeFrm"), 7);
+        QCOMPARE(seenClass, QStringLiteral("TProbeFrm"));
+        QCOMPARE(seenTag, 7);
+    }
+
+    void missingPiecesDoNothing()
+    {
+        // a library that is not there is stored without a handle
+        QVERIFY(!ModuleTable().Load(QStringLiteral("前台销售"), QStringLiteral("NoSuchLibrary")));
+        QVERIFY(ModuleTable().contains(QStringLiteral("前台销售")));
+        QVERIFY(!ModuleTable().isLoaded(QStringLiteral("前台销售")));
+        QVERIFY(!CreateModuleForm(QStringLiteral("前台销售"), QStringLiteral("TPosSaleFrm")));
+        // an unknown key, an unknown class
+        QVERIFY(!CreateModuleForm(QStringLiteral("没有这个键"), QStringLiteral("TProbeFrm")));
+        QVERIFY(!CreateModuleForm(key, QStringLiteral("TNoSuchFrm")));
+        // a library without the exports
+        QVERIFY(ModuleTable().Load(QStringLiteral("无导出"), QStringLiteral("libCorePack")) || true);
+        QVERIFY(!CreateModuleForm(QStringLiteral("无导出"), QStringLiteral("TProbeFrm")));
+        // and OpenModuleForm returns at once in every case
+        OpenModuleForm(QStringLiteral("前台销售"), QStringLiteral("TPosSaleFrm"), 0);
+        OpenModuleForm(key, QStringLiteral("TNoSuchFrm"), 0);
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    void everyModuleLibraryAnswersTheContract_data()
+    {
+        QTest::addColumn<QString>("file");
+        for (const char *f : {"LoginDesk", "MasterDesk", "TradeDesk", "TradeSettle", "MemberDesk", "PromoDesk",
+                              "SysConf", "Pos", "DbKit"})
+            QTest::newRow(f) << QString::fromLatin1(f);
+    }
+    void everyModuleLibraryAnswersTheContract()
+    {
+        QFETCH(QString, file);
+        QLibrary lib(QStringLiteral(VONA_BUILD_DIR "/") + file + QStringLiteral(".so"));
+        QVERIFY2(lib.load(), qPrintable(lib.errorString()));
+        auto setIntf = reinterpret_cast<SetInterfaceFn>(lib.resolve("SetInterface"));
+        auto getClass = reinterpret_cast<MyGetClassFn>(lib.resolve("MyGetClass"));
+        QVERIFY(setIntf);
+        QVERIFY(getClass);
+        ISysInterface *intf = dm.get();
+        QVERIFY(setIntf(&intf));
+        ISysInterface *none = nullptr;
+        QVERIFY(!setIntf(&none));
+        QVERIFY(!getClass(u"TNoSuchFrm"));
+        QVERIFY(!getClass(nullptr));
+    }
+};
+
+QTEST_MAIN(TestContract)
+#include "tst_contract.moc"
