@@ -1,0 +1,71 @@
+# Shared pieces of the end-to-end checks: a private program folder and a virtual display.
+# Usage: source lib.sh <program folder>
+set -euo pipefail
+VONA_DIR=$(cd "$1" && pwd)
+WORK=$(mktemp -d "${VONA_TEST_TMP:-/tmp}/e2e-XXXXXX")
+APP=$WORK/app
+XVFB_PID=""
+VONA_PID=""
+
+cleanup() {
+  [ -n "$VONA_PID" ] && kill "$VONA_PID" 2>/dev/null || true
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+pass() { echo "PASS: $*"; }
+
+# A program folder of our own: the built binaries linked in, data/ and setup.ini our own.
+mkdir -p "$APP/data" "$APP/dbbak" "$APP/plugins" "$WORK/tmp" "$WORK/home"
+for f in "$VONA_DIR"/*.so; do ln -s "$f" "$APP/"; done
+for f in "$VONA_DIR"/plugins/*.so; do [ -e "$f" ] && ln -s "$f" "$APP/plugins/"; done
+ln -s "$VONA_DIR/report" "$APP/report"
+ln -s "$VONA_DIR/help" "$APP/help"
+export VONA_APPPATH=$APP
+export TMPDIR=$WORK/tmp            # the single-instance lock lives here
+export HOME=$WORK/home XDG_CONFIG_HOME=$WORK/home/.config
+unset DBUS_SESSION_BUS_ADDRESS || true
+export QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8
+
+start_display() {
+  local n
+  for n in $(seq 91 160); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
+  done
+  Xvfb ":$n" -screen 0 1366x768x24 -nolisten tcp >/dev/null 2>&1 &
+  XVFB_PID=$!
+  export DISPLAY=":$n"
+  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.1; done
+  fail "Xvfb did not start"
+}
+
+# wait_window NAME [SECONDS]: prints the id of the first visible window whose title is NAME.
+wait_window() {
+  local name=$1 secs=${2:-30} id
+  for _ in $(seq $((secs * 5))); do
+    id=$(xdotool search --onlyvisible --name "^$name\$" 2>/dev/null | head -n1 || true)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.2
+  done
+  return 1
+}
+
+count_windows() { xdotool search --onlyvisible --name "$1" 2>/dev/null | wc -l; }
+
+# wait_exit PID SECONDS: the exit code of PID, or 124 after SECONDS.
+wait_exit() {
+  local pid=$1 secs=$2
+  for _ in $(seq $((secs * 10))); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      local rc=0
+      wait "$pid" || rc=$?
+      echo "$rc"
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo 124
+}
