@@ -4,6 +4,8 @@
 #include "pKernel.h"
 
 #include <QDateTime>
+#include <algorithm>
+#include <cmath>
 
 QString NowText()
 {
@@ -38,4 +40,314 @@ void WriteSysLog(TDBOperator &db, const QString &operID, const QString &text)
 void WriteSysLog(const QString &operID, const QString &text)
 {
     WriteSysLog(DBOperator(), operID, text);
+}
+
+// ---- Document codes -------------------------------------------------------------------
+
+namespace {
+
+// `maxSql` yields the largest serial text in use for the stem given as ":tc" + "%".
+QString NextCode(TDBOperator &db, const QString &maxSql, const QString &prefix, const QDate &date, int width)
+{
+    const QString stem = prefix + date.toString(QStringLiteral("yyMMdd")) + HostState().CurLocalFlag;
+    const QVariant ct = db.Scalar(maxSql, {stem + u'%'});
+    int n = 0;
+    if (ct.isValid() && !ct.isNull()) {
+        bool ok = false;
+        n = ct.toString().trimmed().toInt(&ok);
+        if (!ok)
+            n = 1;
+    }
+    // The serial's width is what keeps the text maximum right; a wider serial would sort
+    // below the padded ones and be handed out again, so the day is closed instead.
+    const int last = width == 3 ? 999 : 99;
+    if (n >= last)
+        throw CodeRangeError(QStringLiteral("本工作站今天的%1编号已经用完（每天最多%2个），"
+                                            "无法生成新编号，本次数据没有保存！")
+                                 .arg(prefix)
+                                 .arg(last));
+    return stem + QString::number(n + 1).rightJustified(width, u'0');
+}
+
+} // namespace
+
+QString NewTransCode(TDBOperator &db, const QString &prefix, const QDate &date)
+{
+    return NextCode(db, QStringLiteral("select max(right(transcode,3)) as ct from transinfo where transcode like :tc"),
+                    prefix, date, 3);
+}
+
+QString NewTransCode(const QString &prefix, const QDate &date)
+{
+    return NewTransCode(DBOperator(), prefix, date);
+}
+
+QString NewPayCode(TDBOperator &db, const QString &prefix, const QDate &date)
+{
+    return NextCode(db, QStringLiteral("select max(right(paycode,3)) as ct from paymenttransinfo where paycode like :tc"),
+                    prefix, date, 3);
+}
+
+QString NewPayCode(const QString &prefix, const QDate &date)
+{
+    return NewPayCode(DBOperator(), prefix, date);
+}
+
+QString NewFillCode(TDBOperator &db, const QString &prefix, const QDate &date)
+{
+    return NextCode(db, QStringLiteral("select max(right(FillCode,2)) as ct from FillMoneyLog where FillCode like :tc"),
+                    prefix, date, 2);
+}
+
+QString NewFillCode(const QString &prefix, const QDate &date)
+{
+    return NewFillCode(DBOperator(), prefix, date);
+}
+
+// ---- Goods and stock ------------------------------------------------------------------
+
+bool IsStorageGoods(TDBOperator &db, const QString &goodsID)
+{
+    const RowSet rs = db.Query(QStringLiteral("select isstorage from goodsinfo where goodsid=:gid"), {goodsID});
+    return !rs.isEmpty() && rs.value(0, QStringLiteral("isstorage")).toInt() != 0;
+}
+
+bool IsStorageGoods(const QString &goodsID)
+{
+    return IsStorageGoods(DBOperator(), goodsID);
+}
+
+void UpdateStockCount(TDBOperator &db, const QString &storageID, const QString &goodsID, double change)
+{
+    if (!IsStorageGoods(db, goodsID))
+        return;
+    const RowSet rs = db.Query(QStringLiteral("select * from GoodsStorageInfo where storageid=:p1 and goodsid=:p2"),
+                               {storageID, goodsID});
+    if (!rs.isEmpty())
+        db.Exec(QStringLiteral("update GoodsStorageInfo set StorageCount=StorageCount+:sc where storageid=:sid and goodsid=:gid"),
+                {change, storageID, goodsID});
+    else
+        db.Exec(QStringLiteral("insert into GoodsStorageInfo(storageid,goodsid,StorageCount) values(:sid,:gid,:sc)"),
+                {storageID, goodsID, change});
+}
+
+void UpdateStockCount(const QString &storageID, const QString &goodsID, double change)
+{
+    UpdateStockCount(DBOperator(), storageID, goodsID, change);
+}
+
+void SetLastSaleDate(TDBOperator &db, const QString &goodsID, const QString &dateText)
+{
+    db.Exec(QStringLiteral("update goodsinfo set lastsale=:p1 where goodsid=:p2"), {dateText, goodsID});
+}
+
+void SetLastSaleDate(const QString &goodsID, const QString &dateText)
+{
+    SetLastSaleDate(DBOperator(), goodsID, dateText);
+}
+
+double RoundDecimals(int decimals, double x)
+{
+    if (x == 0 || decimals < 0)
+        return x;
+    if (!std::isfinite(x))
+        return 0;
+    bool ok = false;
+    const double v = QString::number(x, 'f', decimals).toDouble(&ok);
+    return ok ? v : 0;
+}
+
+Money RoundDecimals(int decimals, Money x)
+{
+    if (x.isZero() || decimals < 0 || decimals >= Money::Decimals)
+        return x;
+    return x.rounded(decimals);
+}
+
+Money NewAverageCost(TDBOperator &db, const QString &goodsID, Money money, double quantity)
+{
+    // Money already holds four places, as costprice does, so the result is exact to what is stored.
+    const Money r = money.dividedBy(quantity);
+    const RowSet rs = db.Query(
+        QStringLiteral("select sc,costprice from goodsinfo T1,(select sum(storagecount) as sc,goodsid from goodsstorageinfo "
+                       "where goodsid=:p1 group by goodsid) as T2 where T1.goodsid=T2.goodsid"),
+        {goodsID});
+    if (rs.isEmpty())
+        return r;
+    // Stock counts are sums of doubles: compare them at six places so that a return of the
+    // whole stock of weighed goods (0.1 + 0.2 - 0.3) counts as leaving none.
+    const double s = RoundDecimals(6, rs.value(0, QStringLiteral("sc")).toDouble());
+    const Money c = Money::fromVariant(rs.value(0, QStringLiteral("costprice")));
+    const double after = RoundDecimals(6, s + quantity);
+    if (s == 0)
+        return r;
+    if (after <= 0)
+        return c;
+    if (s > 0) {
+        // The stock on hand keeps its value and the receipt adds its own, also when the receipt
+        // is free or a return at no price: the average is diluted or raised, never reset to 0.
+        const long double total = static_cast<long double>(c.raw()) * s + static_cast<long double>(money.raw());
+        return Money::fromRaw(static_cast<qint64>(std::llround(total / after)));
+    }
+    // Stock was below zero: what is on hand now all comes from this receipt.
+    return r;
+}
+
+Money NewAverageCost(const QString &goodsID, Money money, double quantity)
+{
+    return NewAverageCost(DBOperator(), goodsID, money, quantity);
+}
+
+// ---- Defaults for new documents -------------------------------------------------------
+
+namespace {
+
+QString FirstText(TDBOperator &db, const QString &sql)
+{
+    const RowSet rs = db.Query(sql, {1});
+    return rs.isEmpty() ? QString() : rs.value(0, 0).toString();
+}
+
+} // namespace
+
+QString DefaultCheckoutID(TDBOperator &db)
+{
+    const QString id = FirstText(db, QStringLiteral("select checkoutid from CheckOutModeInfo where isdefpay=:dp"));
+    return id.isEmpty() ? QStringLiteral("01") : id;
+}
+
+QString DefaultCheckoutID()
+{
+    return DefaultCheckoutID(DBOperator());
+}
+
+QString DefaultSupplierID(TDBOperator &db)
+{
+    return FirstText(db, QStringLiteral("select supplierid from supplierinfo where isdef=:id"));
+}
+
+QString DefaultSupplierID()
+{
+    return DefaultSupplierID(DBOperator());
+}
+
+QString DefaultStaffID(TDBOperator &db)
+{
+    return FirstText(db, QStringLiteral("select staffid from staffinfo where isdef=:id"));
+}
+
+QString DefaultStaffID()
+{
+    return DefaultStaffID(DBOperator());
+}
+
+// ---- Balances and members -------------------------------------------------------------
+
+namespace {
+
+Money Arrears(TDBOperator &db, const QString &csid, const QString &family)
+{
+    return Money::fromVariant(db.Scalar(
+        QStringLiteral("Select sum(TransMoney)-Sum(OffersMoney) - Sum(PaidMoney) from TransInfo where csid=:csid and transtype like '")
+            + family + u'\'',
+        {csid}));
+}
+
+} // namespace
+
+Money SupplierArrears(TDBOperator &db, const QString &supplierID)
+{
+    return Arrears(db, supplierID, QStringLiteral("采购%"));
+}
+
+Money SupplierArrears(const QString &supplierID)
+{
+    return SupplierArrears(DBOperator(), supplierID);
+}
+
+Money CustomerArrears(TDBOperator &db, const QString &customerID)
+{
+    return Arrears(db, customerID, QStringLiteral("销售%"));
+}
+
+Money CustomerArrears(const QString &customerID)
+{
+    return CustomerArrears(DBOperator(), customerID);
+}
+
+void UpgradeMemberLevel(TDBOperator &db, const QString &memID)
+{
+    const RowSet mem = db.Query(QStringLiteral("select memLevelID,totalintegral,AutoUpgrade from memberinfo where memid=:cid"),
+                                {memID});
+    if (mem.isEmpty() || mem.value(0, QStringLiteral("AutoUpgrade")).toInt() == 0)
+        return;
+    const qint64 points = mem.value(0, QStringLiteral("totalintegral")).toLongLong();
+    const RowSet levels = db.Query(QStringLiteral("select * from memLevel order by updatepoint desc"));
+    for (int i = 0; i < levels.count(); ++i) {
+        if (levels.value(i, QStringLiteral("updatepoint")).toLongLong() <= points) {
+            db.Exec(QStringLiteral("update memberinfo set MemLevelID=:lid where Memid=:cid"),
+                    {levels.text(i, QStringLiteral("LevelID")), memID});
+            return;
+        }
+    }
+}
+
+void UpgradeMemberLevel(const QString &memID)
+{
+    UpgradeMemberLevel(DBOperator(), memID);
+}
+
+// ---- Category rows --------------------------------------------------------------------
+
+TCategoryRows &CategoryRows()
+{
+    static TCategoryRows rows;
+    return rows;
+}
+
+void LoadCategoryRows(TDBOperator &db, TCategoryKind kind)
+{
+    const bool goods = kind == TCategoryKind::Goods;
+    const RowSet rs = db.Query(goods ? QStringLiteral("select * from goodscategory order by dspidx desc,categoryid,parentid")
+                                     : QStringLiteral("select * from memcategory order by dspidx desc,mcategoryid,parentid"));
+    const int idCol = rs.col(goods ? QStringLiteral("categoryid") : QStringLiteral("mcategoryid"));
+    const int nameCol = rs.col(goods ? QStringLiteral("category") : QStringLiteral("mcategory"));
+    const int parentCol = rs.col(QStringLiteral("parentid"));
+    TCategoryRows rows;
+    rows.reserve(rs.count());
+    for (int i = 0; i < rs.count(); ++i)
+        rows.append({rs.value(i, idCol).toString(), rs.value(i, nameCol).toString(), rs.value(i, parentCol).toString()});
+    CategoryRows() = std::move(rows);
+}
+
+void LoadCategoryRows(TCategoryKind kind)
+{
+    LoadCategoryRows(DBOperator(), kind);
+}
+
+void BumpCategoryOrder(TDBOperator &db, const QString &categoryID, int step)
+{
+    const RowSet rs = db.Query(QStringLiteral("select dspidx from goodscategory where categoryid=:cid"), {categoryID});
+    if (rs.isEmpty() || step == 0)
+        return;
+    int idx = step;
+    if (step < 0) {
+        const int current = rs.value(0, QStringLiteral("dspidx")).toInt();
+        if (current <= 0)
+            return;
+        idx = std::max(step, -current);
+    }
+    db.Exec(QStringLiteral("update goodscategory set dspidx=dspidx+:idx where categoryid=:cgid"), {idx, categoryID});
+}
+
+void BumpCategoryOrder(const QString &categoryID, int step)
+{
+    BumpCategoryOrder(DBOperator(), categoryID, step);
+}
+
+// ---- Small helpers --------------------------------------------------------------------
+
+QString LikeText(const QString &text)
+{
+    return u'%' + text + u'%';
 }
