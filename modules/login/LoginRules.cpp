@@ -1,0 +1,55 @@
+#include "LoginRules.h"
+
+#include "pDBOperator.h"
+#include "pPassword.h"
+
+std::optional<TOperRow> FindOperator(TDBOperator &db, const QString &operID)
+{
+    const RowSet rs = db.Query(QStringLiteral("select * from operinfo where operid=:p1"), {operID.trimmed()});
+    if (rs.isEmpty())
+        return std::nullopt;
+    TOperRow r;
+    r.operID = rs.text(0, QStringLiteral("operid"));
+    r.operName = rs.text(0, QStringLiteral("opername"));
+    r.psw = rs.text(0, QStringLiteral("psw"));
+    r.isDef = rs.value(0, QStringLiteral("isdef")).toInt();
+    return r;
+}
+
+LoginResult CheckLogin(TDBOperator &db, const QString &operID, const QString &password)
+{
+    LoginResult res;
+    const std::optional<TOperRow> row = FindOperator(db, operID);
+    if (!row)
+        return res;
+    bool legacy = false;
+    if (!VerifyPassword(row->psw, password, &legacy)) {
+        res.status = LoginStatus::WrongPassword;
+        return res;
+    }
+    if (legacy)
+        db.Exec(QStringLiteral("update operinfo set psw=:psw where operid=:opid"),
+                {HashPassword(password), row->operID});
+    res.status = LoginStatus::Ok;
+    res.operID = operID.trimmed();
+    res.operName = row->operName.trimmed();
+    res.isDef = row->isDef;
+    return res;
+}
+
+bool CheckUnlock(const QString &storedPsw, const QString &typed)
+{
+    return VerifyPassword(storedPsw, typed);
+}
+
+PswChangeStatus ChangePassword(TDBOperator &db, const QString &operID, const QString &oldPw,
+                               const QString &newPw, const QString &confirmPw)
+{
+    const RowSet rs = db.Query(QStringLiteral("select psw from operinfo where operid=:opid"), {operID});
+    if (rs.isEmpty() || !VerifyPassword(rs.text(0, QStringLiteral("psw")), oldPw))
+        return PswChangeStatus::WrongOldPassword;
+    if (newPw != confirmPw)
+        return PswChangeStatus::NotConfirmed;
+    db.Exec(QStringLiteral("update operinfo set psw=:psw where operid=:opid"), {HashPassword(newPw), operID});
+    return PswChangeStatus::Done;
+}

@@ -1,0 +1,100 @@
+#include "pLockSys.h"
+
+#include "LoginRules.h"
+#include "MsgBox.h"
+#include "pDBOperator.h"
+#include "pKernel.h"
+
+#include <QCloseEvent>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TLockSysFrm::TLockSysFrm(QWidget *parent)
+    : TBaseForm(parent)
+{
+    // No close box: the title bar offers no way out.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowTitle(QStringLiteral("系统锁定"));
+
+    auto *group = new QGroupBox(QStringLiteral("请输入正确的密码解锁"), this);
+    LumLabeledEdit5 = new QLineEdit(group);
+    LumLabeledEdit5->setObjectName(QStringLiteral("LumLabeledEdit5"));
+    LumLabeledEdit5->setReadOnly(true);
+    LumLabeledEdit5->setFocusPolicy(Qt::NoFocus);
+    LumLabeledEdit1 = new QLineEdit(group);
+    LumLabeledEdit1->setObjectName(QStringLiteral("LumLabeledEdit1"));
+    LumLabeledEdit1->setReadOnly(true);
+    LumLabeledEdit1->setFocusPolicy(Qt::NoFocus);
+    LumLabeledEdit2 = new QLineEdit(group);
+    LumLabeledEdit2->setObjectName(QStringLiteral("LumLabeledEdit2"));
+    LumLabeledEdit2->setEchoMode(QLineEdit::Password);
+    auto *fields = new QFormLayout(group);
+    fields->addRow(QStringLiteral("操作员编号："), LumLabeledEdit5);
+    fields->addRow(QStringLiteral("操作员名称："), LumLabeledEdit1);
+    fields->addRow(QStringLiteral("操作员密码："), LumLabeledEdit2);
+
+    Button1 = new QPushButton(QStringLiteral("解锁"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Button1);
+    auto *top = new QVBoxLayout(this);
+    top->addWidget(group);
+    top->addLayout(buttons);
+    top->setSizeConstraint(QLayout::SetFixedSize);
+    setMinimumWidth(320);
+
+    connect(LumLabeledEdit5, &QLineEdit::textChanged, this, &TLockSysFrm::loadOperator);
+    connect(Button1, &QPushButton::clicked, this, &TLockSysFrm::unlock);
+}
+
+void TLockSysFrm::FormShow()
+{
+    LumLabeledEdit5->setText(HostState().CurOperID);
+    LumLabeledEdit2->setFocus();
+}
+
+void TLockSysFrm::loadOperator()
+{
+    FPsw.reset();
+    try {
+        const std::optional<TOperRow> row = FindOperator(DBOperator(), LumLabeledEdit5->text());
+        LumLabeledEdit1->setText(row ? row->operName : QString());
+        FPsw = row ? row->psw : QString();
+    } catch (const DbError &e) {
+        // Without the stored password nothing may unlock; the next try reads it again.
+        ShowError(this, e.message());
+    }
+}
+
+void TLockSysFrm::unlock()
+{
+    if (!FPsw) {
+        loadOperator();
+        if (!FPsw)
+            return;
+    }
+    if (!CheckUnlock(*FPsw, LumLabeledEdit2->text())) {
+        ShowError(this, QStringLiteral("密码不正确，请重新输入！"));
+        LumLabeledEdit2->setFocus();
+        return;
+    }
+    accept();
+}
+
+void TLockSysFrm::reject()
+{
+    // Escape and every other way of giving up leave the screen locked.
+}
+
+void TLockSysFrm::closeEvent(QCloseEvent *event)
+{
+    if (result() == QDialog::Accepted)
+        event->accept();
+    else
+        event->ignore();
+}

@@ -1,0 +1,35 @@
+#pragma once
+// The lock screen: covers the work of the logged-in operator until that operator types the
+// password again. It cannot be closed any other way.
+#include "BaseForm.h"
+
+#include <optional>
+
+class QLineEdit;
+class QPushButton;
+
+class TLockSysFrm : public TBaseForm {
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE explicit TLockSysFrm(QWidget *parent = nullptr);
+
+public slots:
+    void reject() override;
+
+protected:
+    void FormShow() override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void loadOperator();
+    void unlock();
+
+    QLineEdit *LumLabeledEdit5;
+    QLineEdit *LumLabeledEdit1;
+    QLineEdit *LumLabeledEdit2;
+    QPushButton *Button1;
+    // The stored password as read when the screen opened; a later change elsewhere is not seen.
+    // Empty while it could not be read.
+    std::optional<QString> FPsw;
+};

@@ -1,0 +1,464 @@
+#include "LoginMemory.h"
+#include "LoginRules.h"
+#include "TestDb.h"
+#include "pKernel.h"
+#include "pLockSys.h"
+#include "pLogin.h"
+#include "pModPsw.h"
+#include "pPassword.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(LoginStatus)
+Q_DECLARE_METATYPE(PswChangeStatus)
+
+namespace {
+
+const QString LoginLogText = QStringLiteral("操作员登录系统！");
+
+// Stands in for the desktop keyring.
+class MemoryKeeper : public TPasswordKeeper {
+public:
+    std::optional<QString> secret;
+    std::optional<QString> read() override { return secret; }
+    bool write(const QString &s) override
+    {
+        secret = s;
+        return true;
+    }
+    void remove() override { secret.reset(); }
+};
+
+// Answers every message box that comes up: notes "icon|title|text" and presses its button.
+class BoxCatcher {
+public:
+    BoxCatcher()
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            const char *icon = box->icon() == QMessageBox::Critical      ? "error"
+                               : box->icon() == QMessageBox::Information ? "info"
+                                                                         : "other";
+            seen << QStringLiteral("%1|%2|%3").arg(QLatin1StringView(icon), box->windowTitle(), box->text());
+            box->buttons().constFirst()->click();
+        });
+        m_timer.start();
+    }
+    QStringList seen;
+
+private:
+    QTimer m_timer;
+};
+
+QString errorBox(const QString &text) { return QStringLiteral("error|系统提示|") + text; }
+
+template <typename T>
+T *child(QWidget &form, const char *name)
+{
+    T *w = form.findChild<T *>(QLatin1StringView(name));
+    if (!w)
+        qFatal("no control %s", name);
+    return w;
+}
+
+bool showActive(QWidget &form)
+{
+    form.show();
+    form.activateWindow();
+    return QTest::qWaitForWindowActive(&form);
+}
+
+} // namespace
+
+class TstLogin : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void checkLogin_data();
+    void checkLogin();
+    void legacyPasswordIsHashedAtLogin();
+    void changePassword_data();
+    void changePassword();
+    void loginDialog();
+    void loginDialogRefusals();
+    void loginDialogRemembers();
+    void lockScreen();
+    void passwordForm();
+
+private:
+    void setOperator(const QString &id, const QString &name, const QString &storedPsw);
+    int loginLogRows(const QString &operID);
+    QString storedPsw(const QString &operID);
+
+    std::unique_ptr<TestDb> m_t;
+    QTemporaryDir m_settingsDir;
+    MemoryKeeper m_keeper;
+};
+
+void TstLogin::setOperator(const QString &id, const QString &name, const QString &storedPsw)
+{
+    TDBOperator &db = m_t->db();
+    db.Exec(QStringLiteral("delete from operinfo where operid=:id"), {id});
+    db.Exec(QStringLiteral("insert into operinfo(operid,opername,psw,isdef) values(:id,:nm,:pw,0)"),
+            {id, name, storedPsw});
+}
+
+int TstLogin::loginLogRows(const QString &operID)
+{
+    return m_t->db()
+        .Scalar(QStringLiteral("select count(*) from syslog where operid=:id and context=:tx"), {operID, LoginLogText})
+        .toInt();
+}
+
+QString TstLogin::storedPsw(const QString &operID)
+{
+    return m_t->db().Scalar(QStringLiteral("select psw from operinfo where operid=:id"), {operID}).toString();
+}
+
+void TstLogin::initTestCase()
+{
+    QVERIFY(m_settingsDir.isValid());
+    // The remembered login must never land in the settings of the user running the tests.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settingsDir.path());
+    SetPasswordKeeper(&m_keeper);
+    m_t = std::make_unique<TestDb>();
+    DBOperator().setConnectionName(m_t->connectionName());
+    setOperator(QStringLiteral("002"), QStringLiteral("收银员"), QStringLiteral("abc")); // older plain text
+    setOperator(QStringLiteral("003"), QStringLiteral("无密码"), QString());
+    setOperator(QStringLiteral("004"), QStringLiteral("空格"), HashPassword(QStringLiteral(" x y ")));
+}
+
+void TstLogin::cleanupTestCase()
+{
+    SetPasswordKeeper(nullptr);
+}
+
+void TstLogin::checkLogin_data()
+{
+    QTest::addColumn<QString>("operID");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<LoginStatus>("status");
+    QTest::addColumn<QString>("loginID");
+
+    const QString adm = QStringLiteral("001");
+    QTest::newRow("right password") << adm << "admin" << LoginStatus::Ok << adm;
+    QTest::newRow("identifier with blanks") << " 001  " << "admin" << LoginStatus::Ok << adm;
+    QTest::newRow("case differs") << adm << "Admin" << LoginStatus::WrongPassword << QString();
+    QTest::newRow("trailing blank typed") << adm << "admin " << LoginStatus::WrongPassword << QString();
+    QTest::newRow("empty for a set password") << adm << "" << LoginStatus::WrongPassword << QString();
+    QTest::newRow("blanks belong to the password") << "004" << " x y " << LoginStatus::Ok << "004";
+    QTest::newRow("blanks not trimmed away") << "004" << "x y" << LoginStatus::WrongPassword << QString();
+    QTest::newRow("unknown operator") << "999" << "admin" << LoginStatus::UnknownOperator << QString();
+    QTest::newRow("empty identifier") << "" << "" << LoginStatus::UnknownOperator << QString();
+    QTest::newRow("empty password allowed") << "003" << "" << LoginStatus::Ok << "003";
+    QTest::newRow("empty password, text typed") << "003" << "x" << LoginStatus::WrongPassword << QString();
+}
+
+void TstLogin::checkLogin()
+{
+    QFETCH(QString, operID);
+    QFETCH(QString, password);
+    QFETCH(LoginStatus, status);
+    QFETCH(QString, loginID);
+
+    const LoginResult r = CheckLogin(m_t->db(), operID, password);
+    QCOMPARE(r.status, status);
+    QCOMPARE(r.operID, loginID);
+    if (status == LoginStatus::Ok) {
+        QVERIFY(!r.operName.isEmpty());
+        QVERIFY(IsPasswordHash(storedPsw(loginID)));
+    }
+}
+
+void TstLogin::legacyPasswordIsHashedAtLogin()
+{
+    setOperator(QStringLiteral("005"), QStringLiteral("老数据"), QStringLiteral("abc"));
+    const QString id = QStringLiteral("005");
+    // a failed attempt leaves the old value alone
+    QCOMPARE(CheckLogin(m_t->db(), id, QStringLiteral("abd")).status, LoginStatus::WrongPassword);
+    QCOMPARE(storedPsw(id), QStringLiteral("abc"));
+
+    QCOMPARE(CheckLogin(m_t->db(), id, QStringLiteral("abc")).status, LoginStatus::Ok);
+    const QString hashed = storedPsw(id);
+    QVERIFY(IsPasswordHash(hashed));
+    QVERIFY(!hashed.contains(QStringLiteral("abc")));
+    // from now on the hash answers, and it is not rewritten again
+    QCOMPARE(CheckLogin(m_t->db(), id, QStringLiteral("abc")).status, LoginStatus::Ok);
+    QCOMPARE(storedPsw(id), hashed);
+    // the stored hash text itself is no password
+    QCOMPARE(CheckLogin(m_t->db(), id, hashed).status, LoginStatus::WrongPassword);
+}
+
+void TstLogin::changePassword_data()
+{
+    QTest::addColumn<QString>("operID");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("oldPw");
+    QTest::addColumn<QString>("newPw");
+    QTest::addColumn<QString>("confirmPw");
+    QTest::addColumn<PswChangeStatus>("status");
+    QTest::addColumn<QString>("worksAfter");
+    QTest::addColumn<QString>("failsAfter");
+
+    const QString id = QStringLiteral("006");
+    const QString old = HashPassword(QStringLiteral("old"));
+    QTest::newRow("changed") << id << old << "old" << "new" << "new" << PswChangeStatus::Done << "new" << "old";
+    QTest::newRow("same value") << id << old << "old" << "old" << "old" << PswChangeStatus::Done << "old" << "new";
+    QTest::newRow("empty new password") << id << old << "old" << "" << "" << PswChangeStatus::Done << "" << "old";
+    QTest::newRow("older plain text") << id << "old" << "old" << "new" << "new" << PswChangeStatus::Done << "new"
+                                      << "old";
+    QTest::newRow("wrong old password") << id << old << "bad" << "new" << "new" << PswChangeStatus::WrongOldPassword
+                                        << "old" << "new";
+    QTest::newRow("wrong old checked first") << id << old << "bad" << "a" << "b"
+                                             << PswChangeStatus::WrongOldPassword << "old" << "a";
+    QTest::newRow("confirmation differs") << id << old << "old" << "new" << "neu" << PswChangeStatus::NotConfirmed
+                                          << "old" << "new";
+    QTest::newRow("unknown operator") << "999" << old << "" << "x" << "x" << PswChangeStatus::WrongOldPassword
+                                      << QString() << "x";
+}
+
+void TstLogin::changePassword()
+{
+    QFETCH(QString, operID);
+    QFETCH(QString, stored);
+    QFETCH(QString, oldPw);
+    QFETCH(QString, newPw);
+    QFETCH(QString, confirmPw);
+    QFETCH(PswChangeStatus, status);
+    QFETCH(QString, worksAfter);
+    QFETCH(QString, failsAfter);
+
+    setOperator(QStringLiteral("006"), QStringLiteral("改密"), stored);
+    QCOMPARE(ChangePassword(m_t->db(), operID, oldPw, newPw, confirmPw), status);
+    if (status == PswChangeStatus::Done)
+        QVERIFY(IsPasswordHash(storedPsw(operID)));
+    if (!worksAfter.isNull())
+        QCOMPARE(CheckLogin(m_t->db(), operID, worksAfter).status, LoginStatus::Ok);
+    QVERIFY(CheckLogin(m_t->db(), operID, failsAfter).status != LoginStatus::Ok);
+    QVERIFY(FindOperator(m_t->db(), QStringLiteral("999")) == std::nullopt);
+}
+
+void TstLogin::loginDialog()
+{
+    const int logsBefore = loginLogRows(QStringLiteral("001"));
+    TLoginFrm f;
+    QVERIFY(showActive(f));
+    QCOMPARE(f.windowTitle(), QStringLiteral("系统登录"));
+    auto *id = child<QLineEdit>(f, "txtOperID");
+    auto *name = child<QLineEdit>(f, "txtOperName");
+    auto *psw = child<QLineEdit>(f, "txtPsw");
+
+    QTest::keyClicks(id, QStringLiteral(" 001 "));
+    QTest::keyClick(id, Qt::Key_Return);
+    QCOMPARE(name->text(), QStringLiteral("系统管理员"));
+    QCOMPARE(f.focusWidget(), psw);
+    QVERIFY(f.isVisible());
+
+    QTest::keyClicks(psw, QStringLiteral("admin"));
+    QTest::keyClick(psw, Qt::Key_Return);
+    QCOMPARE(f.result(), int(QDialog::Accepted));
+    QVERIFY(!f.isVisible());
+    QCOMPARE(f.property("LoginID").toString(), QStringLiteral("001"));
+    QCOMPARE(f.property("LoginName").toString(), QStringLiteral("系统管理员"));
+    QCOMPARE(f.property("IsDefOper").toInt(), 1);
+    QCOMPARE(loginLogRows(QStringLiteral("001")), logsBefore + 1);
+}
+
+void TstLogin::loginDialogRefusals()
+{
+    BoxCatcher boxes;
+    const int logsBefore = loginLogRows(QStringLiteral("001"));
+    TLoginFrm f;
+    QVERIFY(showActive(f));
+    auto *id = child<QLineEdit>(f, "txtOperID");
+    auto *name = child<QLineEdit>(f, "txtOperName");
+    auto *psw = child<QLineEdit>(f, "txtPsw");
+
+    // a found name is cleared again by an identifier that does not exist
+    QTest::keyClicks(id, QStringLiteral("001"));
+    QTest::keyClick(id, Qt::Key_Return);
+    QCOMPARE(name->text(), QStringLiteral("系统管理员"));
+    id->setFocus();
+    id->clear();
+    QTest::keyClicks(id, QStringLiteral("999"));
+    QTest::keyClick(id, Qt::Key_Return);
+    QCOMPARE(name->text(), QString());
+    QTest::keyClicks(psw, QStringLiteral("admin"));
+    QTest::keyClick(psw, Qt::Key_Return);
+    QCOMPARE(boxes.seen, QStringList{errorBox(QStringLiteral("请输入正确的操作员编号！"))});
+    QVERIFY(f.isVisible());
+    QCOMPARE(f.focusWidget(), id);
+
+    boxes.seen.clear();
+    QVERIFY(showActive(f));
+    id->clear();
+    QTest::keyClicks(id, QStringLiteral("001"));
+    QTest::keyClick(id, Qt::Key_Return);
+    psw->clear();
+    QTest::keyClicks(psw, QStringLiteral("Admin"));
+    QTest::keyClick(psw, Qt::Key_Return);
+    QCOMPARE(boxes.seen, QStringList{errorBox(QStringLiteral("操作员密码不正确！"))});
+    QVERIFY(f.isVisible());
+    QCOMPARE(f.focusWidget(), psw);
+    QCOMPARE(loginLogRows(QStringLiteral("001")), logsBefore);
+
+    // Escape gives up
+    QVERIFY(showActive(f));
+    QTest::keyClick(psw, Qt::Key_Escape);
+    QCOMPARE(f.result(), int(QDialog::Rejected));
+    QVERIFY(!f.isVisible());
+}
+
+void TstLogin::loginDialogRemembers()
+{
+    const QString settingsFile = m_settingsDir.path() + QStringLiteral("/vonalogin/login.conf");
+    {
+        TLoginFrm f;
+        QVERIFY(showActive(f));
+        QTest::keyClicks(child<QLineEdit>(f, "txtOperID"), QStringLiteral("001"));
+        QTest::keyClick(child<QLineEdit>(f, "txtOperID"), Qt::Key_Return);
+        QTest::keyClicks(child<QLineEdit>(f, "txtPsw"), QStringLiteral("admin"));
+        child<QCheckBox>(f, "CheckBox1")->setChecked(true);
+        child<QCheckBox>(f, "CheckBox2")->setChecked(true);
+        QTest::mouseClick(child<QPushButton>(f, "Button1"), Qt::LeftButton);
+        QCOMPARE(f.result(), int(QDialog::Accepted));
+    }
+    QCOMPARE(m_keeper.secret, std::optional<QString>(QStringLiteral("admin")));
+    {
+        QFile file(settingsFile);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        QVERIFY(text.contains("operid=001"));
+        QVERIFY2(!text.contains("admin"), "the password must not be in the settings file");
+    }
+    {
+        // the next start comes filled in with the focus on "登录"; Enter there logs in
+        TLoginFrm f;
+        QVERIFY(showActive(f));
+        QCOMPARE(child<QLineEdit>(f, "txtOperID")->text(), QStringLiteral("001"));
+        QCOMPARE(child<QLineEdit>(f, "txtOperName")->text(), QStringLiteral("系统管理员"));
+        QCOMPARE(child<QLineEdit>(f, "txtPsw")->text(), QStringLiteral("admin"));
+        QVERIFY(child<QCheckBox>(f, "CheckBox1")->isChecked());
+        QVERIFY(child<QCheckBox>(f, "CheckBox2")->isChecked());
+        auto *button = child<QPushButton>(f, "Button1");
+        QCOMPARE(f.focusWidget(), button);
+        child<QCheckBox>(f, "CheckBox2")->setChecked(false);
+        QTest::keyClick(button, Qt::Key_Return);
+        QCOMPARE(f.result(), int(QDialog::Accepted));
+    }
+    QCOMPARE(m_keeper.secret, std::nullopt);
+    {
+        TLoginFrm f;
+        QVERIFY(showActive(f));
+        QCOMPARE(child<QLineEdit>(f, "txtOperID")->text(), QStringLiteral("001"));
+        QCOMPARE(child<QLineEdit>(f, "txtPsw")->text(), QString());
+        QVERIFY(!child<QCheckBox>(f, "CheckBox2")->isChecked());
+        QCOMPARE(f.focusWidget(), child<QLineEdit>(f, "txtPsw"));
+        child<QCheckBox>(f, "CheckBox1")->setChecked(false);
+        QTest::keyClicks(child<QLineEdit>(f, "txtPsw"), QStringLiteral("admin"));
+        QTest::keyClick(child<QLineEdit>(f, "txtPsw"), Qt::Key_Return);
+        QCOMPARE(f.result(), int(QDialog::Accepted));
+    }
+    const TRememberedLogin kept = LoadRememberedLogin();
+    QCOMPARE(kept.operID, std::nullopt);
+    QCOMPARE(kept.password, std::nullopt);
+}
+
+void TstLogin::lockScreen()
+{
+    setOperator(QStringLiteral("007"), QStringLiteral("锁屏员"), HashPassword(QStringLiteral("lockpw")));
+    HostState().CurOperID = QStringLiteral("007");
+    BoxCatcher boxes;
+    TLockSysFrm f;
+    QVERIFY(showActive(f));
+    QCOMPARE(child<QLineEdit>(f, "LumLabeledEdit5")->text(), QStringLiteral("007"));
+    QCOMPARE(child<QLineEdit>(f, "LumLabeledEdit1")->text(), QStringLiteral("锁屏员"));
+    auto *psw = child<QLineEdit>(f, "LumLabeledEdit2");
+    auto *button = child<QPushButton>(f, "Button1");
+
+    QTest::keyClick(psw, Qt::Key_Escape);
+    QVERIFY(f.isVisible());
+    QVERIFY(!f.close());
+    QVERIFY(f.isVisible());
+
+    // a change made elsewhere after the screen opened is not seen
+    m_t->db().Exec(QStringLiteral("update operinfo set psw=:p where operid='007'"), {HashPassword(QStringLiteral("other"))});
+    QTest::keyClicks(psw, QStringLiteral("other"));
+    QTest::keyClick(psw, Qt::Key_Return);
+    QCOMPARE(f.focusWidget(), button);
+    QTest::keyClick(button, Qt::Key_Return);
+    QCOMPARE(boxes.seen, QStringList{errorBox(QStringLiteral("密码不正确，请重新输入！"))});
+    QVERIFY(f.isVisible());
+    QCOMPARE(f.focusWidget(), psw);
+
+    psw->clear();
+    QTest::keyClicks(psw, QStringLiteral("lockpw"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(f.result(), int(QDialog::Accepted));
+    QVERIFY(!f.isVisible());
+}
+
+void TstLogin::passwordForm()
+{
+    setOperator(QStringLiteral("008"), QStringLiteral("张三"), HashPassword(QStringLiteral("p1")));
+    HostState().CurOperID = QStringLiteral("008");
+    BoxCatcher boxes;
+    {
+        TModPswFrm f;
+        f.setProperty("OperName", QStringLiteral("张三"));
+        QVERIFY(showActive(f));
+        QCOMPARE(f.windowTitle(), QStringLiteral("密码修改"));
+        QCOMPARE(child<QLineEdit>(f, "LumLabeledEdit5")->text(), QStringLiteral("008"));
+        QCOMPARE(child<QLineEdit>(f, "LumLabeledEdit1")->text(), QStringLiteral("张三"));
+        auto *oldPw = child<QLineEdit>(f, "LumLabeledEdit2");
+        QCOMPARE(f.focusWidget(), oldPw);
+        QTest::keyClicks(oldPw, QStringLiteral("p1"));
+        QTest::keyClick(oldPw, Qt::Key_Return);
+        QTest::keyClicks(f.focusWidget(), QStringLiteral("p2"));
+        QTest::keyClick(f.focusWidget(), Qt::Key_Return);
+        QTest::keyClicks(f.focusWidget(), QStringLiteral("p3"));
+        QCOMPARE(child<QLineEdit>(f, "LumLabeledEdit4")->text(), QStringLiteral("p3"));
+        QTest::mouseClick(child<QPushButton>(f, "Button1"), Qt::LeftButton);
+        QCOMPARE(boxes.seen, QStringList{errorBox(QStringLiteral("对不起，新密码不一致！"))});
+        QVERIFY(f.isVisible());
+        QCOMPARE(f.focusWidget(), child<QLineEdit>(f, "LumLabeledEdit3"));
+        QCOMPARE(CheckLogin(m_t->db(), QStringLiteral("008"), QStringLiteral("p1")).status, LoginStatus::Ok);
+
+        boxes.seen.clear();
+        child<QLineEdit>(f, "LumLabeledEdit4")->setText(QStringLiteral("p2"));
+        QTest::mouseClick(child<QPushButton>(f, "Button1"), Qt::LeftButton);
+        QCOMPARE(boxes.seen, QStringList{QStringLiteral("info|系统提示|密码修改完成！")});
+        QCOMPARE(f.result(), int(QDialog::Accepted));
+        QCOMPARE(CheckLogin(m_t->db(), QStringLiteral("008"), QStringLiteral("p2")).status, LoginStatus::Ok);
+    }
+    {
+        // Escape leaves the password as it is
+        TModPswFrm f;
+        QVERIFY(showActive(f));
+        QTest::keyClicks(child<QLineEdit>(f, "LumLabeledEdit2"), QStringLiteral("p2"));
+        QTest::keyClick(child<QLineEdit>(f, "LumLabeledEdit2"), Qt::Key_Escape);
+        QCOMPARE(f.result(), int(QDialog::Rejected));
+        QCOMPARE(CheckLogin(m_t->db(), QStringLiteral("008"), QStringLiteral("p2")).status, LoginStatus::Ok);
+    }
+}
+
+QTEST_MAIN(TstLogin)
+#include "tst_login.moc"
