@@ -1,0 +1,1399 @@
+#include "DataGrid.h"
+#include "DisplayFormat.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QScrollBar>
+#include <QSortFilterProxyModel>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+bool isNull(const QVariant &v)
+{
+    return !v.isValid() || v.isNull();
+}
+
+bool isMoneyValue(const QVariant &v)
+{
+    return v.metaType() == QMetaType::fromType<Money>();
+}
+
+bool isIntegral(const QVariant &v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Text that reads as a plain decimal number ("12.5", "-3"), for columns loaded as text.
+std::optional<Money> decimalText(const QVariant &v)
+{
+    if (v.metaType().id() != QMetaType::QString)
+        return std::nullopt;
+    static const QRegularExpression re(QStringLiteral("^\\s*-?\\d+(\\.\\d+)?\\s*$"));
+    const QString t = v.toString();
+    if (!re.match(t).hasMatch())
+        return std::nullopt;
+    return Money::parse(t);
+}
+
+// Orders two cell values: empty cells first, numbers as numbers (Money exactly), text by locale.
+int compareValues(const QVariant &a, const QVariant &b)
+{
+    const bool an = isNull(a), bn = isNull(b);
+    if (an || bn)
+        return an == bn ? 0 : (an ? -1 : 1);
+    if (IsNumericValue(a) && IsNumericValue(b)) {
+        if (isMoneyValue(a) || isMoneyValue(b)) {
+            const Money x = Money::fromVariant(a), y = Money::fromVariant(b);
+            return x < y ? -1 : (y < x ? 1 : 0);
+        }
+        if (isIntegral(a) && isIntegral(b)) {
+            const qlonglong x = a.toLongLong(), y = b.toLongLong();
+            return x < y ? -1 : (y < x ? 1 : 0);
+        }
+        const double x = a.toDouble(), y = b.toDouble();
+        return x < y ? -1 : (y < x ? 1 : 0);
+    }
+    const auto da = decimalText(a), db = decimalText(b);
+    if (da && db)
+        return *da < *db ? -1 : (*db < *da ? 1 : 0);
+    return QString::localeAwareCompare(a.toString(), b.toString());
+}
+
+std::optional<Money> numberOf(const QVariant &v)
+{
+    if (IsNumericValue(v))
+        return Money::fromVariant(v);
+    return decimalText(v);
+}
+
+bool filterMatches(const QString &filter, const QVariant &raw, const QString &shown)
+{
+    QString f = filter.trimmed();
+    static const QStringList ops = {QStringLiteral("<>"), QStringLiteral(">="), QStringLiteral("<="),
+                                    QStringLiteral("="), QStringLiteral(">"), QStringLiteral("<")};
+    QString op;
+    for (const QString &o : ops)
+        if (f.startsWith(o)) {
+            op = o;
+            break;
+        }
+    if (op.isEmpty()) {
+        if (shown.contains(f, Qt::CaseInsensitive))
+            return true;
+        return shown.isEmpty() && !isNull(raw) && raw.toString().contains(f, Qt::CaseInsensitive);
+    }
+    const QString operand = f.mid(op.size()).trimmed();
+    int cmp;
+    const auto cell = numberOf(raw);
+    const auto want = Money::parse(operand);
+    if (cell && want && !operand.isEmpty())
+        cmp = *cell < *want ? -1 : (*want < *cell ? 1 : 0);
+    else if (op == u"=" || op == u"<>")
+        cmp = shown.compare(operand, Qt::CaseInsensitive) == 0 ? 0 : 1;
+    else
+        cmp = QString::localeAwareCompare(shown, operand);
+    if (op == u"=")
+        return cmp == 0;
+    if (op == u"<>")
+        return cmp != 0;
+    if (op == u">")
+        return cmp > 0;
+    if (op == u">=")
+        return cmp >= 0;
+    if (op == u"<")
+        return cmp < 0;
+    return cmp <= 0;
+}
+
+} // namespace
+
+namespace GridInternal {
+
+class GridProxy : public QSortFilterProxyModel {
+public:
+    explicit GridProxy(QObject *parent) : QSortFilterProxyModel(parent) {}
+
+    TGridModel *src() const { return static_cast<TGridModel *>(sourceModel()); }
+
+    void setFilter(int column, const QString &text)
+    {
+        if (text.trimmed().isEmpty())
+            filters.remove(column);
+        else
+            filters[column] = text;
+        invalidateFilter();
+    }
+    void clearFilters()
+    {
+        filters.clear();
+        invalidateFilter();
+    }
+
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        Qt::ItemFlags fl = QSortFilterProxyModel::flags(index);
+        if (readOnly)
+            fl &= ~(Qt::ItemIsEditable | Qt::ItemIsUserCheckable);
+        return fl;
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        // Record numbers follow the shown order, not the loaded order.
+        if (orientation == Qt::Vertical && role == Qt::DisplayRole)
+            return section + 1;
+        return QSortFilterProxyModel::headerData(section, orientation, role);
+    }
+
+    QMap<int, QString> filters;
+    bool readOnly = true;
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex &) const override
+    {
+        for (auto it = filters.cbegin(); it != filters.cend(); ++it)
+            if (!filterMatches(it.value(), src()->cellValue(row, it.key()),
+                               src()->displayText(row, it.key())))
+                return false;
+        return true;
+    }
+
+    bool lessThan(const QModelIndex &a, const QModelIndex &b) const override
+    {
+        return compareValues(a.data(TGridModel::RawRole), b.data(TGridModel::RawRole)) < 0;
+    }
+};
+
+class GridView : public QTableView {
+public:
+    GridView(TDataGrid *grid, QWidget *parent) : QTableView(parent), m_grid(grid) {}
+
+    void relayout() { updateGeometries(); }
+    bool enterNext = false;
+
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override
+    {
+        const int frozenEnd = m_grid->frozenLogicalEnd();
+        if (frozenEnd <= 0 || !index.isValid()) {
+            QTableView::scrollTo(index, hint);
+            return;
+        }
+        const int h = horizontalScrollBar()->value();
+        QTableView::scrollTo(index, hint);
+        if (index.column() < frozenEnd) {
+            // A frozen cell is always in sight: scroll only up and down.
+            horizontalScrollBar()->setValue(h);
+        } else {
+            const QRect r = visualRect(index);
+            const int fw = m_grid->frozenWidth();
+            if (r.left() < fw)
+                horizontalScrollBar()->setValue(horizontalScrollBar()->value() + r.left() - fw);
+        }
+    }
+
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        const bool plain = !(e->modifiers() & ~Qt::KeypadModifier);
+        switch (e->key()) {
+        case Qt::Key_F3:
+            if (plain && m_grid->m_filterByF3) {
+                m_grid->toggleFilterRow();
+                return;
+            }
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (state() != EditingState && plain) {
+                if (m_grid->anyEditable()) {
+                    m_grid->moveToNextEditable();
+                } else if (m_grid->currentRow() >= 0) {
+                    emit m_grid->rowActivated(m_grid->currentRow());
+                }
+                e->accept();
+                return;
+            }
+            break;
+        case Qt::Key_Delete:
+            if (state() != EditingState && plain) {
+                emit m_grid->deleteKeyPressed();
+                e->accept();
+                return;
+            }
+            break;
+        case Qt::Key_Down:
+            if (e->modifiers() == Qt::ControlModifier && m_grid->m_detailMake) {
+                m_grid->showDetail(true);
+                return;
+            }
+            break;
+        case Qt::Key_Up:
+            if (e->modifiers() == Qt::ControlModifier && m_grid->isDetailShown()) {
+                m_grid->showDetail(false);
+                return;
+            }
+            break;
+        case Qt::Key_Escape:
+            if (state() != EditingState && m_grid->isDetailShown()) {
+                m_grid->showDetail(false);
+                setFocus();
+                e->accept();
+                return;
+            }
+            break;
+        default:
+            break;
+        }
+        QTableView::keyPressEvent(e);
+    }
+
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override
+    {
+        QTableView::closeEditor(editor, hint);
+        if (enterNext) {
+            enterNext = false;
+            m_grid->moveToNextEditable();
+        }
+    }
+
+    void updateGeometries() override
+    {
+        QTableView::updateGeometries();
+        m_grid->layoutOverlays();
+    }
+
+    void resizeEvent(QResizeEvent *e) override
+    {
+        QTableView::resizeEvent(e);
+        m_grid->layoutOverlays();
+    }
+
+    void scrollContentsBy(int dx, int dy) override
+    {
+        QTableView::scrollContentsBy(dx, dy);
+        m_grid->layoutOverlays();
+    }
+
+private:
+    TDataGrid *m_grid;
+};
+
+class GridDelegate : public QStyledItemDelegate {
+public:
+    GridDelegate(TDataGrid *grid, QObject *parent) : QStyledItemDelegate(parent), m_grid(grid) {}
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override
+    {
+        const TGridColumn &c = m_grid->model()->columns().at(index.column());
+        QWidget *w = nullptr;
+        if (!c.pickList.isEmpty()) {
+            auto *cb = new QComboBox(parent);
+            for (const auto &p : c.pickList)
+                cb->addItem(p.second, p.first);
+            w = cb;
+        } else if (c.kind == TColumnKind::Money || c.kind == TColumnKind::Number
+                   || IsNumericValue(index.data(TGridModel::RawRole))) {
+            auto *le = new QLineEdit(parent);
+            le->setFrame(false);
+            const QString pat = c.kind == TColumnKind::Money ? QStringLiteral("-?\\d{0,14}(\\.\\d{0,4})?")
+                                                              : QStringLiteral("-?\\d{0,15}(\\.\\d{0,8})?");
+            le->setValidator(new QRegularExpressionValidator(QRegularExpression(pat), le));
+            le->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            w = le;
+        } else {
+            w = QStyledItemDelegate::createEditor(parent, option, index);
+        }
+        if (w)
+            w->setProperty("ownEnter", true);
+        return w;
+    }
+
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        if (auto *cb = qobject_cast<QComboBox *>(editor)) {
+            const QVariant v = index.data(TGridModel::RawRole);
+            for (int i = 0; i < cb->count(); ++i)
+                if (!isNull(v) && cb->itemData(i).toString() == v.toString()) {
+                    cb->setCurrentIndex(i);
+                    return;
+                }
+            return;
+        }
+        if (auto *le = qobject_cast<QLineEdit *>(editor)) {
+            le->setText(index.data(Qt::EditRole).toString());
+            le->selectAll();
+            return;
+        }
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        if (auto *cb = qobject_cast<QComboBox *>(editor)) {
+            if (cb->currentIndex() >= 0)
+                model->setData(index, cb->currentData(), Qt::EditRole);
+            return;
+        }
+        if (auto *le = qobject_cast<QLineEdit *>(editor)) {
+            model->setData(index, le->text(), Qt::EditRole);
+            return;
+        }
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        if (index.row() == m_grid->detailProxyRow()) {
+            // The row is tall because its detail panel sits below the cells: keep the text on top.
+            QStyleOptionViewItem opt(option);
+            opt.rect.setHeight(m_grid->baseRowHeight());
+            QStyledItemDelegate::paint(painter, opt, index);
+            return;
+        }
+        QStyledItemDelegate::paint(painter, option, index);
+    }
+
+protected:
+    bool eventFilter(QObject *editor, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            auto *ke = static_cast<QKeyEvent *>(event);
+            if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
+                m_grid->m_view->enterNext = true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(editor, event);
+    }
+
+private:
+    TDataGrid *m_grid;
+};
+
+class GridHeader : public QHeaderView {
+public:
+    GridHeader(TDataGrid *grid, bool frozenPart, QWidget *parent)
+        : QHeaderView(Qt::Horizontal, parent), m_grid(grid), m_frozenPart(frozenPart)
+    {
+        setSectionsClickable(true);
+        setHighlightSections(false);
+        setSectionsMovable(false);
+        setDefaultAlignment(Qt::AlignCenter);
+        setMinimumSectionSize(16);
+        connect(this, &QHeaderView::sectionResized, this, [this] { layoutEditors(); });
+        connect(this, &QHeaderView::geometriesChanged, this, [this] { layoutEditors(); });
+    }
+
+    int lineHeight() const { return fontMetrics().height() + 8; }
+    int levels() const
+    {
+        for (const auto &c : m_grid->model()->columns())
+            if (c.caption.contains(u'|'))
+                return 2;
+        return 1;
+    }
+    int titleHeight() const { return lineHeight() * levels(); }
+    int filterHeight() const { return fontMetrics().height() + 8; }
+
+    QSize sizeHint() const override
+    {
+        QSize s = QHeaderView::sizeHint();
+        s.setHeight(titleHeight() + (m_grid->isFilterRowVisible() ? filterHeight() : 0));
+        return s;
+    }
+
+    bool ownsColumn(int c) const
+    {
+        const int end = m_grid->frozenLogicalEnd();
+        return m_frozenPart ? c < end : c >= end;
+    }
+
+    void rebuildEditors()
+    {
+        qDeleteAll(m_editors);
+        m_editors.clear();
+        if (!m_grid->isFilterRowVisible())
+            return;
+        const int n = m_grid->model()->columnCount();
+        for (int c = 0; c < n; ++c) {
+            if (!ownsColumn(c) || !m_grid->model()->columns().at(c).visible) {
+                m_editors.append(nullptr);
+                continue;
+            }
+            auto *e = new QLineEdit(viewport());
+            e->setProperty("ownEnter", true);
+            e->setText(m_grid->filterText(c));
+            e->setToolTip(QStringLiteral("=、<>、>、>=、<、<= 开头按值比较，其它按包含查找"));
+            connect(e, &QLineEdit::textChanged, m_grid, [this, c](const QString &t) { m_grid->filterEdited(c, t); });
+            e->installEventFilter(m_grid);
+            e->show();
+            m_editors.append(e);
+        }
+        layoutEditors();
+    }
+
+    void layoutEditors()
+    {
+        const int y = titleHeight();
+        const int h = filterHeight();
+        for (int c = 0; c < m_editors.size(); ++c) {
+            QLineEdit *e = m_editors[c];
+            if (!e)
+                continue;
+            if (isSectionHidden(c)) {
+                e->hide();
+                continue;
+            }
+            e->setGeometry(sectionViewportPosition(c), y, sectionSize(c), h);
+            e->show();
+        }
+    }
+
+    void setEditorText(int c, const QString &t)
+    {
+        if (c >= 0 && c < m_editors.size() && m_editors[c] && m_editors[c]->text() != t) {
+            QSignalBlocker b(m_editors[c]);
+            m_editors[c]->setText(t);
+        }
+    }
+
+    QLineEdit *firstEditor() const
+    {
+        for (QLineEdit *e : m_editors)
+            if (e && e->isVisible())
+                return e;
+        return nullptr;
+    }
+
+protected:
+    void paintSection(QPainter *p, const QRect &rect, int logical) const override
+    {
+        if (!rect.isValid())
+            return;
+        const auto &cols = m_grid->model()->columns();
+        const QString cap = logical < cols.size() ? cols[logical].caption : QString();
+        const int bar = int(cap.indexOf(u'|'));
+        const QString upper = bar >= 0 ? cap.left(bar) : QString();
+        const QString lower = bar >= 0 ? cap.mid(bar + 1) : cap;
+        const int lh = lineHeight();
+        QRect lowerRect(rect.left(), rect.top(), rect.width(), titleHeight());
+        if (!upper.isEmpty()) {
+            auto upperOf = [&](int visual) -> QString {
+                const int l = logicalIndex(visual);
+                if (l < 0 || l >= cols.size() || isSectionHidden(l))
+                    return QString();
+                const QString c = cols[l].caption;
+                const int b = int(c.indexOf(u'|'));
+                return b >= 0 ? c.left(b) : QString();
+            };
+            const int v = visualIndex(logical);
+            int first = v, last = v;
+            while (first > 0 && upperOf(first - 1) == upper)
+                --first;
+            while (last < count() - 1 && upperOf(last + 1) == upper)
+                ++last;
+            const int x0 = sectionViewportPosition(logicalIndex(first));
+            const int x1 = sectionViewportPosition(logicalIndex(last)) + sectionSize(logicalIndex(last));
+            p->save();
+            p->setClipRect(QRect(rect.left(), rect.top(), rect.width(), lh));
+            drawCell(p, QRect(x0, rect.top(), x1 - x0, lh), upper, -1);
+            p->restore();
+            lowerRect.setTop(rect.top() + lh);
+        }
+        drawCell(p, lowerRect, lower, logical);
+        if (m_grid->isFilterRowVisible())
+            p->fillRect(QRect(rect.left(), rect.top() + titleHeight(), rect.width(), filterHeight()),
+                        palette().base());
+    }
+
+private:
+    void drawCell(QPainter *p, const QRect &r, const QString &text, int logical) const
+    {
+        QStyleOptionHeader opt;
+        initStyleOption(&opt);
+        opt.rect = r;
+        opt.text = text;
+        opt.textAlignment = Qt::AlignCenter;
+        opt.section = logical;
+        opt.position = QStyleOptionHeader::Middle;
+        opt.state |= QStyle::State_Enabled | QStyle::State_Raised;
+        if (isEnabled() && window()->isActiveWindow())
+            opt.state |= QStyle::State_Active;
+        if (logical >= 0 && isSortIndicatorShown() && sortIndicatorSection() == logical)
+            opt.sortIndicator = sortIndicatorOrder() == Qt::AscendingOrder ? QStyleOptionHeader::SortDown
+                                                                          : QStyleOptionHeader::SortUp;
+        style()->drawControl(QStyle::CE_Header, &opt, p, this);
+    }
+
+    TDataGrid *m_grid;
+    bool m_frozenPart;
+    QList<QLineEdit *> m_editors;
+};
+
+class GridFooter : public QWidget {
+public:
+    explicit GridFooter(TDataGrid *grid) : QWidget(grid), m_grid(grid)
+    {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+
+    QSize sizeHint() const override { return {100, fontMetrics().height() + 8}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+    void invalidate()
+    {
+        m_dirty = true;
+        update();
+    }
+
+    QString text(int column)
+    {
+        if (m_dirty) {
+            const QList<int> rows = m_grid->viewRows();
+            m_texts.clear();
+            for (int c = 0; c < m_grid->model()->columnCount(); ++c)
+                m_texts.append(m_grid->model()->footerText(c, rows));
+            m_dirty = false;
+        }
+        return m_texts.value(column);
+    }
+
+    QColor color;
+    bool bold = false;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        const QColor bg = color.isValid() ? color : palette().color(QPalette::Button);
+        p.fillRect(rect(), bg);
+        QFont f = font();
+        f.setBold(bold);
+        p.setFont(f);
+        auto *v = static_cast<QTableView *>(m_grid->view());
+        const int left0 = v->frameWidth() + (v->verticalHeader()->isVisible() ? v->verticalHeader()->width() : 0);
+        const int frozenEnd = m_grid->frozenLogicalEnd();
+        const int fw = m_grid->frozenWidth();
+        const int right = left0 + v->viewport()->width();
+        QHeaderView *mainH = v->horizontalHeader();
+        QHeaderView *frozenH = m_grid->m_frozen->horizontalHeader();
+        const QColor line = palette().color(QPalette::Mid);
+        const auto &cols = m_grid->model()->columns();
+        for (int pass = 0; pass < 2; ++pass) {
+            // Scrolled columns first, then the frozen ones over them.
+            for (int c = 0; c < cols.size(); ++c) {
+                if (mainH->isSectionHidden(c))
+                    continue;
+                const bool frozen = c < frozenEnd;
+                if (frozen != (pass == 1))
+                    continue;
+                const int x = left0 + (frozen ? frozenH->sectionViewportPosition(c) : mainH->sectionViewportPosition(c));
+                const QRect r(x, 0, mainH->sectionSize(c), height());
+                p.save();
+                p.setClipRect(frozen ? QRect(left0, 0, fw, height())
+                                     : QRect(left0 + fw, 0, qMax(0, right - left0 - fw), height()));
+                p.fillRect(r, bg);
+                p.setPen(line);
+                p.drawLine(r.topRight(), r.bottomRight());
+                const QString t = text(c);
+                if (!t.isEmpty()) {
+                    p.setPen(palette().color(QPalette::WindowText));
+                    Qt::Alignment al = Qt::AlignLeft;
+                    if (cols[c].footer == TFooterKind::Sum)
+                        al = Qt::AlignRight;
+                    else if (cols[c].alignment & Qt::AlignHCenter)
+                        al = Qt::AlignHCenter;
+                    p.drawText(r.adjusted(4, 0, -4, 0), int(al | Qt::AlignVCenter), t);
+                }
+                p.restore();
+            }
+        }
+        p.setPen(line);
+        p.drawLine(rect().topLeft(), rect().topRight());
+        p.drawLine(rect().bottomLeft(), rect().bottomRight());
+    }
+
+private:
+    TDataGrid *m_grid;
+    bool m_dirty = true;
+    QStringList m_texts;
+};
+
+} // namespace GridInternal
+
+using namespace GridInternal;
+
+TDataGrid::TDataGrid(QWidget *parent)
+    : QWidget(parent)
+    , m_model(new TGridModel(this))
+    , m_proxy(new GridProxy(this))
+{
+    m_proxy->setSourceModel(m_model);
+    m_proxy->setDynamicSortFilter(false);
+
+    m_view = new GridView(this, this);
+    m_header = new GridHeader(this, false, m_view);
+    m_view->setHorizontalHeader(m_header);
+    m_view->setModel(m_proxy);
+    m_delegate = new GridDelegate(this, this);
+    m_view->setItemDelegate(m_delegate);
+
+    m_frozen = new QTableView(m_view);
+    m_frozenHeader = new GridHeader(this, true, m_frozen);
+    m_frozen->setHorizontalHeader(m_frozenHeader);
+    m_frozen->setModel(m_proxy);
+    m_frozen->setSelectionModel(m_view->selectionModel());
+    m_frozen->setItemDelegate(m_delegate);
+    m_frozen->setFocusPolicy(Qt::NoFocus);
+    m_frozen->verticalHeader()->hide();
+    m_frozen->setFrameShape(QFrame::NoFrame);
+    m_frozen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_frozen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_frozen->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_frozen->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_frozen->viewport()->installEventFilter(this);
+    m_frozen->hide();
+    m_view->viewport()->stackUnder(m_frozen);
+
+    for (QTableView *v : {static_cast<QTableView *>(m_view), m_frozen}) {
+        v->setSelectionBehavior(QAbstractItemView::SelectRows);
+        v->setSelectionMode(QAbstractItemView::SingleSelection);
+        v->setAlternatingRowColors(true);
+        v->setWordWrap(false);
+        v->setTabKeyNavigation(false);
+        v->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+        v->verticalHeader()->setMinimumSectionSize(fontMetrics().height() + 4);
+        v->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        v->horizontalHeader()->setSortIndicatorShown(true);
+        v->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+        connect(v->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, &TDataGrid::onSortIndicator);
+        connect(v, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &i) {
+            if (i.isValid())
+                emit rowDoubleClicked(recordOf(i.row()));
+        });
+    }
+    m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->verticalHeader()->hide();
+    m_view->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
+
+    connect(m_frozen->verticalScrollBar(), &QAbstractSlider::valueChanged, m_view->verticalScrollBar(),
+            &QAbstractSlider::setValue);
+    connect(m_view->verticalScrollBar(), &QAbstractSlider::valueChanged, m_frozen->verticalScrollBar(),
+            &QAbstractSlider::setValue);
+    connect(m_header, &QHeaderView::sectionResized, this, [this](int c, int, int size) {
+        if (c < m_frozenLogicalEnd && m_frozen->columnWidth(c) != size)
+            m_frozen->setColumnWidth(c, size);
+        if (c < m_userWidths.size() && !m_settingWidths)
+            m_userWidths[c] = size;
+        updateFrozenGeometry();
+        m_footer->update();
+    });
+    connect(m_frozenHeader, &QHeaderView::sectionResized, this, [this](int c, int, int size) {
+        if (m_view->columnWidth(c) != size)
+            m_view->setColumnWidth(c, size);
+    });
+    connect(m_view->verticalHeader(), &QHeaderView::sectionResized, this, [this](int r, int, int size) {
+        m_frozen->setRowHeight(r, size);
+    });
+    connect(m_view->verticalHeader(), &QHeaderView::sectionClicked, this, [this](int r) {
+        if (!m_detailMake)
+            return;
+        const int rec = recordOf(r);
+        const bool open = !(isDetailShown() && m_detailRecord == rec);
+        setCurrentRow(rec);
+        showDetail(open);
+    });
+    connect(m_view->horizontalScrollBar(), &QAbstractSlider::valueChanged, this, [this] { m_footer->update(); });
+    connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TDataGrid::onSelectionChanged);
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this, &TDataGrid::onCurrentChanged);
+
+    // A panel hangs under one shown row: anything that moves rows closes it first.
+    connect(m_proxy, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] { closeDetail(); });
+    connect(m_proxy, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        closeDetail();
+        m_selectionOrder.clear();
+    });
+    connect(m_proxy, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { closeDetail(); });
+    connect(m_proxy, &QAbstractItemModel::rowsAboutToBeInserted, this, [this] { closeDetail(); });
+    connect(m_proxy, &QAbstractItemModel::modelReset, this, [this] {
+        applyColumnState();
+        onCurrentChanged();
+    });
+    for (auto sig : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(m_proxy, sig, this, [this] {
+            refreshFooter();
+            onCurrentChanged();
+        });
+    connect(m_proxy, &QAbstractItemModel::layoutChanged, this, [this] {
+        refreshFooter();
+        onCurrentChanged();
+    });
+    connect(m_proxy, &QAbstractItemModel::dataChanged, this, [this] { refreshFooter(); });
+
+    m_footer = new GridFooter(this);
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    lay->addWidget(m_view, 1);
+    lay->addWidget(m_footer);
+    m_footer->hide();
+    setFocusProxy(m_view);
+}
+
+TDataGrid::~TDataGrid() = default;
+
+QTableView *TDataGrid::view() const
+{
+    return m_view;
+}
+
+void TDataGrid::setColumns(const QList<TGridColumn> &columns)
+{
+    m_userWidths = QList<int>(columns.size(), 0);
+    for (int c = 0; c < columns.size(); ++c)
+        m_userWidths[c] = columns[c].width;
+    m_proxy->filters.clear();
+    m_model->setColumns(columns); // resets the model, which applies the column state
+}
+
+void TDataGrid::setRowSet(const RowSet &rows)
+{
+    m_model->setRowSet(rows);
+    if (m_proxy->rowCount() > 0) {
+        const QList<int> vis = visibleColumns();
+        m_view->setCurrentIndex(m_proxy->index(0, vis.isEmpty() ? 0 : vis.first()));
+    }
+    refreshFooter();
+}
+
+void TDataGrid::setReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    m_proxy->readOnly = readOnly;
+    m_view->setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
+                                     : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                           | QAbstractItemView::AnyKeyPressed);
+    if (!readOnly && !m_multiSelect)
+        setRowSelect(false);
+    m_proxy->invalidate();
+}
+
+void TDataGrid::setRowSelect(bool wholeRow)
+{
+    m_rowSelect = wholeRow;
+    const auto b = wholeRow || m_multiSelect ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems;
+    m_view->setSelectionBehavior(b);
+    m_frozen->setSelectionBehavior(b);
+}
+
+void TDataGrid::setMultiSelect(bool on)
+{
+    m_multiSelect = on;
+    const auto m = on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection;
+    m_view->setSelectionMode(m);
+    m_frozen->setSelectionMode(m);
+    setRowSelect(m_rowSelect);
+    if (!on) {
+        const int cur = currentRow();
+        m_view->clearSelection();
+        m_selectionOrder.clear();
+        if (cur >= 0)
+            setCurrentRow(cur);
+    }
+}
+
+void TDataGrid::setAlternateRowColor(bool on, const QColor &tint)
+{
+    for (QTableView *v : {static_cast<QTableView *>(m_view), m_frozen}) {
+        v->setAlternatingRowColors(on);
+        if (tint.isValid()) {
+            QPalette pal = v->palette();
+            pal.setColor(QPalette::AlternateBase, tint);
+            v->setPalette(pal);
+        }
+    }
+}
+
+void TDataGrid::setFrozenColumns(int visibleColumns)
+{
+    m_frozenVisible = qMax(0, visibleColumns);
+    applyColumnState();
+}
+
+void TDataGrid::setShowRowNumbers(bool on)
+{
+    m_view->verticalHeader()->setVisible(on || m_detailMake);
+    layoutOverlays();
+}
+
+void TDataGrid::setFooterVisible(bool on)
+{
+    m_footerMode = on ? 1 : 0;
+    m_footer->setVisible(isFooterShown());
+}
+
+void TDataGrid::setFooterColor(const QColor &color)
+{
+    m_footer->color = color;
+    m_footer->update();
+}
+
+void TDataGrid::setFooterBold(bool bold)
+{
+    m_footer->bold = bold;
+    m_footer->update();
+}
+
+void TDataGrid::setSortable(bool on)
+{
+    m_sortable = on;
+    for (QHeaderView *h : {static_cast<QHeaderView *>(m_header), static_cast<QHeaderView *>(m_frozenHeader)}) {
+        h->setSectionsClickable(on);
+        h->setSortIndicatorShown(on);
+    }
+    if (!on)
+        clearSort();
+}
+
+int TDataGrid::columnWidth(int column) const
+{
+    return m_view->columnWidth(column);
+}
+
+void TDataGrid::setColumnWidth(int column, int width)
+{
+    if (column >= 0 && column < m_userWidths.size())
+        m_userWidths[column] = width;
+    m_view->setColumnWidth(column, width);
+}
+
+bool TDataGrid::isFooterShown() const
+{
+    return m_footerMode == 1 || (m_footerMode == -1 && m_model->hasFooter());
+}
+
+void TDataGrid::applyColumnState()
+{
+    const auto &cols = m_model->columns();
+    if (m_userWidths.size() != cols.size())
+        m_userWidths = QList<int>(cols.size(), 0);
+    recomputeFrozen();
+    m_settingWidths = true;
+    for (int c = 0; c < cols.size(); ++c) {
+        m_view->setColumnHidden(c, !cols[c].visible);
+        m_frozen->setColumnHidden(c, !cols[c].visible || c >= m_frozenLogicalEnd);
+        if (m_userWidths[c] > 0) {
+            m_view->setColumnWidth(c, m_userWidths[c]);
+            m_frozen->setColumnWidth(c, m_userWidths[c]);
+        }
+    }
+    m_settingWidths = false;
+    autoSizeColumns();
+    m_header->rebuildEditors();
+    m_frozenHeader->rebuildEditors();
+    m_header->updateGeometry();
+    m_frozenHeader->updateGeometry();
+    m_view->relayout();
+    m_frozen->doItemsLayout();
+    m_footer->setVisible(isFooterShown());
+    refreshFooter();
+    layoutOverlays();
+}
+
+void TDataGrid::autoSizeColumns()
+{
+    const auto &cols = m_model->columns();
+    const QFontMetrics fm(m_view->font());
+    const int rows = qMin(m_proxy->rowCount(), 200);
+    m_settingWidths = true;
+    for (int c = 0; c < cols.size(); ++c) {
+        if (c < m_userWidths.size() && m_userWidths[c] > 0)
+            continue;
+        const QString cap = cols[c].caption;
+        const int bar = int(cap.indexOf(u'|'));
+        int w = fm.horizontalAdvance(bar >= 0 ? cap.mid(bar + 1) : cap) + 24;
+        for (int r = 0; r < rows; ++r)
+            w = qMax(w, fm.horizontalAdvance(m_model->displayText(recordOf(r), c)) + 14);
+        if (cols[c].kind == TColumnKind::Check)
+            w = qMax(w, 40);
+        w = qBound(40, w, 360);
+        m_view->setColumnWidth(c, w);
+        if (c < m_frozenLogicalEnd)
+            m_frozen->setColumnWidth(c, w);
+    }
+    m_settingWidths = false;
+    updateFrozenGeometry();
+}
+
+void TDataGrid::recomputeFrozen()
+{
+    const auto &cols = m_model->columns();
+    int seen = 0;
+    int end = 0;
+    if (m_frozenVisible > 0) {
+        for (int c = 0; c < cols.size() && seen < m_frozenVisible; ++c) {
+            if (cols[c].visible)
+                ++seen;
+            end = c + 1;
+        }
+    }
+    m_frozenLogicalEnd = end;
+}
+
+int TDataGrid::frozenWidth() const
+{
+    int w = 0;
+    for (int c = 0; c < m_frozenLogicalEnd; ++c)
+        if (!m_view->isColumnHidden(c))
+            w += m_view->columnWidth(c);
+    return w;
+}
+
+void TDataGrid::updateFrozenGeometry()
+{
+    if (m_frozenLogicalEnd <= 0 || frozenWidth() == 0) {
+        m_frozen->hide();
+        return;
+    }
+    const int x = m_view->frameWidth()
+                  + (m_view->verticalHeader()->isVisible() ? m_view->verticalHeader()->width() : 0);
+    m_frozen->setGeometry(x, m_view->frameWidth(), frozenWidth(),
+                          m_view->viewport()->height() + m_view->horizontalHeader()->height());
+    if (!m_frozen->isVisible())
+        m_frozen->show();
+    m_frozen->raise();
+    if (m_detailWidget)
+        m_detailWidget->raise();
+}
+
+void TDataGrid::layoutOverlays()
+{
+    updateFrozenGeometry();
+    positionDetail();
+    m_header->layoutEditors();
+    m_frozenHeader->layoutEditors();
+    m_footer->update();
+}
+
+void TDataGrid::refreshFooter()
+{
+    m_footer->invalidate();
+}
+
+QString TDataGrid::footerText(int column) const
+{
+    return m_footer->text(column);
+}
+
+QVariant TDataGrid::footerSum(const QString &field) const
+{
+    const int c = m_model->columnOf(field);
+    if (c >= 0)
+        return m_model->sumColumn(c, viewRows());
+    const QList<int> rows = viewRows();
+    return rows.isEmpty() ? QVariant::fromValue(Money()) : m_model->sum(field, rows);
+}
+
+// Filter ----------------------------------------------------------------------------
+
+void TDataGrid::setFilterRowVisible(bool on)
+{
+    if (on == m_filterVisible)
+        return;
+    m_filterVisible = on;
+    if (!on && !m_proxy->filters.isEmpty()) {
+        // A hidden filter row must not keep hiding rows the operator can no longer see why.
+        m_proxy->clearFilters();
+    }
+    m_header->rebuildEditors();
+    m_frozenHeader->rebuildEditors();
+    m_header->updateGeometry();
+    m_frozenHeader->updateGeometry();
+    m_view->relayout();
+    m_frozen->doItemsLayout();
+    refreshFooter();
+    if (on) {
+        if (QLineEdit *e = m_header->firstEditor())
+            e->setFocus();
+    } else {
+        m_view->setFocus();
+    }
+    emit filterRowToggled(on);
+}
+
+void TDataGrid::filterEdited(int column, const QString &text)
+{
+    m_proxy->setFilter(column, text);
+    refreshFooter();
+}
+
+void TDataGrid::setFilterText(int column, const QString &text)
+{
+    if (column < 0 || column >= m_model->columnCount())
+        return;
+    m_header->setEditorText(column, text);
+    m_frozenHeader->setEditorText(column, text);
+    filterEdited(column, text);
+}
+
+void TDataGrid::setFilterText(const QString &field, const QString &text)
+{
+    setFilterText(m_model->columnOf(field), text);
+}
+
+QString TDataGrid::filterText(int column) const
+{
+    return m_proxy->filters.value(column);
+}
+
+void TDataGrid::clearFilter()
+{
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        m_header->setEditorText(c, QString());
+        m_frozenHeader->setEditorText(c, QString());
+    }
+    m_proxy->clearFilters();
+    refreshFooter();
+}
+
+// Sorting ---------------------------------------------------------------------------
+
+void TDataGrid::onSortIndicator(int column, Qt::SortOrder order)
+{
+    if (m_syncingSort)
+        return;
+    if (!m_sortable)
+        return;
+    m_syncingSort = true;
+    for (QHeaderView *h : {static_cast<QHeaderView *>(m_header), static_cast<QHeaderView *>(m_frozenHeader)})
+        h->setSortIndicator(column, order);
+    m_syncingSort = false;
+    const int cur = currentRow();
+    m_proxy->sort(column, order);
+    if (cur >= 0)
+        setCurrentRow(cur);
+}
+
+void TDataGrid::sortBy(const QString &field, Qt::SortOrder order)
+{
+    const int c = m_model->columnOf(field);
+    if (c < 0)
+        return;
+    const bool was = m_sortable;
+    m_sortable = true;
+    m_header->setSortIndicator(c, order); // emits sortIndicatorChanged -> onSortIndicator
+    if (m_proxy->sortColumn() != c || m_proxy->sortOrder() != order)
+        onSortIndicator(c, order);
+    m_sortable = was;
+}
+
+void TDataGrid::clearSort()
+{
+    m_syncingSort = true;
+    m_header->setSortIndicator(-1, Qt::AscendingOrder);
+    m_frozenHeader->setSortIndicator(-1, Qt::AscendingOrder);
+    m_syncingSort = false;
+    m_proxy->sort(-1);
+}
+
+int TDataGrid::sortColumn() const
+{
+    return m_proxy->sortColumn();
+}
+
+Qt::SortOrder TDataGrid::sortOrder() const
+{
+    return m_proxy->sortOrder();
+}
+
+// Rows ------------------------------------------------------------------------------
+
+int TDataGrid::proxyRowOf(int record) const
+{
+    if (record < 0 || record >= m_model->rowCount())
+        return -1;
+    return m_proxy->mapFromSource(m_model->index(record, 0)).row();
+}
+
+int TDataGrid::recordOf(int proxyRow) const
+{
+    if (proxyRow < 0 || proxyRow >= m_proxy->rowCount())
+        return -1;
+    return m_proxy->mapToSource(m_proxy->index(proxyRow, 0)).row();
+}
+
+int TDataGrid::shownRowCount() const
+{
+    return m_proxy->rowCount();
+}
+
+QList<int> TDataGrid::viewRows() const
+{
+    QList<int> out;
+    const int n = m_proxy->rowCount();
+    out.reserve(n);
+    for (int r = 0; r < n; ++r)
+        out.append(recordOf(r));
+    return out;
+}
+
+int TDataGrid::currentRow() const
+{
+    const QModelIndex i = m_view->currentIndex();
+    return i.isValid() ? recordOf(i.row()) : -1;
+}
+
+void TDataGrid::setCurrentRow(int row)
+{
+    const int pr = proxyRowOf(row);
+    if (pr < 0)
+        return;
+    int col = m_view->currentIndex().isValid() ? m_view->currentIndex().column() : -1;
+    if (col < 0 || m_view->isColumnHidden(col)) {
+        const QList<int> vis = visibleColumns();
+        col = vis.isEmpty() ? 0 : vis.first();
+    }
+    const QModelIndex idx = m_proxy->index(pr, col);
+    m_view->selectionModel()->setCurrentIndex(
+        idx, QItemSelectionModel::ClearAndSelect
+                 | (m_rowSelect || m_multiSelect ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate));
+    m_view->scrollTo(idx);
+}
+
+void TDataGrid::setCurrentCell(int row, const QString &field)
+{
+    const int pr = proxyRowOf(row);
+    const int c = m_model->columnOf(field);
+    if (pr < 0 || c < 0)
+        return;
+    const QModelIndex idx = m_proxy->index(pr, c);
+    m_view->selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect
+                                                       | (m_rowSelect ? QItemSelectionModel::Rows
+                                                                      : QItemSelectionModel::NoUpdate));
+    m_view->scrollTo(idx);
+}
+
+QList<int> TDataGrid::selectedRows() const
+{
+    QList<int> out;
+    auto *sm = m_view->selectionModel();
+    for (int rec : m_selectionOrder) {
+        const int pr = proxyRowOf(rec);
+        if (pr >= 0 && sm->isRowSelected(pr, {}) && !out.contains(rec))
+            out.append(rec);
+    }
+    // Rows selected in ways the order list did not see (select all) follow in shown order.
+    for (const QModelIndex &i : sm->selectedRows()) {
+        const int rec = recordOf(i.row());
+        if (!out.contains(rec))
+            out.append(rec);
+    }
+    if (out.isEmpty() && currentRow() >= 0)
+        out.append(currentRow());
+    return out;
+}
+
+void TDataGrid::onSelectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
+{
+    for (const QModelIndex &i : deselected.indexes()) {
+        const int rec = recordOf(i.row());
+        if (!m_view->selectionModel()->isRowSelected(i.row(), {}))
+            m_selectionOrder.removeAll(rec);
+    }
+    for (const QModelIndex &i : selected.indexes()) {
+        const int rec = recordOf(i.row());
+        if (!m_selectionOrder.contains(rec))
+            m_selectionOrder.append(rec);
+    }
+}
+
+void TDataGrid::onCurrentChanged()
+{
+    const int rec = currentRow();
+    if (isDetailShown() && rec != m_detailRecord)
+        closeDetail();
+    if (rec != m_lastCurrent) {
+        m_lastCurrent = rec;
+        emit currentRowChanged(rec);
+    }
+}
+
+bool TDataGrid::anyEditable() const
+{
+    if (m_readOnly)
+        return false;
+    for (const auto &c : m_model->columns())
+        if (!c.readOnly && c.visible)
+            return true;
+    return false;
+}
+
+void TDataGrid::moveToNextEditable()
+{
+    const QModelIndex cur = m_view->currentIndex();
+    if (!cur.isValid())
+        return;
+    QHeaderView *h = m_view->horizontalHeader();
+    const int rows = m_proxy->rowCount();
+    auto editableAt = [&](int r, int logical) {
+        return !m_view->isColumnHidden(logical)
+               && (m_proxy->flags(m_proxy->index(r, logical)) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable));
+    };
+    int r = cur.row();
+    int v = h->visualIndex(cur.column()) + 1;
+    for (; r < rows; ++r, v = 0) {
+        for (; v < h->count(); ++v) {
+            const int logical = h->logicalIndex(v);
+            if (editableAt(r, logical)) {
+                const QModelIndex idx = m_proxy->index(r, logical);
+                m_view->selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect);
+                m_view->scrollTo(idx);
+                return;
+            }
+        }
+    }
+}
+
+QList<int> TDataGrid::visibleColumns() const
+{
+    QList<int> out;
+    QHeaderView *h = m_view->horizontalHeader();
+    for (int v = 0; v < h->count(); ++v) {
+        const int logical = h->logicalIndex(v);
+        if (!m_view->isColumnHidden(logical))
+            out.append(logical);
+    }
+    return out;
+}
+
+QString TDataGrid::columnCaption(int column) const
+{
+    return column >= 0 && column < m_model->columnCount() ? m_model->columns()[column].caption : QString();
+}
+
+// Detail panel ----------------------------------------------------------------------
+
+void TDataGrid::setDetailPanel(std::function<QWidget *(int, QWidget *)> make, const QSize &size)
+{
+    closeDetail();
+    m_detailMake = std::move(make);
+    m_detailSize = size;
+    if (m_detailMake)
+        m_view->verticalHeader()->setVisible(true);
+    layoutOverlays();
+}
+
+int TDataGrid::baseRowHeight() const
+{
+    return m_view->verticalHeader()->defaultSectionSize();
+}
+
+int TDataGrid::detailProxyRow() const
+{
+    return m_detailWidget ? proxyRowOf(m_detailRecord) : -1;
+}
+
+void TDataGrid::showDetail(bool on)
+{
+    if (!on) {
+        closeDetail();
+        return;
+    }
+    if (!m_detailMake)
+        return;
+    const int rec = currentRow();
+    if (rec < 0 || (m_detailWidget && m_detailRecord == rec))
+        return;
+    closeDetail();
+    QWidget *w = m_detailMake(rec, m_view);
+    if (!w)
+        return;
+    if (w->parentWidget() != m_view)
+        w->setParent(m_view);
+    w->setAutoFillBackground(true);
+    m_detailRecord = rec;
+    m_detailWidget = w;
+    const int pr = proxyRowOf(rec);
+    m_view->setRowHeight(pr, baseRowHeight() + m_detailSize.height());
+    m_view->scrollTo(m_proxy->index(pr, m_view->currentIndex().column()));
+    w->show();
+    positionDetail();
+}
+
+void TDataGrid::closeDetail()
+{
+    if (!m_detailWidget)
+        return;
+    const int pr = proxyRowOf(m_detailRecord);
+    QWidget *w = m_detailWidget;
+    m_detailWidget = nullptr;
+    m_detailRecord = -1;
+    if (w->isAncestorOf(QApplication::focusWidget()))
+        m_view->setFocus();
+    w->hide();
+    w->deleteLater();
+    if (pr >= 0)
+        m_view->setRowHeight(pr, baseRowHeight());
+}
+
+void TDataGrid::positionDetail()
+{
+    if (!m_detailWidget)
+        return;
+    const int pr = proxyRowOf(m_detailRecord);
+    if (pr < 0)
+        return;
+    QWidget *vp = m_view->viewport();
+    const int y = vp->y() + m_view->rowViewportPosition(pr) + baseRowHeight();
+    const QRect r(vp->x(), y, qMin(m_detailSize.width(), vp->width()), m_detailSize.height());
+    m_detailWidget->setGeometry(r);
+    const QRect vis = r.intersected(vp->geometry());
+    if (vis.isEmpty()) {
+        m_detailWidget->hide();
+        return;
+    }
+    m_detailWidget->setMask(QRegion(vis.translated(-r.topLeft())));
+    m_detailWidget->show();
+    m_detailWidget->raise();
+}
+
+bool TDataGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_frozen->viewport() && event->type() == QEvent::MouseButtonPress) {
+        m_view->setFocus();
+    } else if (event->type() == QEvent::KeyPress && qobject_cast<QLineEdit *>(watched)) {
+        // An edit of the filter row: Enter or Down goes back to the rows, F3 hides the row.
+        auto *ke = static_cast<QKeyEvent *>(event);
+        if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter || ke->key() == Qt::Key_Down) {
+            m_view->setFocus();
+            return true;
+        }
+        if (ke->key() == Qt::Key_F3 && m_filterByF3) {
+            toggleFilterRow();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
