@@ -1,0 +1,706 @@
+#include "SettleRules.h"
+
+#include "pCommon.h"
+#include "pDBOperator.h"
+#include "pKernel.h"
+#include "pSysConfCls.h"
+
+#include <QDateTime>
+#include <cmath>
+
+// ---- Document kinds -------------------------------------------------------------------
+
+bool IsValidSettleKind(int kind)
+{
+    return kind >= SettleKind::PosSale && kind <= SettleKind::PurchaseReturn;
+}
+
+bool IsSaleKind(int kind)
+{
+    return kind >= SettleKind::PosSale && kind <= SettleKind::SaleReturn;
+}
+
+bool IsReturnKind(int kind)
+{
+    return kind == SettleKind::PosReturn || kind == SettleKind::SaleReturn || kind == SettleKind::PurchaseReturn;
+}
+
+bool IsCounterKind(int kind)
+{
+    return kind == SettleKind::PosSale || kind == SettleKind::PosReturn;
+}
+
+QString SettleTypeText(int kind)
+{
+    switch (kind) {
+    case SettleKind::PosSale:
+    case SettleKind::Sale:
+        return QStringLiteral("销售出库");
+    case SettleKind::PosReturn:
+    case SettleKind::SaleReturn:
+        return QStringLiteral("销售退货");
+    case SettleKind::Purchase:
+        return QStringLiteral("采购进货");
+    case SettleKind::PurchaseReturn:
+        return QStringLiteral("采购退货");
+    default:
+        return {};
+    }
+}
+
+QString SettleCodePrefix(int kind)
+{
+    if (!IsSaleKind(kind))
+        return {};
+    return IsReturnKind(kind) ? QStringLiteral("XT") : QStringLiteral("XS");
+}
+
+TSettleSettings SettleSettingsFrom(const TSysConfCls &conf)
+{
+    TSettleSettings s;
+    s.AllowArrearsReckon = conf.AllowArrearsReckon();
+    s.ChangeToFill = conf.ChangeToFill();
+    s.SaleIntegral = conf.SaleIntegral();
+    s.NMoneyToOne = conf.NMoneyToOne();
+    s.MemBirthdayDbl = conf.MemBirthdayDbl();
+    return s;
+}
+
+// ---- Payment modes --------------------------------------------------------------------
+
+QList<TPayMode> OfferedModes(TDBOperator &db, int kind)
+{
+    const RowSet rs = db.Query(IsSaleKind(kind)
+                                   ? QStringLiteral("select * from CheckOutModeInfo where isstop=0 and issale=1 order by CheckOutID asc")
+                                   : QStringLiteral("select * from CheckOutModeInfo where isstop=0 and isStock=1 order by CheckOutID asc"));
+    QList<TPayMode> modes;
+    for (int i = 0; i < rs.count(); ++i)
+        modes.append({rs.text(i, QStringLiteral("CheckOutID")), rs.text(i, QStringLiteral("CheckOutName"))});
+    return modes;
+}
+
+QString DefaultModeID(TDBOperator &db)
+{
+    return DefaultCheckoutID(db);
+}
+
+// ---- Spend-over promotion -------------------------------------------------------------
+
+Money SpendOverDiscount(Money amount, Money threshold, Money reduction, bool perMultiple)
+{
+    if (threshold <= Money() || amount < threshold)
+        return {};
+    qint64 n = 1;
+    if (perMultiple) {
+        const qint64 a = amount.rounded(0).raw() / Money::Scale;
+        const qint64 t = threshold.rounded(0).raw() / Money::Scale;
+        // A threshold below half a yuan rounds to nothing; count its exact multiples instead
+        // of dividing by zero.
+        n = t >= 1 ? a / t : amount.raw() / threshold.raw();
+    }
+    return reduction * n;
+}
+
+std::optional<TSpendOver> FindSpendOver(TDBOperator &db, const QDate &today, Money amount, bool walkInMember)
+{
+    const QString day = today.toString(QStringLiteral("yyyy-MM-dd"));
+    // The rule's weekday ticks (week_1 Monday .. week_7 Sunday) limit the days it runs on;
+    // of several current rules the oldest wins.
+    const QString weekday = QStringLiteral("week_%1").arg(today.dayOfWeek());
+    const RowSet rs = db.Query(QStringLiteral("select * from PromotionsInfo where begindate<=:p1 and enddate>=:p2 and transtype=:p3 and ")
+                                   + weekday + QStringLiteral("=1 order by ID"),
+                               {day, day, QStringLiteral("超额直减")});
+    if (rs.isEmpty())
+        return std::nullopt;
+    TSpendOver so;
+    so.Threshold = Money::fromVariant(rs.value(0, QStringLiteral("sprice")));
+    so.Reduction = Money::fromVariant(rs.value(0, QStringLiteral("nprice")));
+    so.PerMultiple = rs.value(0, QStringLiteral("beijian")).toInt() != 0;
+    so.MembersOnly = rs.value(0, QStringLiteral("ismem")).toInt() != 0;
+    if (so.MembersOnly && walkInMember)
+        return std::nullopt;
+    if (so.Threshold <= Money() || amount < so.Threshold)
+        return std::nullopt;
+    so.Discount = SpendOverDiscount(amount, so.Threshold, so.Reduction, so.PerMultiple);
+    so.Remark = QStringLiteral("超额直减【满%1直减%2】").arg(so.Threshold.toFixed(2), so.Reduction.toFixed(2));
+    return so;
+}
+
+// ---- Input ----------------------------------------------------------------------------
+
+double TSettleLine::FactNum() const
+{
+    return RoundDecimals(6, Num * CRates);
+}
+
+Money TSettleInput::ListTotal() const
+{
+    Money t;
+    for (const TSettlePayment &p : Payments)
+        t += p.Amount;
+    return t;
+}
+
+namespace {
+
+bool WalkInSale(const TSettleInput &in)
+{
+    return IsSaleKind(in.ReckonType) && in.DefMem;
+}
+
+bool ArrearsHonoured(const TSettleInput &in)
+{
+    return in.Arrears && in.Settings.AllowArrearsReckon && !WalkInSale(in);
+}
+
+bool DepositHonoured(const TSettleInput &in)
+{
+    return in.ChangeToDeposit && in.Settings.ChangeToFill && !WalkInSale(in) && in.Change() > Money();
+}
+
+bool EarnsPoints(const TSettleInput &in)
+{
+    return IsSaleKind(in.ReckonType) && !in.DefMem && in.Settings.SaleIntegral;
+}
+
+Money StoredValuePaid(const QList<TSettlePayment> &payments)
+{
+    Money t;
+    for (const TSettlePayment &p : payments)
+        if (p.CheckOutID == StoredValueModeID)
+            t += p.Amount;
+    return t;
+}
+
+} // namespace
+
+QString CheckSettleInput(const TSettleInput &in)
+{
+    if (!IsValidSettleKind(in.ReckonType))
+        return QStringLiteral("单据类型错误，不能结帐！");
+    if (in.Sign != 1 && in.Sign != -1)
+        return QStringLiteral("单据方向错误，不能结帐！");
+    if (!IsSaleKind(in.ReckonType) && in.BillNo.trimmed().isEmpty())
+        return QStringLiteral("单据编号不能为空！");
+    if (in.Discount < Money())
+        return QStringLiteral("优惠金额不能小于0！");
+    if (in.Discount > in.BillMoney)
+        return QStringLiteral("优惠金额不能大于单据金额！");
+    for (const TSettlePayment &p : in.Payments) {
+        if (p.CheckOutID.trimmed().isEmpty())
+            return QStringLiteral("请选择结算方式！");
+        if (p.CheckOutID == StoredValueModeID && WalkInSale(in))
+            return QStringLiteral("不能使用该支付类型！");
+    }
+    if (StoredValuePaid(in.Payments) > in.Balance)
+        return QStringLiteral("您的余额不足！");
+    if (in.ListTotal() > in.Due())
+        return QStringLiteral("支付金额不能超过应付金额！");
+    if (in.TenderedMoney() < in.ListTotal())
+        return QStringLiteral("实付金额不能少于支付列表的合计！");
+    if (!ArrearsHonoured(in) && in.Due() > in.TenderedMoney())
+        return QStringLiteral("还没有完成付款，不能结帐！");
+    if (EarnsPoints(in) && std::trunc(in.Settings.NMoneyToOne) < 1)
+        return QStringLiteral("积分设置错误：多少元积一分不能小于1，不能结帐！");
+    return {};
+}
+
+// ---- Save -----------------------------------------------------------------------------
+
+namespace {
+
+enum class DbFailure { Other, DocCodeTaken, FillCodeTaken, KeyTaken, Busy };
+
+DbFailure Classify(const QString &message)
+{
+    const QString m = message.toLower();
+    if (m.contains(QStringLiteral("primary or unique key")) || m.contains(QStringLiteral("duplicate value"))) {
+        if (m.contains(QStringLiteral("pk_transinfo")))
+            return DbFailure::DocCodeTaken;
+        if (m.contains(QStringLiteral("pk_fillmoneylog")))
+            return DbFailure::FillCodeTaken;
+        return DbFailure::KeyTaken;
+    }
+    if (m.contains(QStringLiteral("update conflicts")) || m.contains(QStringLiteral("deadlock"))
+        || m.contains(QStringLiteral("lock conflict")) || m.contains(QStringLiteral("lock time-out")))
+        return DbFailure::Busy;
+    return DbFailure::Other;
+}
+
+QDate DepositDate(const QString &transDate)
+{
+    QDateTime dt = QDateTime::fromString(transDate.trimmed(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (dt.isValid())
+        return dt.date();
+    const QDate d = QDate::fromString(transDate.trimmed().left(10), QStringLiteral("yyyy-MM-dd"));
+    return d.isValid() ? d : QDate::currentDate();
+}
+
+const QString InsertDetailSql = QStringLiteral(
+    "insert into transdetail(transcode,guincode,goodsid,goodscost,goodsprice,rebate,reprice,num,factnum,nmoney,gremark,"
+    "iszs,serialno,batchno,scdate) values(:p1,:p2,:p3,:p4,:p5,:p6,:p7,:p8,:p9,:p10,:p11,:p12,:p13,:p14,:p15)");
+
+class SettlementWriter {
+public:
+    SettlementWriter(TDBOperator &db, const TSettleInput &in, QString &code)
+        : db(db), in(in), code(code), s(in.Sign), sale(IsSaleKind(in.ReckonType))
+    {
+        oper = in.OperID.isEmpty() ? HostState().CurOperID : in.OperID;
+        flag = in.LocalFlag.isEmpty() ? HostState().CurLocalFlag : in.LocalFlag;
+    }
+
+    TSettleResult run()
+    {
+        r.TypeText = SettleTypeText(in.ReckonType);
+        r.Paid = in.ListTotal();
+        r.Tendered = in.TenderedMoney();
+        r.Change = in.Change();
+        checkStoredValue();
+        if (sale)
+            writeSale();
+        else
+            writePurchase();
+        writeMoneyLines();
+        r.BillNo = code;
+        const QString label = r.DepositCode.isEmpty() ? QStringLiteral("找    零：") : QStringLiteral("预    付：");
+        r.LogText = QStringLiteral("%1,单号：%2,单据金额：%3,支付金额:%4,优惠金额：%5,%6%7")
+                        .arg(r.TypeText, code, in.BillMoney.toFixed(2), r.Tendered.toFixed(2),
+                             in.Discount.toFixed(2), label, r.Change.toFixed(2));
+        WriteSysLog(db, oper, r.LogText);
+        return r;
+    }
+
+private:
+    QString partnerTable() const { return sale ? QStringLiteral("memberinfo") : QStringLiteral("supplierinfo"); }
+    QString partnerKey() const { return sale ? QStringLiteral("memid") : QStringLiteral("supplierid"); }
+    QString missingPartner() const
+    {
+        return sale ? QStringLiteral("会员 %1 不存在，不能结帐！").arg(in.CSID)
+                    : QStringLiteral("供货商 %1 不存在，不能结帐！").arg(in.CSID);
+    }
+
+    // The balance the caller showed may be stale: another workstation may have spent it since.
+    // Reading it in this transaction is safe, because a change committed after this
+    // transaction began makes the deduction below fail as an update conflict.
+    void checkStoredValue()
+    {
+        const Money taken = StoredValuePaid(in.Payments) * s;
+        if (taken <= Money())
+            return;
+        const RowSet rs = db.Query(QStringLiteral("select balance from ") + partnerTable() + QStringLiteral(" where ")
+                                       + partnerKey() + QStringLiteral("=:id"),
+                                   {in.CSID});
+        if (rs.isEmpty())
+            throw TSettleError(missingPartner());
+        if (Money::fromVariant(rs.value(0, 0)) < taken)
+            throw TSettleError(QStringLiteral("您的余额不足！"));
+    }
+
+    void writeSale()
+    {
+        code = in.BillNo.isEmpty() ? NewTransCode(db, SettleCodePrefix(in.ReckonType), QDate::currentDate()) : in.BillNo;
+        Money pointsMoney;
+        qint64 fixedPoints = 0;
+        for (const TSettleLine &l : in.Lines) {
+            const double fact = l.FactNum();
+            db.Exec(InsertDetailSql, {code, l.GUinCode, l.GoodsID, l.CostPrice, l.GoodsPrice, l.Rebate, l.RePrice,
+                                      l.Num * s, fact * s, l.NMoney * s, l.Remark, l.IsGift ? 1 : 0, QVariant(),
+                                      QVariant(), QVariant()});
+            SetLastSaleDate(db, l.GoodsID, in.TransDate);
+            UpdateStockCount(db, in.StorageID, l.GoodsID, -fact * s);
+            if (!in.DefMem) {
+                if (l.Integral == 0)
+                    pointsMoney += l.NMoney;
+                else if (l.Integral >= 1)
+                    fixedPoints += std::llround(l.Integral * fact);
+            }
+        }
+
+        if (!EarnsPoints(in)) {
+            db.Exec(QStringLiteral("update memberinfo set lastdate=:ld where memid=:mid"), {in.TransDate, in.CSID});
+        } else {
+            const qint64 perPoint = static_cast<qint64>(std::trunc(in.Settings.NMoneyToOne));
+            if (perPoint < 1) // CheckSettleInput refuses this first; never divide by zero
+                throw TSettleError(QStringLiteral("积分设置错误：多少元积一分不能小于1，不能结帐！"));
+            qint64 points = pointsMoney.raw() / Money::Scale / perPoint + fixedPoints;
+            if (in.Settings.MemBirthdayDbl && in.Birthday)
+                points *= 2;
+            points *= s;
+            r.Points = int(points);
+            if (points != 0)
+                db.Exec(QStringLiteral("insert into mIntegralChangelog(memid,changetype,mcIntegral,mcTranscode,mcDate) "
+                                       "values(:p1,:p2,:p3,:p4,:p5)"),
+                        {in.CSID, QStringLiteral("消费积分"), points, code, in.TransDate});
+            db.Exec(QStringLiteral("update memberinfo set integral=integral+:ig,TotalIntegral=TotalIntegral+:tig,"
+                                   "lastdate=:ld where memid=:mid"),
+                    {points, points, in.TransDate, in.CSID});
+            UpgradeMemberLevel(db, in.CSID);
+        }
+
+        insertHeader(-s);
+        depositChange();
+    }
+
+    void writePurchase()
+    {
+        code = in.BillNo;
+        for (const TSettleLine &l : in.Lines) {
+            const double fact = l.FactNum();
+            const Money money = l.NMoney * s;
+            db.Exec(InsertDetailSql, {code, l.GUinCode, l.GoodsID, l.CostPrice, l.GoodsPrice, 1, l.GoodsPrice, l.Num * s,
+                                      fact * s, money, l.Remark, l.IsGift ? 1 : 0, QVariant(), QVariant(), QVariant()});
+            if (!l.IsGift) {
+                db.Exec(QStringLiteral("update goodsunitdetail set Inprice=:ip where guincode=:gid"), {l.GoodsPrice, l.GUinCode});
+                Money cost = NewAverageCost(db, l.GoodsID, money, fact * s);
+                // costprice is per base unit, the line's price per unit of the line
+                if (cost < Money())
+                    cost = l.CRates > 0 ? l.GoodsPrice.dividedBy(l.CRates) : l.GoodsPrice;
+                db.Exec(QStringLiteral("update goodsinfo set costprice=:ip where goodsid=:gid"), {cost, l.GoodsID});
+            }
+            // after the cost: the average weighs the stock as it was before this line
+            UpdateStockCount(db, in.StorageID, l.GoodsID, fact * s);
+        }
+        insertHeader(1);
+        depositChange();
+    }
+
+    void insertHeader(int ioflag)
+    {
+        db.Exec(QStringLiteral("insert into transinfo(transcode,transtype,transdate,storageid,csid,staffid,transmoney,paidmoney,"
+                               "offersmoney,remark,ioflag,fromflag,sourcecode,operid,IsVerify) values(:p1,:p2,:p3,:p4,:p5,:p6,"
+                               ":p7,:p8,:p9,:p10,:p11,:p12,:p13,:p14,:p15)"),
+                {code, r.TypeText, in.TransDate, in.StorageID, in.CSID, in.StaffID, in.BillMoney * s, r.Paid * s,
+                 in.Discount * s, in.Remark.trimmed(), ioflag, flag, QVariant(), oper, 1});
+    }
+
+    void depositChange()
+    {
+        if (!DepositHonoured(in))
+            return;
+        const Money change = r.Change;
+        db.Exec(QStringLiteral("update ") + partnerTable() + QStringLiteral(" set balance=balance+:p1 where ") + partnerKey()
+                    + QStringLiteral("=:p2"),
+                {change, in.CSID});
+        if (db.lastAffected() != 1)
+            throw TSettleError(missingPartner());
+        r.DepositCode = NewFillCode(db, sale ? QStringLiteral("CZ") : QStringLiteral("YF"), DepositDate(in.TransDate));
+        db.Exec(QStringLiteral("insert into FillMoneyLog(FillCode,filldate,MemID,FillMoney,AddMoney,remark,operid,flag,storageid) "
+                               "values(:fc,:fd,:mid,:fm,:am,:rm,:opid,%1,:sid)")
+                    .arg(sale ? 0 : 1),
+                {r.DepositCode, in.TransDate, in.CSID, change, Money(),
+                 QStringLiteral("找零转预存【单据编号：%1】").arg(code), oper, in.StorageID});
+        db.Exec(QStringLiteral("insert into transmoneylist(transcode,checkoutid,checkoutmoney,paycode,eventdate) "
+                               "values(:tc,:cid,:cm,:pc,:ed)"),
+                {r.DepositCode, CashModeID, change, code, in.TransDate});
+    }
+
+    void writeMoneyLines()
+    {
+        r.BalanceAfter = in.Balance;
+        for (const TSettlePayment &p : in.Payments) {
+            const Money amount = p.Amount * s;
+            if (p.CheckOutID == StoredValueModeID) {
+                db.Exec(QStringLiteral("update ") + partnerTable() + QStringLiteral(" set balance=balance-:bc where ")
+                            + partnerKey() + QStringLiteral("=:mid"),
+                        {amount, in.CSID});
+                if (db.lastAffected() != 1)
+                    throw TSettleError(missingPartner());
+                r.BalanceAfter -= amount;
+            }
+            db.Exec(QStringLiteral("insert into TransMoneyList(transcode,checkoutID,CheckOutMoney,paycode,eventdate,tmlRemark) "
+                                   "values(:tc,:cid,:cm,:pc,:ed,:rm)"),
+                    {code, p.CheckOutID, amount, QVariant(), in.TransDate, p.Remark});
+        }
+    }
+
+    TDBOperator &db;
+    const TSettleInput &in;
+    QString &code;
+    const int s;
+    const bool sale;
+    QString oper;
+    QString flag;
+    TSettleResult r;
+};
+
+} // namespace
+
+TSettleResult SaveSettlement(TDBOperator &db, const TSettleInput &in)
+{
+    const QString refusal = CheckSettleInput(in);
+    if (!refusal.isEmpty())
+        throw TSettleError(refusal);
+    // Codes are computed, not reserved: a workstation sharing this one's flag may store the
+    // same code first. Our transaction only sees that in a fresh snapshot, so the whole save
+    // starts over once with a new code when the code was ours to choose.
+    const bool ownCode = IsSaleKind(in.ReckonType) && in.BillNo.isEmpty();
+    for (int attempt = 0;; ++attempt) {
+        QString code = in.BillNo;
+        try {
+            TransGuard tg(db);
+            TSettleResult r = SettlementWriter(db, in, code).run();
+            tg.commit();
+            return r;
+        } catch (const TSettleError &) {
+            throw;
+        } catch (const CodeRangeError &e) {
+            throw TSettleError(e.message(), TSettleFailure::Database);
+        } catch (const DbError &e) {
+            const DbFailure f = Classify(e.message());
+            if (attempt == 0 && ((f == DbFailure::DocCodeTaken && ownCode) || f == DbFailure::FillCodeTaken))
+                continue;
+            switch (f) {
+            case DbFailure::DocCodeTaken:
+                throw TSettleError(ownCode ? QStringLiteral("单据编号 %1 已被其他工作站使用，本次结帐没有保存，请重新保存。").arg(code)
+                                           : QStringLiteral("单据编号 %1 已被其他工作站使用，本次结帐没有保存。"
+                                                            "请取消结帐，换一个单据编号后重新保存。")
+                                                 .arg(code),
+                                   TSettleFailure::CodeTaken);
+            case DbFailure::FillCodeTaken:
+                throw TSettleError(QStringLiteral("预存编号已被其他工作站使用，本次结帐没有保存，请重新保存。"),
+                                   TSettleFailure::CodeTaken);
+            case DbFailure::KeyTaken:
+            case DbFailure::Busy:
+                throw TSettleError(QStringLiteral("其他工作站正在修改相同的库存、余额或积分，本次结帐没有保存，请稍后重新保存。"),
+                                   TSettleFailure::Busy);
+            case DbFailure::Other:
+                break;
+            }
+            throw TSettleError(QStringLiteral("结帐失败，本次数据没有保存：\n%1").arg(e.message()), TSettleFailure::Database);
+        } catch (const std::exception &e) {
+            throw TSettleError(QStringLiteral("结帐失败，本次数据没有保存：\n%1").arg(QString::fromStdString(e.what())),
+                               TSettleFailure::Database);
+        }
+    }
+}
+
+// ---- Receipt --------------------------------------------------------------------------
+
+QVariantMap SettleReceiptValues(TDBOperator &db, const TSettleInput &in, const TSettleResult &r,
+                                const TSettleReceiptContext &ctx)
+{
+    const QString oper = in.OperID.isEmpty() ? HostState().CurOperID : in.OperID;
+    QVariantMap v;
+    v[QStringLiteral("单据名称")] = r.TypeText + QStringLiteral("单");
+    QString title = ctx.SmallTitle;
+    v[QStringLiteral("标题")] = title.replace(u'/', u'\n');
+    v[QStringLiteral("会员名称")] = ctx.PrintStyle == 1 ? ctx.MemName + QStringLiteral(" [") + in.CSID + u']' : ctx.MemName;
+    v[QStringLiteral("会员编号")] = in.CSID;
+    v[QStringLiteral("单据编号")] = r.BillNo;
+    v[QStringLiteral("销售单号")] = r.BillNo;
+    v[QStringLiteral("收银员")] = ctx.PrintOperName ? ctx.OperName : oper;
+    v[QStringLiteral("当前积分")] = ctx.CurIntegral + r.Points;
+    v[QStringLiteral("本次积分")] = r.Points;
+    v[QStringLiteral("可用余额")] = QVariant::fromValue(r.BalanceAfter);
+    v[QStringLiteral("应收金额")] = QVariant::fromValue(in.BillMoney);
+    v[QStringLiteral("支付金额")] = QVariant::fromValue(r.Tendered);
+    v[QStringLiteral("优惠金额")] = QVariant::fromValue(in.Discount);
+    v[QStringLiteral("找零")] = QVariant::fromValue(r.Change);
+    v[QStringLiteral("累计欠款")] = QVariant::fromValue(CustomerArrears(db, in.CSID));
+    v[QStringLiteral("本单欠款")] = QVariant::fromValue(in.BillMoney - (r.Tendered + in.Discount));
+    v[QStringLiteral("脚注")] = ctx.SmallFooter;
+    v[QStringLiteral("小票备注")] = in.Remark.trimmed();
+    v[QStringLiteral("开单日期")] = in.TransDate;
+    const RowSet staff = db.Query(QStringLiteral("select STAFFNAME,TEL from STAFFINFO where STAFFID=:p1"), {in.StaffID});
+    v[QStringLiteral("经办人")] = staff.isEmpty() ? QString() : staff.text(0, QStringLiteral("STAFFNAME"));
+    v[QStringLiteral("操作员")] = ctx.OperName;
+    QString tel, address;
+    if (ctx.PrintStyle == 1) {
+        const RowSet mem = db.Query(QStringLiteral("select tel,address,memname from memberinfo where memid=:p1"), {in.CSID});
+        if (!mem.isEmpty()) {
+            tel = mem.text(0, QStringLiteral("tel"));
+            address = mem.text(0, QStringLiteral("address"));
+        }
+    }
+    v[QStringLiteral("联系电话")] = tel;
+    v[QStringLiteral("联系地址")] = address;
+    v[QStringLiteral("备注信息")] = in.Remark;
+    return v;
+}
+
+// ---- The dialog's arithmetic ----------------------------------------------------------
+
+TSettleSession::TSettleSession(int kind, Money billMoney, Money balance, bool walkInMember,
+                               const TSettleSettings &settings, const QList<TPayMode> &modes,
+                               const QString &defaultModeID)
+    : m_kind(kind), m_billMoney(billMoney), m_balance(balance), m_walkIn(walkInMember), m_settings(settings),
+      m_modes(modes), m_defaultModeID(defaultModeID)
+{
+}
+
+bool TSettleSession::walkInSale() const
+{
+    return m_walkIn && IsSaleKind(m_kind);
+}
+
+const TPayMode *TSettleSession::mode(const QString &id) const
+{
+    for (const TPayMode &m : m_modes)
+        if (m.ID == id)
+            return &m;
+    return nullptr;
+}
+
+void TSettleSession::Start(const std::optional<TSpendOver> &spendOver)
+{
+    m_payments.clear();
+    m_tendered = Money();
+    m_discount = Money();
+    m_spendOverRemark.clear();
+    m_modeID = mode(m_defaultModeID) ? m_defaultModeID : QString();
+    m_payMoney = m_billMoney;
+    if (IsCounterKind(m_kind) && spendOver) {
+        m_discount = spendOver->Discount;
+        m_payMoney = m_billMoney - m_discount;
+        m_spendOverRemark = spendOver->Remark;
+    }
+    const bool forward = m_kind == SettleKind::PosSale || m_kind == SettleKind::Sale || m_kind == SettleKind::Purchase;
+    // The walk-in customer has no stored value to spend, whatever the caller passed.
+    if (forward && m_balance > Money() && !walkInSale() && mode(StoredValueModeID)) {
+        m_modeID = StoredValueModeID;
+        m_payMoney = std::min(m_balance, Due());
+    }
+}
+
+QString TSettleSession::SelectMode(const QString &modeID)
+{
+    if (modeID == StoredValueModeID && walkInSale())
+        return QStringLiteral("不能使用该支付类型！");
+    if (modeID == StoredValueModeID && m_balance <= Money())
+        return QStringLiteral("您的余额不足，不能使用该支付类型！");
+    m_modeID = modeID;
+    return {};
+}
+
+Money TSettleSession::ListTotal() const
+{
+    Money t;
+    for (const TSettlePayment &p : m_payments)
+        t += p.Amount;
+    return t;
+}
+
+Money TSettleSession::StoredValueListed() const
+{
+    return StoredValuePaid(m_payments);
+}
+
+TSettleSession::Outcome TSettleSession::Enter()
+{
+    Outcome o;
+    const TPayMode *m = mode(m_modeID);
+    if (!m) {
+        o.Message = QStringLiteral("请选择结算方式！");
+        o.FocusMode = true;
+        return o;
+    }
+    const Money due = Due();
+    const Money sum = ListTotal();
+    Money a = m_payMoney;
+    Money listed = due >= sum + a ? a : due - sum;
+    if (m->ID == StoredValueModeID) {
+        // Stored value is not cash: what goes beyond the amount due is neither taken from the
+        // balance nor handed back as change.
+        a = listed;
+        // Earlier "02" rows of this list have already spoken for part of the balance.
+        if (m_balance - StoredValueListed() - a < Money()) {
+            o.Message = QStringLiteral("您的余额不足！");
+            return o;
+        }
+    }
+    if (a.isZero()) {
+        m_payMoney = Money();
+        o.FocusNext = Change() >= Money();
+        return o;
+    }
+    m_tendered += a;
+    bool found = false;
+    for (TSettlePayment &p : m_payments) {
+        if (p.CheckOutName.compare(m->Name, Qt::CaseInsensitive) == 0) {
+            p.Amount += listed;
+            found = true;
+            break;
+        }
+    }
+    if (!found)
+        m_payments.append({m->ID, m->Name, listed, QString()});
+    m_payMoney = Money();
+    return o;
+}
+
+QString TSettleSession::SetDiscount(Money discount)
+{
+    // A discount above the document amount would turn into change, and change into stored value.
+    if (discount < Money())
+        return QStringLiteral("优惠金额不能小于0！");
+    if (discount > m_billMoney)
+        return QStringLiteral("优惠金额不能大于单据金额！");
+    m_discount = discount;
+    m_payMoney = m_billMoney - m_tendered - m_discount;
+    return {};
+}
+
+void TSettleSession::Reset()
+{
+    m_payments.clear();
+    m_discount = Money();
+    m_tendered = Money();
+    m_payMoney = Money();
+}
+
+bool TSettleSession::ArrearsEnabled() const
+{
+    return !walkInSale() && m_settings.AllowArrearsReckon && Change() < Money();
+}
+
+bool TSettleSession::DepositEnabled() const
+{
+    return !walkInSale() && m_settings.ChangeToFill && Change() > Money();
+}
+
+bool TSettleSession::SetArrears(bool on)
+{
+    if (on && !ArrearsEnabled())
+        return false;
+    m_arrears = on;
+    return true;
+}
+
+bool TSettleSession::SetDeposit(bool on)
+{
+    if (on && !DepositEnabled())
+        return false;
+    m_deposit = on;
+    return true;
+}
+
+QString TSettleSession::ChangeLabel() const
+{
+    return m_deposit ? QStringLiteral("预    付：") : QStringLiteral("找    零：");
+}
+
+QString TSettleSession::PrepareSave()
+{
+    if (!m_payMoney.isZero()) {
+        const Outcome o = Enter();
+        if (!o.Message.isEmpty())
+            return o.Message;
+    }
+    if (!m_arrears && Due() > m_tendered)
+        return QStringLiteral("还没有完成付款，不能结帐！");
+    return {};
+}
+
+void TSettleSession::FillInput(TSettleInput &in) const
+{
+    in.ReckonType = m_kind;
+    in.BillMoney = m_billMoney;
+    in.Balance = m_balance;
+    in.DefMem = m_walkIn;
+    in.Settings = m_settings;
+    in.Payments = m_payments;
+    in.Discount = m_discount;
+    in.Tendered = m_tendered;
+    in.Arrears = m_arrears;
+    in.ChangeToDeposit = m_deposit;
+}
