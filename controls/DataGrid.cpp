@@ -368,6 +368,7 @@ public:
             // The row is tall because its detail panel sits below the cells: keep the text on top.
             QStyleOptionViewItem opt(option);
             opt.rect.setHeight(m_grid->baseRowHeight());
+            painter->fillRect(option.rect.adjusted(0, opt.rect.height(), 0, 0), option.palette.base());
             QStyledItemDelegate::paint(painter, opt, index);
             return;
         }
@@ -663,7 +664,8 @@ TDataGrid::TDataGrid(QWidget *parent)
     m_frozen->setHorizontalHeader(m_frozenHeader);
     m_frozen->setModel(m_proxy);
     m_frozen->setSelectionModel(m_view->selectionModel());
-    m_frozen->setItemDelegate(m_delegate);
+    // A delegate talks to one view only: the frozen part gets its own.
+    m_frozen->setItemDelegate(new GridDelegate(this, m_frozen));
     m_frozen->setFocusPolicy(Qt::NoFocus);
     m_frozen->verticalHeader()->hide();
     m_frozen->setFrameShape(QFrame::NoFrame);
@@ -990,6 +992,8 @@ void TDataGrid::updateFrozenGeometry()
 
 void TDataGrid::layoutOverlays()
 {
+    if (!m_frozen || !m_footer) // the views lay themselves out while the grid is being built
+        return;
     updateFrozenGeometry();
     positionDetail();
     m_header->layoutEditors();
@@ -1023,6 +1027,7 @@ void TDataGrid::setFilterRowVisible(bool on)
     if (on == m_filterVisible)
         return;
     m_filterVisible = on;
+    closeDetail();
     if (!on && !m_proxy->filters.isEmpty()) {
         // A hidden filter row must not keep hiding rows the operator can no longer see why.
         m_proxy->clearFilters();
@@ -1045,6 +1050,7 @@ void TDataGrid::setFilterRowVisible(bool on)
 
 void TDataGrid::filterEdited(int column, const QString &text)
 {
+    closeDetail();
     m_proxy->setFilter(column, text);
     refreshFooter();
 }
@@ -1074,6 +1080,7 @@ void TDataGrid::clearFilter()
         m_header->setEditorText(c, QString());
         m_frozenHeader->setEditorText(c, QString());
     }
+    closeDetail();
     m_proxy->clearFilters();
     refreshFooter();
 }
@@ -1090,6 +1097,8 @@ void TDataGrid::onSortIndicator(int column, Qt::SortOrder order)
     for (QHeaderView *h : {static_cast<QHeaderView *>(m_header), static_cast<QHeaderView *>(m_frozenHeader)})
         h->setSortIndicator(column, order);
     m_syncingSort = false;
+    // The views keep row heights across a sort; the detail row must be short again first.
+    closeDetail();
     const int cur = currentRow();
     m_proxy->sort(column, order);
     if (cur >= 0)
@@ -1111,6 +1120,7 @@ void TDataGrid::sortBy(const QString &field, Qt::SortOrder order)
 
 void TDataGrid::clearSort()
 {
+    closeDetail();
     m_syncingSort = true;
     m_header->setSortIndicator(-1, Qt::AscendingOrder);
     m_frozenHeader->setSortIndicator(-1, Qt::AscendingOrder);

@@ -151,12 +151,12 @@ private:
 
     TGridModel *m_model;
     GridInternal::GridProxy *m_proxy;
-    GridInternal::GridView *m_view;
-    QTableView *m_frozen;
-    GridInternal::GridHeader *m_header;
-    GridInternal::GridHeader *m_frozenHeader;
-    GridInternal::GridFooter *m_footer;
-    GridInternal::GridDelegate *m_delegate;
+    GridInternal::GridView *m_view = nullptr;
+    QTableView *m_frozen = nullptr;
+    GridInternal::GridHeader *m_header = nullptr;
+    GridInternal::GridHeader *m_frozenHeader = nullptr;
+    GridInternal::GridFooter *m_footer = nullptr;
+    GridInternal::GridDelegate *m_delegate = nullptr;
 
     bool m_readOnly = true;
     bool m_rowSelect = true;

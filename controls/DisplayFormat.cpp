@@ -223,7 +223,8 @@ QString formatDecimal(const QString &pattern, Decimal d)
         num += u'.' + frac;
     if (num.isEmpty())
         num = QStringLiteral("0");
-    return s.prefix + (useMinus ? QStringLiteral("-") : QString()) + num + s.suffix;
+    // As in the usual pattern rules, the minus goes in front of everything: "-￥3.50".
+    return (useMinus ? QStringLiteral("-") : QString()) + s.prefix + num + s.suffix;
 }
 
 QString plainDouble(double v)

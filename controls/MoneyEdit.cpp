@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QGridLayout>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -261,7 +262,10 @@ void TCalculatorPopup::accept()
 
 void TCalculatorPopup::refresh()
 {
-    m_display->setText(m_calc.displayText());
+    static const QHash<QChar, QString> symbols = {{u'+', QStringLiteral("+")}, {u'-', QStringLiteral("-")},
+                                                  {u'*', QStringLiteral("×")}, {u'/', QStringLiteral("÷")}};
+    const QChar op = m_calc.pendingOperator();
+    m_display->setText(op.isNull() ? m_calc.displayText() : m_calc.displayText() + u' ' + symbols.value(op));
 }
 
 void TCalculatorPopup::keyPressEvent(QKeyEvent *event)
@@ -325,6 +329,19 @@ TMoneyEdit::TMoneyEdit(QWidget *parent)
         }
     });
     connect(this, &QLineEdit::editingFinished, this, [this] { commitText(); });
+    connect(this, &QLineEdit::textChanged, this, [this](const QString &t) {
+        // Emptied from outside (a form clearing its edits): the value is zero, shown as such.
+        if (!t.isEmpty() || hasFocus())
+            return;
+        if (!(m_value.isZero())) {
+            m_value = Money();
+            emit valueChanged(m_value);
+        }
+        QMetaObject::invokeMethod(this, [this] {
+            if (!hasFocus() && text().isEmpty())
+                showValue();
+        }, Qt::QueuedConnection);
+    });
     updateValidator();
     showValue();
 }
@@ -407,6 +424,8 @@ void TMoneyEdit::focusInEvent(QFocusEvent *event)
 {
     setText(m_value.rounded(m_decimals) == m_value ? m_value.toFixed(m_decimals) : m_value.toString());
     QLineEdit::focusInEvent(event);
+    // Typing replaces the amount; a click would place the cursor after this, so select again then.
+    selectAll();
     QMetaObject::invokeMethod(this, &QLineEdit::selectAll, Qt::QueuedConnection);
 }
 

@@ -21,6 +21,8 @@ public:
     Money value() const;               // what the display shows
     QString displayText() const;
     bool hasError() const { return m_error; }
+    // The operator waiting for its second number, or a null QChar.
+    QChar pendingOperator() const { return m_entry.isEmpty() ? m_op : QChar(); }
 
 private:
     bool apply();

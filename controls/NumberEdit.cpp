@@ -19,6 +19,19 @@ TNumberEdit::TNumberEdit(QWidget *parent)
         }
     });
     connect(this, &QLineEdit::editingFinished, this, [this] { commitText(); });
+    connect(this, &QLineEdit::textChanged, this, [this](const QString &t) {
+        // Emptied from outside (a form clearing its edits): the value is zero, shown as such.
+        if (!t.isEmpty() || hasFocus())
+            return;
+        if (!(m_value == 0.0)) {
+            m_value = 0.0;
+            emit valueChanged(m_value);
+        }
+        QMetaObject::invokeMethod(this, [this] {
+            if (!hasFocus() && text().isEmpty())
+                showValue();
+        }, Qt::QueuedConnection);
+    });
     updateValidator();
     showValue();
 }
@@ -110,6 +123,8 @@ void TNumberEdit::focusInEvent(QFocusEvent *event)
 {
     setText(editText());
     QLineEdit::focusInEvent(event);
+    // Typing replaces the amount; a click would place the cursor after this, so select again then.
+    selectAll();
     QMetaObject::invokeMethod(this, &QLineEdit::selectAll, Qt::QueuedConnection);
 }
 

@@ -29,6 +29,7 @@ TPeriodChooser::TPeriodChooser(QWidget *parent)
     lay->addWidget(m_from);
     lay->addWidget(new QLabel(QStringLiteral("至"), this));
     lay->addWidget(m_to);
+    lay->addStretch(1);
     setFocusProxy(m_combo);
     connect(m_combo, &QComboBox::currentIndexChanged, this, [this] {
         apply();
