@@ -1,0 +1,584 @@
+// The main window: the command table and its dispatcher, rights on every show, the status
+// bar, the 0x500/0x501 notifications, the plug-in listing, the embedded front counter and the
+// exit with its refusal and its backup.
+#include "TestDb.h"
+#include "pCommands.h"
+#include "pKernel.h"
+#include "pMainFrm.h"
+#include "pMainPages.h"
+#include "pModuleTable.h"
+#include "pSysConfCls.h"
+#include "pVonaEvents.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+struct Opened {
+    QString key;
+    QString className;
+    int tag = 0;
+    QVariant operName;
+    QVariant iAuto;
+    QVariant strFile;
+};
+QList<Opened> g_opened;
+
+} // namespace
+
+// Stands in for every form of the other libraries: notes how it was opened and closes again.
+class TProbeForm : public QDialog {
+    Q_OBJECT
+public:
+    TProbeForm(const QString &key, const QString &className)
+        : m_key(key)
+        , m_class(className)
+    {
+    }
+
+protected:
+    void showEvent(QShowEvent *e) override
+    {
+        QDialog::showEvent(e);
+        if (!isWindow()) // embedded in the main window: stays
+            return;
+        g_opened << Opened{m_key, m_class, property("Tag").toInt(), property("OperName"), property("iAuto"),
+                           property("StrFile")};
+        QTimer::singleShot(0, this, [this] { done(0); });
+    }
+
+private:
+    QString m_key;
+    QString m_class;
+};
+
+// The front counter, found by the main window through its class name.
+class TPosSaleFrm : public TProbeForm {
+    Q_OBJECT
+public:
+    using TProbeForm::TProbeForm;
+    static inline bool unsaved = false;
+
+protected:
+    bool event(QEvent *e) override
+    {
+        if (e->type() == VonaUnsavedSaleQuery) {
+            static_cast<TVonaEvent *>(e)->result = unsaved ? VonaUnsavedSaleAnswer : 0;
+            return true;
+        }
+        return TProbeForm::event(e);
+    }
+};
+
+// Answers every message box that comes up, keeping its text.
+class BoxCatcher {
+public:
+    BoxCatcher()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                texts << box->text();
+                box->done(QMessageBox::Ok);
+            }
+        });
+        m_timer.start(20);
+    }
+    QStringList texts;
+
+private:
+    QTimer m_timer;
+};
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestDb> t;
+    std::unique_ptr<TForm1> win;
+    const QString backupDir = QStringLiteral("/srv/vona/dbbak");
+
+public:
+    TestMainWindow()
+    {
+        // before the kernel objects exist: the window lists the plug-ins of this folder
+        qputenv("VONA_APPPATH", QByteArrayLiteral(MAINWINDOW_APP));
+    }
+
+private:
+    QAction *menuItem(const QString &menuTitle, const QString &caption) const
+    {
+        for (QAction *top : win->menuBar()->actions())
+            if (top->menu() && top->text() == menuTitle)
+                for (QAction *a : top->menu()->actions())
+                    if (a->text() == caption)
+                        return a;
+        return nullptr;
+    }
+
+    QToolButton *pageButton(int page, const QString &caption) const { return win->pages().at(page)->button(caption); }
+
+private slots:
+    void initTestCase()
+    {
+        QApplication::setQuitOnLastWindowClosed(false);
+        QFile::remove(AppPath() + QStringLiteral("setup.ini"));
+        t = std::make_unique<TestDb>();
+        DBOperator().setConnectionName(t->connectionName());
+        HostState().CurOperID = QStringLiteral("001");
+        HostState().CurOperName = QStringLiteral("管理员");
+        HostState().OperRights.clear();
+        HostState().RightsLoaded = true;
+        win = std::make_unique<TForm1>();
+        win->setFormFactory([](const QString &key, const QString &cls) -> QDialog * {
+            if (cls == u"TPosSaleFrm")
+                return new TPosSaleFrm(key, cls);
+            return new TProbeForm(key, cls);
+        });
+    }
+
+    void init()
+    {
+        g_opened.clear();
+        SysConf().setPosWindowEmbed(false);
+        SysConf().setOpenInEmbed(false);
+        SysConf().setSysExitIdx(0);
+        SysConf().setDBBackDirectory(backupDir);
+        TPosSaleFrm::unsaved = false;
+        win->setClock([] { return QDateTime::currentDateTime(); });
+        win->show();
+    }
+
+    void cleanupTestCase()
+    {
+        win.reset();
+    }
+
+    void commandTable_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("className");
+        QTest::addColumn<int>("tag");
+        auto row = [](int code, const char16_t *key, const char *cls, int tag) {
+            QTest::addRow("%d", code) << code << QString::fromUtf16(key) << QString::fromLatin1(cls) << tag;
+        };
+        row(61, u"系统登录", "TModPswFrm", 0);
+        row(101, u"基础资料", "TGoodsCatagoryMngFrm", 0);
+        row(102, u"基础资料", "TGoodsMngFrm", 0);
+        row(103, u"基础资料", "TPrintBarcodeFrm", 0);
+        row(104, u"基础资料", "TStaffMngFrm", 0);
+        row(105, u"基础资料", "TSupplierMngFrm", 0);
+        row(106, u"基础资料", "TCheckoutModeMngFrm", 0);
+        row(107, u"基础资料", "TStorageChangeMngFrm", 0);
+        row(108, u"基础资料", "TStorageMngFrm", 0);
+        row(109, u"基础资料", "TOtherSZPMngFrm", 0);
+        row(201, u"业务处理", "TStockFrm", 1);
+        row(202, u"业务处理", "TStockFrm", -1);
+        row(203, u"业务处理", "TQueryTransFrm", 0);
+        row(204, u"业务处理", "TInOutMoneyFrm", 0);
+        row(205, u"业务处理", "TPayGetQueryFrm", 1);
+        row(206, u"前台销售", "TPosSaleFrm", 0);
+        row(209, u"业务处理", "TQueryTransFrm", 1);
+        row(210, u"业务处理", "TInOutMoneyFrm", 1);
+        row(211, u"业务处理", "TPayGetQueryFrm", 0);
+        row(212, u"业务处理", "TOtherIOFrm", 1);
+        row(213, u"业务处理", "TOtherIOFrm", -1);
+        row(214, u"业务处理", "TOtherIOMngFrm", 0);
+        row(215, u"业务处理", "TFTSFrm", 0);
+        row(216, u"业务处理", "TSuppFillRptFrm", 0);
+        row(301, u"业务处理", "TInventoryFrm", 0);
+        row(303, u"业务处理", "TOtherBDFrm", 0);
+        row(304, u"业务处理", "TSAAFrm", 0);
+        row(305, u"业务处理", "TOtherStorageBDQueryFrm", 1);
+        row(306, u"业务处理", "TOtherStorageBDQueryFrm", 2);
+        row(307, u"业务处理", "TOtherStorageBDQueryFrm", 0);
+        row(308, u"业务处理", "TOtherStorageBDQueryFrm", 3);
+        row(309, u"业务处理", "TGoodsWarningFrm", 0);
+        row(310, u"业务处理", "TCurStorageRptFrm", 0);
+        row(401, u"业务处理", "TSaleStockStatisticsFrm", 1);
+        row(402, u"业务处理", "TSaleStockListFrm", 1);
+        row(403, u"业务处理", "TMSCollectFrm", 1);
+        row(404, u"业务处理", "TSaleStockStatisticsFrm", 0);
+        row(405, u"业务处理", "TSaleStockListFrm", 0);
+        row(406, u"业务处理", "TMSCollectFrm", 0);
+        row(408, u"业务处理", "TStaffStatisticsFrm", 0);
+        row(409, u"业务处理", "TBusinessStatisticsFrm", 0);
+        row(410, u"业务处理", "TCheckInStatisticFrm", 0);
+        row(411, u"业务处理", "TGoodsTrackFrm", 0);
+        row(412, u"业务处理", "TStaffTCFrm", 0);
+        row(413, u"业务处理", "TUnsalableQryFrm", 0);
+        row(414, u"业务处理", "TOperShiftLogFrm", 0);
+        row(501, u"会员管理", "TMemberDeskFrm", 0);
+        row(502, u"会员管理", "TMemCategoryMngFrm", 0);
+        row(503, u"会员管理", "TMemLevelSetFrm", 0);
+        row(504, u"会员管理", "TMemStateModFrm", 0);
+        row(505, u"会员管理", "TChangeJFFrm", 0);
+        row(506, u"会员管理", "TChangeQueryFrm", 0);
+        row(507, u"会员管理", "TMemJFChangeFrm", 0);
+        row(508, u"会员管理", "TMemberEditFrm", 0);
+        row(511, u"会员管理", "TMemFillFrm", 0);
+        row(512, u"会员管理", "TMemChangeCardFrm", 0);
+        row(513, u"会员管理", "TMemTransferFrm", 0);
+        row(515, u"会员管理", "TMemYHFSFrm", 0);
+        row(516, u"会员管理", "TMemFillRptFrm", 0);
+        row(519, u"会员管理", "TMemBatchAddFrm", 0);
+        row(601, u"系统设置", "TSysConfFrm", 0);
+        row(602, u"系统设置", "TOperMngFrm", 0);
+        row(603, u"系统设置", "TSysLogFrm", 0);
+        row(604, u"系统设置", "TClearDBFrm", 0);
+        row(607, u"促销管理", "TProMngFrm", 0);
+        row(609, u"系统设置", "TCompanyInfoSetFrm", 0);
+    }
+
+    // Every code opens its class of its library with its Tag, through the dispatcher itself.
+    void commandTable()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, key);
+        QFETCH(QString, className);
+        QFETCH(int, tag);
+        const CommandTarget c = FindCommand(code);
+        QVERIFY(c.isValid());
+        QCOMPARE(c.key, key);
+        QCOMPARE(c.className, className);
+        QCOMPARE(c.tag, tag);
+
+        win->Dispatch(code);
+        QCOMPARE(g_opened.size(), 1);
+        QCOMPARE(g_opened[0].key, key);
+        QCOMPARE(g_opened[0].className, className);
+        QCOMPARE(g_opened[0].tag, tag);
+        // the password form learns whose password it changes by name
+        if (code == 61)
+            QCOMPARE(g_opened[0].operName.toString(), QStringLiteral("管理员"));
+    }
+
+    void codesOutsideTheTableDoNothing()
+    {
+        QCOMPARE(CommandTable().size(), 66);
+        for (int code : {0, 99, 100, 207, 302, 407, 605, 606, 611, 9999}) {
+            QVERIFY2(!FindCommand(code).isValid(), qPrintable(QString::number(code)));
+            win->Dispatch(code);
+        }
+        QVERIFY(g_opened.isEmpty());
+    }
+
+    // Buttons and menu items reach the dispatcher with their own codes; the items with handlers
+    // of their own open what they name.
+    void controlsOpenTheirForms_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("className");
+        QTest::addColumn<int>("tag");
+        QTest::newRow("page purchase") << "0" << "采购进货" << "业务处理" << "TStockFrm" << 1;
+        QTest::newRow("page purchase return") << "0" << "采购退货" << "业务处理" << "TStockFrm" << -1;
+        QTest::newRow("page storage query") << "1" << "库存盘点查询" << "业务处理" << "TOtherStorageBDQueryFrm" << 1;
+        QTest::newRow("page member fill list") << "2" << "会员充值明细" << "会员管理" << "TMemFillRptFrm" << 0;
+        QTest::newRow("page batch cards") << "3" << "批量制卡" << "会员管理" << "TMemBatchAddFrm" << 0;
+        QTest::newRow("page barcodes") << "4" << "打印商品条码" << "基础资料" << "TPrintBarcodeFrm" << 0;
+        QTest::newRow("page lock") << "5" << "系统锁定" << "系统登录" << "TLockSysFrm" << 0;
+        QTest::newRow("page password") << "5" << "密码修改" << "系统登录" << "TModPswFrm" << 0;
+        QTest::newRow("menu other expense") << "业务处理" << "其它支出" << "业务处理" << "TOtherIOFrm" << -1;
+        QTest::newRow("menu split query") << "库存管理" << "拆分组装查询" << "业务处理" << "TOtherStorageBDQueryFrm" << 3;
+        QTest::newRow("menu shift log") << "查询统计" << "交班记录查询" << "业务处理" << "TOperShiftLogFrm" << 0;
+        QTest::newRow("menu backup") << "系统设置" << "数据库备份" << "数据库工具" << "TfrmDBBackRestore" << 0;
+        QTest::newRow("menu restore") << "系统设置" << "数据库恢复" << "数据库工具" << "TfrmDBBackRestore" << 1;
+        QTest::newRow("menu lock") << "系统设置" << "系统锁定" << "系统登录" << "TLockSysFrm" << 0;
+        QTest::newRow("menu promotion") << "系统设置" << "促销设置" << "促销管理" << "TProMngFrm" << 0;
+    }
+
+    void controlsOpenTheirForms()
+    {
+        QFETCH(QString, where);
+        QFETCH(QString, caption);
+        QFETCH(QString, key);
+        QFETCH(QString, className);
+        QFETCH(int, tag);
+        bool isPage = false;
+        const int page = where.toInt(&isPage);
+        if (isPage) {
+            QToolButton *b = pageButton(page, caption);
+            QVERIFY(b);
+            b->setEnabled(true);
+            b->click();
+        } else {
+            QAction *a = menuItem(where, caption);
+            QVERIFY(a);
+            a->setEnabled(true);
+            a->trigger();
+        }
+        QCOMPARE(g_opened.size(), 1);
+        QCOMPARE(g_opened[0].key, key);
+        QCOMPARE(g_opened[0].className, className);
+        QCOMPARE(g_opened[0].tag, tag);
+    }
+
+    // Every coded control either dispatches or is one of the three coded items with a handler
+    // of its own; a typo in a code would leave a button that silently does nothing.
+    void everyCodeIsKnown()
+    {
+        const QSet<int> ownHandlers{BackupCommand, RestoreCommand, PluginMenuCommand};
+        int coded = 0;
+        for (QObject *o : win->findChildren<QObject *>()) {
+            const int code = o->property("Tag").toInt();
+            if (!(qobject_cast<QAction *>(o) || qobject_cast<QToolButton *>(o)) || code == 0)
+                continue;
+            ++coded;
+            QVERIFY2(FindCommand(code).isValid() || ownHandlers.contains(code), qPrintable(QString::number(code)));
+        }
+        QVERIFY(coded > 100);
+    }
+
+    void rightsOnEveryShow()
+    {
+        THostState &hs = HostState();
+        hs.OperRights = {QStringLiteral("202"), QStringLiteral("203"), QStringLiteral("605")};
+        win->hide();
+        win->show();
+        QAction *purchase = menuItem(QStringLiteral("业务处理"), QStringLiteral("采购进货"));
+        QToolButton *purchaseButton = pageButton(0, QStringLiteral("采购进货"));
+        QVERIFY(purchase && purchaseButton);
+        QVERIFY(!purchase->isEnabled());
+        QVERIFY(!purchaseButton->isEnabled());
+        QVERIFY(menuItem(QStringLiteral("业务处理"), QStringLiteral("采购退货"))->isEnabled());
+        QVERIFY(menuItem(QStringLiteral("系统设置"), QStringLiteral("数据库备份"))->isEnabled());
+        QVERIFY(!menuItem(QStringLiteral("系统设置"), QStringLiteral("数据库恢复"))->isEnabled());
+        QVERIFY(!win->pluginMenu()->menuAction()->isEnabled());
+        // below 100 or without a code: for everybody
+        QVERIFY(menuItem(QStringLiteral("系统设置"), QStringLiteral("修改密码"))->isEnabled());
+        QVERIFY(pageButton(5, QStringLiteral("密码修改"))->isEnabled());
+        QVERIFY(menuItem(QStringLiteral("系统设置"), QStringLiteral("系统锁定"))->isEnabled());
+        QVERIFY(pageButton(5, QStringLiteral("系统锁定"))->isEnabled());
+        QVERIFY(menuItem(QStringLiteral("系统设置"), QStringLiteral("重新登录"))->isEnabled());
+
+        // another operator after a re-login: the next show applies the new rights
+        hs.OperRights = {QStringLiteral("201"), QStringLiteral("611")};
+        win->hide();
+        win->show();
+        QVERIFY(purchase->isEnabled());
+        QVERIFY(purchaseButton->isEnabled());
+        QVERIFY(!menuItem(QStringLiteral("业务处理"), QStringLiteral("采购退货"))->isEnabled());
+        QVERIFY(win->pluginMenu()->menuAction()->isEnabled());
+
+        // the operator's row has gone: nothing coded is allowed
+        hs.RightsLoaded = false;
+        win->hide();
+        win->show();
+        QVERIFY(!purchase->isEnabled());
+        QVERIFY(pageButton(5, QStringLiteral("密码修改"))->isEnabled());
+        hs.RightsLoaded = true;
+        hs.OperRights.clear();
+    }
+
+    void navigationAndStatusPanels()
+    {
+        QCOMPARE(win->statusPanel(1)->text(), QStringLiteral("管理员"));
+        QCOMPARE(win->statusPanel(0)->text(), QStringLiteral("当前操作员："));
+        QCOMPARE(win->windowTitle(), QStringLiteral("朗鸥商超管理系统V4.6"));
+        QCOMPARE(win->currentPage()->objectName(), QStringLiteral("TransFrame1"));
+        const QStringList titles{QStringLiteral("业务处理"), QStringLiteral("库存管理"), QStringLiteral("查询统计"),
+                                 QStringLiteral("会员管理"), QStringLiteral("基础资料"), QStringLiteral("系统设置")};
+        const char *navs[] = {"fcImgBtn_Sale",   "fcImgBtn_Stock", "fcImgBtn_Storage",
+                              "fcImgBtn_Report", "fcImgBtn_Daliy", "fcImgBtn_SysConf"};
+        for (int i = 5; i >= 0; --i) {
+            auto *nav = win->findChild<QToolButton *>(QLatin1String(navs[i]));
+            QVERIFY(nav);
+            nav->click();
+            QCOMPARE(win->currentPage()->title(), titles[i]);
+            QCOMPARE(nav->text(), titles[i]);
+        }
+    }
+
+    void statusDateText_data()
+    {
+        QTest::addColumn<QDateTime>("at");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("friday") << QDateTime(QDate(2013, 3, 1), QTime(14, 5, 9))
+                                << QStringLiteral("2013-03-01 14:05:09 星期五 农历：正月二十");
+        QTest::newRow("sunday") << QDateTime(QDate(2013, 3, 3), QTime(0, 0))
+                                << QStringLiteral("2013-03-03 00:00:00 星期天 农历：正月廿二");
+        QTest::newRow("leap month") << QDateTime(QDate(2012, 5, 21), QTime(23, 59, 59))
+                                    << QStringLiteral("2012-05-21 23:59:59 星期一 农历：闰四初一");
+        QTest::newRow("beyond the lunar table") << QDateTime(QDate(2051, 1, 1), QTime(8, 0))
+                                                << QStringLiteral("2051-01-01 08:00:00 星期天");
+    }
+
+    void statusDateText()
+    {
+        QFETCH(QDateTime, at);
+        QFETCH(QString, text);
+        QCOMPARE(StatusDateText(at), text);
+    }
+
+    void clockPanelTicks()
+    {
+        win->setClock([] { return QDateTime(QDate(2013, 3, 1), QTime(14, 5)); });
+        QTRY_COMPARE_WITH_TIMEOUT(win->statusPanel(3)->text(), QStringLiteral("2013-03-01 14:05:00 星期五 农历：正月二十"),
+                                  2500);
+    }
+
+    void backupFileName()
+    {
+        const QDateTime at(QDate(2013, 3, 1), QTime(14, 5, 59));
+        QCOMPARE(BackupFileName(at), backupDir + QStringLiteral("/201303011405.fbk"));
+        SysConf().setDBBackDirectory(backupDir + u'/');
+        QCOMPARE(BackupFileName(at), backupDir + QStringLiteral("/201303011405.fbk"));
+    }
+
+    void exitBackupBySetting_data()
+    {
+        QTest::addColumn<int>("exitIdx");
+        QTest::addColumn<bool>("backup");
+        QTest::newRow("0 closes") << 0 << false;
+        QTest::newRow("1 backs up") << 1 << true;
+        QTest::newRow("other closes") << 2 << false;
+    }
+
+    void exitBackupBySetting()
+    {
+        QFETCH(int, exitIdx);
+        QFETCH(bool, backup);
+        SysConf().setSysExitIdx(exitIdx);
+        win->setClock([] { return QDateTime(QDate(2013, 3, 1), QTime(14, 5)); });
+        QVERIFY(win->close());
+        QVERIFY(!win->isVisible());
+        QVERIFY(win->mask().isEmpty()); // a window shown again is whole
+        QCOMPARE(g_opened.size(), backup ? 1 : 0);
+        if (backup) {
+            QCOMPARE(g_opened[0].key, QStringLiteral("数据库工具"));
+            QCOMPARE(g_opened[0].className, QStringLiteral("TfrmDBBackRestore"));
+            QCOMPARE(g_opened[0].tag, 0);
+            QCOMPARE(g_opened[0].iAuto.toInt(), 1);
+            QCOMPARE(g_opened[0].strFile.toString(), backupDir + QStringLiteral("/201303011405.fbk"));
+        }
+    }
+
+    // The embedded front counter: one at most, filling the client area; an unsaved sale in it
+    // keeps the window open.
+    void embeddedPosAndUnsavedSale()
+    {
+        SysConf().setPosWindowEmbed(true);
+        SysConf().setSysExitIdx(1);
+        win->Dispatch(PosSaleCommand);
+        win->Dispatch(PosSaleCommand);
+        QVERIFY(g_opened.isEmpty()); // not modal
+        QWidget *pos = win->embeddedPos();
+        QVERIFY(pos);
+        QCOMPARE(win->centralWidget()->findChildren<TPosSaleFrm *>().size(), 1);
+        QVERIFY(!pos->isWindow());
+        QTRY_COMPARE(pos->geometry(), win->centralWidget()->rect());
+
+        TPosSaleFrm::unsaved = true;
+        {
+            BoxCatcher boxes;
+            QVERIFY(!win->close());
+            QCOMPARE(boxes.texts, QStringList{QStringLiteral("前台销售还有数据没有保存，请先处理前台数据！")});
+        }
+        QVERIFY(win->isVisible());
+        QVERIFY(g_opened.isEmpty()); // refused before any backup
+
+        // the counter finishes its sale and closes itself: the pages are back
+        TPosSaleFrm::unsaved = false;
+        static_cast<QDialog *>(pos)->reject();
+        QTRY_VERIFY(!win->embeddedPos());
+        QVERIFY(win->close());
+        QCOMPARE(g_opened.size(), 1); // the exit backup
+    }
+
+    void openInEmbedOpensOnShow()
+    {
+        SysConf().setPosWindowEmbed(true);
+        SysConf().setOpenInEmbed(true);
+        win->hide();
+        win->show();
+        QVERIFY(win->embeddedPos());
+        win->hide();
+        win->show(); // a second show finds it open
+        QCOMPARE(win->centralWidget()->findChildren<TPosSaleFrm *>().size(), 1);
+        delete win->embeddedPos();
+    }
+
+    void notifications()
+    {
+        TVonaEvent hideBar(VonaStatusBarEvent, 0);
+        QCoreApplication::sendEvent(win.get(), &hideBar);
+        QVERIFY(win->statusBar()->isHidden());
+        QCoreApplication::postEvent(win.get(), new TVonaEvent(VonaStatusBarEvent, 1));
+        QTRY_VERIFY(!win->statusBar()->isHidden());
+
+        // the settings module saved a new workstation flag
+        QFile ini(AppPath() + QStringLiteral("setup.ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[setup]\nLocalFlag=07\n");
+        ini.close();
+        QCOMPARE(HostState().CurLocalFlag, QStringLiteral("01"));
+        PostToMainWindow(VonaSettingsChangedEvent);
+        QTRY_COMPARE(HostState().CurLocalFlag, QStringLiteral("07"));
+        QCOMPARE(SysConf().LocalFlag(), QStringLiteral("07"));
+        QFile::remove(ini.fileName());
+        SysConf().LoadSet();
+        HostState().CurLocalFlag = QStringLiteral("01");
+    }
+
+    // a_first and c_second are listed; b_bad has no GetDLLModalName; d_again repeats a_first's
+    // caption and ends the listing, so e_late is never reached.
+    void pluginListing()
+    {
+        const QStringList expected{QStringLiteral("盘点助手"), QStringLiteral("价签工具")};
+        TModuleTable table;
+        QMenu menu;
+        QStringList clicked;
+        const int added = LoadPlugins(AppPath() + QStringLiteral("plugins"), table, &menu,
+                                      [&clicked](const QString &caption) { clicked << caption; });
+        QCOMPARE(added, 2);
+        QStringList items;
+        for (QAction *a : menu.actions())
+            items << a->text();
+        QCOMPARE(items, expected);
+        QCOMPARE(table.keys(), expected);
+        QVERIFY(!table.contains(QStringLiteral("迟到的插件")));
+        menu.actions().at(1)->trigger();
+        QCOMPARE(clicked, QStringList{QStringLiteral("价签工具")});
+
+        // the window did the same at its creation; its items open the plug-in's form
+        items.clear();
+        for (QAction *a : win->pluginMenu()->actions())
+            items << a->text();
+        QCOMPARE(items, expected);
+        QCOMPARE(win->pluginMenu()->actions().first()->parent(), qApp);
+        win->pluginMenu()->actions().first()->trigger();
+        QCOMPARE(g_opened.size(), 1);
+        QCOMPARE(g_opened[0].key, QStringLiteral("盘点助手"));
+        QCOMPARE(g_opened[0].className, QStringLiteral("TTestPluginFrm"));
+        QCOMPARE(g_opened[0].tag, 0);
+
+        QVERIFY(LoadPlugins(AppPath() + QStringLiteral("no-such-folder"), table, &menu, {}) == 0);
+    }
+
+    void exitIsLogged()
+    {
+        const QString sql = QStringLiteral("select count(*) from syslog where operid=:op and context=:ct");
+        const QVariantList params{QStringLiteral("001"), QStringLiteral("操作员退出系统！")};
+        const int before = t->db().Scalar(sql, params).toInt();
+        {
+            TForm1 other;
+        }
+        QCOMPARE(t->db().Scalar(sql, params).toInt(), before + 1);
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
