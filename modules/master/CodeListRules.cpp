@@ -1,0 +1,307 @@
+#include "CodeListRules.h"
+
+#include "pDBOperator.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+const QString InUseText = QStringLiteral("该记录已经发生业务，不能删除！");
+const QString GoneText = QStringLiteral("该记录已经不存在，请刷新列表！");
+
+bool isDigits(const QString &s)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+    return digits.match(s).hasMatch();
+}
+
+bool flag(const RowSet &r, const char *name)
+{
+    return r.value(0, QLatin1StringView(name)).toInt() != 0;
+}
+
+QString text(const RowSet &r, const char *name)
+{
+    return r.text(0, QLatin1StringView(name)).trimmed();
+}
+
+int bit(bool b) { return b ? 1 : 0; }
+
+// The number field of every editor: required and made of digits only.
+TCodeListCheck checkNumber(const QString &number, const QString &emptyText)
+{
+    if (number.isEmpty())
+        return TCodeListCheck::refuse(emptyText, TCodeListField::Number);
+    if (!isDigits(number))
+        return TCodeListCheck::refuse(QStringLiteral("编号只能由数字组成！"), TCodeListField::Number);
+    return {};
+}
+
+bool exists(TDBOperator &db, const QString &sql, const QVariantList &params)
+{
+    return !db.Query(sql, params).isEmpty();
+}
+
+// Runs a delete check and, when it passes, the delete statement in one transaction, so that
+// nothing can start to use the row between the two.
+template <typename Check>
+TCodeListCheck checkedDelete(TDBOperator &db, Check &&check, const QString &sql, const QString &key)
+{
+    TransGuard tg(db);
+    TCodeListCheck c = check();
+    if (!c.ok())
+        return c;
+    db.Exec(sql, {key});
+    tg.commit();
+    return {};
+}
+
+} // namespace
+
+// ---- Number proposals -------------------------------------------------------------------
+
+QString NextCodeNumber(const QVariant &largest, int width)
+{
+    const QString s = largest.isNull() ? QString() : largest.toString().trimmed();
+    qint64 n = 0;
+    if (!s.isEmpty()) {
+        bool ok = false;
+        n = s.toLongLong(&ok);
+        if (!ok)
+            n = 1;
+    }
+    return QStringLiteral("%1").arg(n + 1, width, 10, QLatin1Char('0'));
+}
+
+QString ProposeCheckoutID(TDBOperator &db)
+{
+    return NextCodeNumber(db.Scalar(QStringLiteral("select max(CheckOutID) as ct from CheckOutModeInfo")), 2);
+}
+
+QString ProposeCostTypeID(TDBOperator &db)
+{
+    const RowSet r = db.Query(QStringLiteral("select FIRST 1 ID from CostTypeInfo order by id desc"));
+    if (r.isEmpty())
+        return QStringLiteral("01");
+    return NextCodeNumber(r.value(0, 0), 2);
+}
+
+QString ProposeSChangeID(TDBOperator &db)
+{
+    return NextCodeNumber(db.Scalar(QStringLiteral("select max(schangeid) as ct from StorageChangeType")), 2);
+}
+
+// ---- Payment (checkout) modes -----------------------------------------------------------
+
+RowSet CheckoutModeList(TDBOperator &db)
+{
+    return db.Query(QStringLiteral("select * from checkoutmodeinfo order by checkoutid"));
+}
+
+std::optional<TCheckoutModeRow> LoadCheckoutMode(TDBOperator &db, const QString &checkoutID)
+{
+    const RowSet r = db.Query(QStringLiteral("select * from checkoutmodeinfo where checkoutid=:cid"), {checkoutID});
+    if (r.isEmpty())
+        return std::nullopt;
+    TCheckoutModeRow m;
+    m.checkoutid = text(r, "checkoutid");
+    m.checkoutname = text(r, "checkoutname");
+    m.remark = text(r, "remark");
+    m.isdef = flag(r, "isdef");
+    m.issale = flag(r, "issale");
+    m.isstock = flag(r, "isstock");
+    m.isio = flag(r, "isio");
+    m.isfill = flag(r, "isfill");
+    m.isstop = flag(r, "isstop");
+    return m;
+}
+
+TCodeListCheck SaveCheckoutMode(TDBOperator &db, const TCheckoutModeRow &input, bool editMode, bool isDisplay)
+{
+    const QString id = input.checkoutid.trimmed();
+    const QString name = input.checkoutname.trimmed();
+    const QString remark = input.remark.trimmed();
+    if (auto c = checkNumber(id, QStringLiteral("请填写编号！")); !c.ok())
+        return c;
+    if (name.isEmpty())
+        return TCodeListCheck::refuse(QStringLiteral("请填写名称！"), TCodeListField::Name);
+
+    TransGuard tg(db);
+    if (editMode) {
+        const auto stored = LoadCheckoutMode(db, id);
+        if (!stored)
+            return TCodeListCheck::refuse(GoneText);
+        // Cash and stored value are looked up by these rows everywhere; their identity stays.
+        if (stored->isdef) {
+            if (name != stored->checkoutname)
+                return TCodeListCheck::refuse(QStringLiteral("系统默认数据，不能修改名称！"), TCodeListField::Name);
+            if (input.isstop != stored->isstop)
+                return TCodeListCheck::refuse(QStringLiteral("系统默认数据，不能停用！"));
+        }
+        if (exists(db, QStringLiteral("select checkoutname from checkoutmodeinfo where checkoutname=:cn and checkoutid<>:cid"),
+                   {name, id}))
+            return TCodeListCheck::refuse(QStringLiteral("该名称已存在，请更换名称！"), TCodeListField::Name);
+        db.Exec(QStringLiteral("update checkoutmodeinfo set checkoutname=:p1,remark=:p2,issale=:p3,isstock=:p4,isio=:p5,"
+                               "isfill=:p6,isstop=:p7 where checkoutid=:p8"),
+                {name, remark, bit(input.issale), bit(input.isstock), bit(input.isio), bit(input.isfill),
+                 bit(input.isstop), id});
+    } else {
+        if (exists(db, QStringLiteral("select * from checkoutmodeinfo where checkoutid=:cid"), {id}))
+            return TCodeListCheck::refuse(QStringLiteral("该编号已存在，请更换编号！"), TCodeListField::Number);
+        if (exists(db, QStringLiteral("select checkoutname from checkoutmodeinfo where checkoutname=:cid"), {name}))
+            return TCodeListCheck::refuse(QStringLiteral("该名称已存在，请更换名称！"), TCodeListField::Name);
+        db.Exec(QStringLiteral("insert into checkoutmodeinfo(checkoutid,checkoutname,remark,isdef,issale,isstock,isio,"
+                               "isfill,ISDISPLAY) values(:p1,:p2,:p3,:p4,:p5,:p6,:p7,:p8,:p9)"),
+                {id, name, remark, 0, bit(input.issale), bit(input.isstock), bit(input.isio), bit(input.isfill),
+                 bit(isDisplay)});
+    }
+    tg.commit();
+    return {};
+}
+
+TCodeListCheck CheckoutModeDeleteCheck(TDBOperator &db, const QString &checkoutID)
+{
+    const auto stored = LoadCheckoutMode(db, checkoutID);
+    if (!stored)
+        return TCodeListCheck::refuse(GoneText);
+    if (stored->isdef)
+        return TCodeListCheck::refuse(QStringLiteral("系统默认数据，不能删除！"));
+    if (exists(db, QStringLiteral("select first 1 checkoutid from transmoneylist where checkoutid=:p1"), {checkoutID}))
+        return TCodeListCheck::refuse(InUseText);
+    return {};
+}
+
+TCodeListCheck DeleteCheckoutMode(TDBOperator &db, const QString &checkoutID)
+{
+    return checkedDelete(
+        db, [&] { return CheckoutModeDeleteCheck(db, checkoutID); },
+        QStringLiteral("delete from CheckOutModeInfo where checkoutid=:p1"), checkoutID);
+}
+
+// ---- Other income and expense items -----------------------------------------------------
+
+RowSet CostTypeList(TDBOperator &db)
+{
+    return db.Query(QStringLiteral("select * from costtypeinfo"));
+}
+
+std::optional<TCostTypeRow> LoadCostType(TDBOperator &db, const QString &id)
+{
+    const RowSet r = db.Query(QStringLiteral("select * from costtypeinfo where id=:cid"), {id});
+    if (r.isEmpty())
+        return std::nullopt;
+    return TCostTypeRow{text(r, "id"), text(r, "inouttype"), text(r, "inout"), text(r, "remark")};
+}
+
+TCodeListCheck SaveCostType(TDBOperator &db, const TCostTypeRow &input, bool editMode)
+{
+    const QString id = input.id.trimmed();
+    const QString name = input.inouttype.trimmed();
+    const QString remark = input.remark.trimmed();
+    if (auto c = checkNumber(id, QStringLiteral("请填写类别编号！")); !c.ok())
+        return c;
+    if (name.isEmpty())
+        return TCodeListCheck::refuse(QStringLiteral("请填写类别名称！"), TCodeListField::Name);
+    if (input.inout != CostIncome && input.inout != CostExpense)
+        return TCodeListCheck::refuse(QStringLiteral("请选择收入或支出！"), TCodeListField::Kind);
+
+    TransGuard tg(db);
+    if (editMode) {
+        if (!LoadCostType(db, id))
+            return TCodeListCheck::refuse(GoneText);
+        db.Exec(QStringLiteral("update costtypeinfo set InOutType=:cg,inout=:ut,remark=:rm  where ID=:cid"),
+                {name, input.inout, remark, id});
+    } else {
+        if (exists(db, QStringLiteral("select id from costtypeinfo where id=:id"), {id}))
+            return TCodeListCheck::refuse(QStringLiteral("编号已经存在，请更换！"), TCodeListField::Number);
+        db.Exec(QStringLiteral("insert into costtypeinfo(ID,InOutType,inout,remark) values(:cid,:cg,:ut,:rm)"),
+                {id, name, input.inout, remark});
+    }
+    tg.commit();
+    return {};
+}
+
+TCodeListCheck CostTypeDeleteCheck(TDBOperator &db, const QString &id)
+{
+    if (exists(db, QStringLiteral("select FIRST 1 transcode from transinfo where (transtype like :p1 or transtype like :p2) "
+                                  "and csid=:p3"),
+               {CostIncome, CostExpense, id}))
+        return TCodeListCheck::refuse(InUseText);
+    return {};
+}
+
+TCodeListCheck DeleteCostType(TDBOperator &db, const QString &id)
+{
+    return checkedDelete(
+        db, [&] { return CostTypeDeleteCheck(db, id); }, QStringLiteral("delete from costtypeinfo where id=:id"), id);
+}
+
+// ---- Storage change types ---------------------------------------------------------------
+
+RowSet SChangeList(TDBOperator &db)
+{
+    return db.Query(QStringLiteral("select * from StorageChangeType order by SChangeID"));
+}
+
+std::optional<TSChangeRow> LoadSChange(TDBOperator &db, const QString &schangeID)
+{
+    const RowSet r = db.Query(QStringLiteral("select * from StorageChangeType where schangeid=:scid"), {schangeID});
+    if (r.isEmpty())
+        return std::nullopt;
+    return TSChangeRow{text(r, "schangeid"), text(r, "schange"), text(r, "scinout")};
+}
+
+TCodeListCheck SaveSChange(TDBOperator &db, const TSChangeRow &input, bool editMode)
+{
+    const QString id = input.schangeid.trimmed();
+    const QString name = input.schange.trimmed();
+    if (auto c = checkNumber(id, QStringLiteral("请填写类型编号！")); !c.ok())
+        return c;
+    if (id.size() > SChangeIDMaxLength)
+        return TCodeListCheck::refuse(QStringLiteral("类型编号最多%1位数字！").arg(SChangeIDMaxLength),
+                                      TCodeListField::Number);
+    if (name.isEmpty())
+        return TCodeListCheck::refuse(QStringLiteral("请填写类型名称！"), TCodeListField::Name);
+    if (input.scinout != SChangeOut && input.scinout != SChangeIn)
+        return TCodeListCheck::refuse(QStringLiteral("请选择出库或入库！"), TCodeListField::Kind);
+
+    TransGuard tg(db);
+    if (editMode) {
+        if (!LoadSChange(db, id))
+            return TCodeListCheck::refuse(GoneText);
+        if (exists(db, QStringLiteral("select * from StorageChangeType where schange=:scg and schangeid<>:scid"),
+                   {name, id}))
+            return TCodeListCheck::refuse(QStringLiteral("该类型名称已经存在，请更换类型名称！"), TCodeListField::Name);
+        db.Exec(QStringLiteral("update StorageChangeType set SChange=:scg,SCInOut=:sio where SChangeID=:scid"),
+                {name, input.scinout, id});
+    } else {
+        if (exists(db, QStringLiteral("select * from StorageChangeType where schangeid=:scid"), {id}))
+            return TCodeListCheck::refuse(QStringLiteral("该类型编号已经存在，请更换类型编号！"), TCodeListField::Number);
+        if (exists(db, QStringLiteral("select * from StorageChangeType where schange=:scid"), {name}))
+            return TCodeListCheck::refuse(QStringLiteral("该类型名称已经存在，请更换类型名称！"), TCodeListField::Name);
+        db.Exec(QStringLiteral("insert into StorageChangeType(SChangeID,SChange,SCInOut) values(:scid,:scg,:sio)"),
+                {id, name, input.scinout});
+    }
+    tg.commit();
+    return {};
+}
+
+TCodeListCheck SChangeDeleteCheck(TDBOperator &db, const QString &schangeID)
+{
+    const auto stored = LoadSChange(db, schangeID);
+    if (!stored)
+        return TCodeListCheck::refuse(GoneText);
+    // Change documents keep the type's name, not its number; other document kinds are told
+    // apart by their code prefix, so a type named like one of them is not mistaken for it.
+    if (exists(db, QStringLiteral("select first 1 transcode from transinfo where transtype=:tt and transcode like :qt"),
+               {stored->schange, QStringLiteral("QT%")}))
+        return TCodeListCheck::refuse(InUseText);
+    return {};
+}
+
+TCodeListCheck DeleteSChange(TDBOperator &db, const QString &schangeID)
+{
+    return checkedDelete(
+        db, [&] { return SChangeDeleteCheck(db, schangeID); },
+        QStringLiteral("delete from StorageChangeType where SChangeID=:id"), schangeID);
+}

@@ -1,0 +1,153 @@
+#include "pCheckoutModeEdit.h"
+
+#include "BusyLock.h"
+#include "CodeListRules.h"
+#include "MsgBox.h"
+#include "Panels.h"
+#include "pCodeListMng.h"
+#include "pDBOperator.h"
+#include "pKernel.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+QLineEdit *lineEdit(QWidget *parent, const char *name, int maxLength)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QLatin1StringView(name));
+    e->setMaxLength(maxLength);
+    return e;
+}
+QCheckBox *checkBox(const QString &text, QWidget *parent, const char *name)
+{
+    auto *c = new QCheckBox(text, parent);
+    c->setObjectName(QLatin1StringView(name));
+    return c;
+}
+} // namespace
+
+TCheckoutModeEditFrm::TCheckoutModeEditFrm(QWidget *parent)
+    : TBaseForm(parent)
+{
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(QStringLiteral("收付款方式编辑"));
+
+    auto *fields = new TEditPanel(1, this);
+    Edit_ID = lineEdit(fields, "Edit_ID", 30);
+    CodeListUi::MakeDigitsEdit(Edit_ID, 30);
+    Edit_Name = lineEdit(fields, "Edit_Name", 100);
+    Edit_Remark = lineEdit(fields, "Edit_Remark", 500);
+    fields->addRow(QStringLiteral("编    号："), Edit_ID);
+    fields->addRow(QStringLiteral("名    称："), Edit_Name);
+    fields->addRow(QStringLiteral("备注信息："), Edit_Remark);
+
+    auto *range = new QGroupBox(QStringLiteral("使用范围"), this);
+    CB_Sale = checkBox(QStringLiteral("销售"), range, "CB_Sale");
+    CB_Stock = checkBox(QStringLiteral("采购"), range, "CB_Stock");
+    CB_IO = checkBox(QStringLiteral("其它收支"), range, "CB_IO");
+    CB_Fill = checkBox(QStringLiteral("预付款(会员充值、预付货款)"), range, "CB_Fill");
+    auto *rangeLayout = new QVBoxLayout(range);
+    auto *firstLine = new QHBoxLayout;
+    firstLine->addWidget(CB_Sale);
+    firstLine->addWidget(CB_Stock);
+    firstLine->addWidget(CB_IO);
+    firstLine->addStretch();
+    rangeLayout->addLayout(firstLine);
+    rangeLayout->addWidget(CB_Fill);
+
+    CB_Stop = checkBox(QStringLiteral("停用此支付方式"), this, "CB_Stop");
+    CB_Stop->setVisible(false);
+
+    BtnSave = new QPushButton(QStringLiteral("保存"), this);
+    BtnSave->setObjectName(QStringLiteral("BtnSave"));
+    BtnCancel = new QPushButton(QStringLiteral("取消"), this);
+    BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(CB_Stop);
+    buttons->addStretch();
+    buttons->addWidget(BtnSave);
+    buttons->addWidget(BtnCancel);
+
+    auto *top = new QVBoxLayout(this);
+    top->addWidget(fields);
+    top->addWidget(range);
+    top->addLayout(buttons);
+    setMinimumWidth(380);
+
+    ConnectBusy(BtnSave, [this] { BtnSaveClick(); });
+    connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TCheckoutModeEditFrm::FormShow()
+{
+    if (Tag() == 0) {
+        Edit_ID->setText(ProposeCheckoutID(DBOperator()));
+        CB_Stop->setChecked(true);
+        Edit_ID->setFocus();
+        Edit_ID->selectAll();
+        return;
+    }
+    Edit_ID->setEnabled(false);
+    const auto mode = LoadCheckoutMode(DBOperator(), FCheckoutID);
+    if (!mode) {
+        Edit_ID->setText(FCheckoutID);
+        return;
+    }
+    Edit_ID->setText(mode->checkoutid);
+    Edit_Name->setText(mode->checkoutname);
+    Edit_Remark->setText(mode->remark);
+    CB_Sale->setChecked(mode->issale);
+    CB_Stock->setChecked(mode->isstock);
+    CB_IO->setChecked(mode->isio);
+    CB_Fill->setChecked(mode->isfill);
+    CB_Stop->setChecked(mode->isstop);
+    CB_Stop->setVisible(!mode->isdef);
+    Edit_Name->setEnabled(!mode->isdef);
+    if (mode->isdef)
+        Edit_Remark->setFocus();
+    else
+        Edit_Name->setFocus();
+}
+
+void TCheckoutModeEditFrm::clearInput()
+{
+    for (QLineEdit *e : {Edit_ID, Edit_Name, Edit_Remark})
+        e->clear();
+    for (QCheckBox *c : {CB_Sale, CB_Stock, CB_IO, CB_Fill, CB_Stop})
+        c->setChecked(false);
+}
+
+void TCheckoutModeEditFrm::BtnSaveClick()
+{
+    TCheckoutModeRow row;
+    row.checkoutid = Edit_ID->text();
+    row.checkoutname = Edit_Name->text();
+    row.remark = Edit_Remark->text();
+    row.issale = CB_Sale->isChecked();
+    row.isstock = CB_Stock->isChecked();
+    row.isio = CB_IO->isChecked();
+    row.isfill = CB_Fill->isChecked();
+    row.isstop = CB_Stop->isChecked();
+    const bool editMode = Tag() == 1;
+    const TCodeListCheck c = SaveCheckoutMode(DBOperator(), row, editMode, CB_Stop->isChecked());
+    if (!c.ok()) {
+        ShowError(this, c.message);
+        if (c.field == TCodeListField::Number && Edit_ID->isEnabled())
+            Edit_ID->setFocus();
+        else if (c.field == TCodeListField::Name && Edit_Name->isEnabled())
+            Edit_Name->setFocus();
+        return;
+    }
+    clearInput();
+    CodeListUi::ReloadParentList(ParentFrm());
+    if (editMode) {
+        accept();
+        return;
+    }
+    Edit_ID->setFocus();
+}

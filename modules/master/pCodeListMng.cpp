@@ -1,0 +1,168 @@
+#include "pCodeListMng.h"
+
+#include "BusyLock.h"
+#include "DataGrid.h"
+#include "GridExport.h"
+#include "MsgBox.h"
+#include "pCommonUI.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace {
+QAction *toolAction(QToolBar *bar, const QString &text, const char *name, QKeySequence key, int rightsTag)
+{
+    auto *a = bar->addAction(text);
+    a->setObjectName(QLatin1StringView(name));
+    if (!key.isEmpty()) {
+        a->setShortcut(key);
+        a->setToolTip(QStringLiteral("%1[%2]").arg(text, key.toString()));
+    }
+    if (rightsTag > 0)
+        a->setProperty("Tag", rightsTag);
+    return a;
+}
+} // namespace
+
+TCodeListMngFrm::TCodeListMngFrm(QWidget *parent)
+    : TBaseForm(parent)
+{
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint);
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    DBGrid = new TDataGrid(this);
+    DBGrid->setObjectName(QStringLiteral("DBGrid1"));
+    auto *top = new QVBoxLayout(this);
+    top->setContentsMargins(4, 4, 4, 4);
+    top->addWidget(ToolBar1);
+    top->addWidget(DBGrid, 1);
+    resize(680, 440);
+}
+
+void TCodeListMngFrm::setupList(const QString &caption, const QString &keyField, const QList<TGridColumn> &columns,
+                                const TRightsTags &tags)
+{
+    setWindowTitle(caption);
+    FKeyField = keyField;
+    DBGrid->setColumns(columns);
+
+    ActAdd = toolAction(ToolBar1, QStringLiteral("添加"), "ActAdd", QKeySequence(Qt::Key_F2), tags.add);
+    ActEdit = toolAction(ToolBar1, QStringLiteral("修改"), "ActEdit", QKeySequence(Qt::Key_F5), tags.edit);
+    // F3 belongs to the grid's filter row; Delete on the grid deletes.
+    ActDelete = toolAction(ToolBar1, QStringLiteral("删除"), "ActDelete", QKeySequence(), tags.remove);
+    ActDelete->setToolTip(QStringLiteral("删除[Delete]"));
+    ToolBar1->addSeparator();
+    ActExport = toolAction(ToolBar1, QStringLiteral("导出EXCEL"), "ActExport", QKeySequence(), 0);
+
+    ConnectBusy(ActAdd, [this] { AddClick(); });
+    ConnectBusy(ActEdit, [this] { EditClick(); });
+    ConnectBusy(ActDelete, [this] { DeleteClick(); });
+    ConnectBusy(ActExport, [this] { ExportClick(); });
+    connect(DBGrid, &TDataGrid::deleteKeyPressed, ActDelete, &QAction::trigger);
+}
+
+void TCodeListMngFrm::FormShow()
+{
+    ApplyOperRights(this);
+    LoadData();
+    DBGrid->setFocus();
+}
+
+QString TCodeListMngFrm::currentKey() const
+{
+    const int row = DBGrid->currentRow();
+    if (row < 0)
+        return {};
+    return DBGrid->model()->text(row, FKeyField).trimmed();
+}
+
+void TCodeListMngFrm::LoadData()
+{
+    const QString keep = currentKey();
+    DBGrid->setRowSet(queryRows());
+    if (!keep.isEmpty()) {
+        const int row = DBGrid->model()->findRow(FKeyField, keep);
+        if (row >= 0)
+            DBGrid->setCurrentRow(row);
+    }
+}
+
+void TCodeListMngFrm::openEditor(int mode, const QString &key)
+{
+    std::unique_ptr<TBaseForm> dlg(createEditor());
+    dlg->setTag(mode);
+    dlg->setParentFrm(this);
+    if (mode == 1)
+        dlg->setProperty(editorKeyProperty(), key);
+    dlg->exec();
+}
+
+void TCodeListMngFrm::AddClick()
+{
+    openEditor(0, {});
+}
+
+void TCodeListMngFrm::EditClick()
+{
+    const QString key = currentKey();
+    if (key.isEmpty())
+        return;
+    openEditor(1, key);
+}
+
+void TCodeListMngFrm::DeleteClick()
+{
+    const QString key = currentKey();
+    if (key.isEmpty())
+        return;
+    TCodeListCheck c = checkDelete(key);
+    if (!c.ok()) {
+        ShowError(this, c.message);
+        return;
+    }
+    if (!AskYesNo(this, deleteQuestion()))
+        return;
+    c = doDelete(key);
+    if (!c.ok())
+        ShowError(this, c.message);
+    LoadData();
+}
+
+void TCodeListMngFrm::ExportClick()
+{
+    ExportGrid(this, DBGrid, windowTitle());
+}
+
+namespace CodeListUi {
+
+void MakeDigitsEdit(QLineEdit *edit, int maxLength)
+{
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+    edit->setMaxLength(maxLength);
+}
+
+void MakeUpperCaseEdit(QLineEdit *edit)
+{
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString &text) {
+        const QString upper = text.toUpper();
+        if (upper == text)
+            return;
+        const int pos = edit->cursorPosition();
+        edit->setText(upper);
+        edit->setCursorPosition(pos);
+    });
+}
+
+void ReloadParentList(QObject *parentFrm)
+{
+    if (parentFrm)
+        QMetaObject::invokeMethod(parentFrm, "LoadData");
+}
+
+} // namespace CodeListUi

@@ -1,0 +1,37 @@
+#include "pStorageChangeMng.h"
+
+#include "pDBOperator.h"
+#include "pKernel.h"
+#include "pStorageChangeTypeEdit.h"
+
+TStorageChangeMngFrm::TStorageChangeMngFrm(QWidget *parent)
+    : TCodeListMngFrm(parent)
+{
+    setupList(QStringLiteral("库存变动类型管理"), QStringLiteral("SChangeID"),
+              {
+                  TGridColumn(QStringLiteral("SChangeID"), QStringLiteral("编号")).footerLabel(QStringLiteral("合计")),
+                  TGridColumn(QStringLiteral("SChange"), QStringLiteral("类型名称")).count(),
+                  TGridColumn(QStringLiteral("SCInOut"), QStringLiteral("出库/入库")),
+              },
+              {110, 111, 112});
+}
+
+RowSet TStorageChangeMngFrm::queryRows()
+{
+    return SChangeList(DBOperator());
+}
+
+TBaseForm *TStorageChangeMngFrm::createEditor()
+{
+    return new TStorageChangeTypeEditFrm(this);
+}
+
+TCodeListCheck TStorageChangeMngFrm::checkDelete(const QString &key)
+{
+    return SChangeDeleteCheck(DBOperator(), key);
+}
+
+TCodeListCheck TStorageChangeMngFrm::doDelete(const QString &key)
+{
+    return DeleteSChange(DBOperator(), key);
+}
