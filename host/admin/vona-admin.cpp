@@ -1,4 +1,5 @@
-// Administration from the command line: creating the database (and later backup and restore).
+// Administration from the command line: creating, backing up and restoring the database.
+#include "pBackup.h"
 #include "pDBOperator.h"
 #include "pDbConfig.h"
 #include "pKernel.h"
@@ -6,7 +7,9 @@
 #include "pSchema.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QStringList>
 #include <cstdio>
 
@@ -16,7 +19,14 @@ int usage()
 {
     std::fprintf(stderr,
                  "usage: vona-admin create [--admin-password PASSWORD] [--database FILE]\n"
-                 "  create   makes data/vona.fdb under the program folder (never overwrites a file)\n");
+                 "       vona-admin backup FILE\n"
+                 "       vona-admin restore FILE\n"
+                 "  create   makes data/vona.fdb under the program folder (never overwrites a file)\n"
+                 "  backup   writes a backup of data/vona.fdb to FILE (.fbk); while the program runs it\n"
+                 "           holds the database, so back up from its menu then\n"
+                 "  restore  restores FILE into a new database file and uses it from the next start;\n"
+                 "           when the program is not running that happens at once. The current\n"
+                 "           database file is always kept (data/vona.before-restore-*.fdb)\n");
     return 2;
 }
 
@@ -54,6 +64,67 @@ int create(const QStringList &args)
     return 0;
 }
 
+bool programRunning()
+{
+    QLockFile instanceLock(QDir::tempPath() + QStringLiteral("/VONA.lock"));
+    instanceLock.setStaleLockTime(0);
+    return !instanceLock.tryLock(0);
+}
+
+int backup(const QStringList &args)
+{
+    if (args.size() != 1)
+        return usage();
+    try {
+        BackupDatabase(LocalDatabasePath(), args[0]);
+    } catch (const DbError &e) {
+        std::fprintf(stderr, "vona-admin: %s\n", qPrintable(e.message()));
+        // The in-process engine opens a database for one process at a time.
+        if (programRunning())
+            std::fprintf(stderr, "vona-admin: the program is running; back up from its menu (数据库备份).\n");
+        return 1;
+    }
+    std::printf("Backup written: %s\n", qPrintable(QFileInfo(args[0]).absoluteFilePath()));
+    return 0;
+}
+
+int restore(const QStringList &args)
+{
+    if (args.size() != 1)
+        return usage();
+    // Held to the end, so that the program cannot start while the files are swapped.
+    QLockFile instanceLock(QDir::tempPath() + QStringLiteral("/VONA.lock"));
+    instanceLock.setStaleLockTime(0);
+    const bool running = !instanceLock.tryLock(0);
+    QString restored;
+    try {
+        restored = RestoreForNextStart(AppPath(), args[0]);
+    } catch (const DbError &e) {
+        std::fprintf(stderr, "vona-admin: %s\n", qPrintable(e.message()));
+        return 1;
+    }
+    std::printf("Restored and checked: %s\n", qPrintable(restored));
+    if (running) {
+        std::printf("The program is running: the restored database takes effect at its next start.\n");
+        return 0;
+    }
+    QString message;
+    switch (ApplyPendingRestore(AppPath(), &message)) {
+    case TRestoreApply::Applied:
+        std::printf("The restored database is now %s\n", qPrintable(LocalDatabasePath()));
+        if (!message.isEmpty())
+            std::printf("The former database was kept as %s\n", qPrintable(message));
+        return 0;
+    case TRestoreApply::Failed:
+        std::fprintf(stderr, "vona-admin: %s\n", qPrintable(message));
+        std::fprintf(stderr, "vona-admin: the restore is left for the next start of the program.\n");
+        return 1;
+    case TRestoreApply::Nothing:
+        break;
+    }
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -65,5 +136,9 @@ int main(int argc, char *argv[])
     const QString cmd = args.takeFirst();
     if (cmd == QStringLiteral("create"))
         return create(args);
+    if (cmd == QStringLiteral("backup"))
+        return backup(args);
+    if (cmd == QStringLiteral("restore"))
+        return restore(args);
     return usage();
 }

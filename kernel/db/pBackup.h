@@ -1,0 +1,43 @@
+#pragma once
+// Backup and restore of the database through the engine's services manager (in-process, no
+// server). A restore never replaces the live file while it may be open: it goes into a new
+// file next to it, is checked, and is swapped in by ApplyPendingRestore at the next start.
+#include <QString>
+#include <functional>
+
+// Receives the engine's progress lines; called on the thread that runs the backup or restore.
+using TBackupProgress = std::function<void(const QString &line)>;
+
+// Writes a backup of the database file `dbPath` (which may be open, also by this process) to
+// `fbkPath`, making its folder. The file appears under its name only when the backup is
+// complete; an earlier file of that name is replaced then. Throws DbError on failure.
+void BackupDatabase(const QString &dbPath, const QString &fbkPath, const TBackupProgress &progress = {});
+
+// Restores the backup `fbkPath` into the new database file `newDbPath`, refusing an existing
+// file. A half-made file is removed. Throws DbError on failure.
+void RestoreDatabase(const QString &fbkPath, const QString &newDbPath, const TBackupProgress &progress = {});
+
+// Opens `dbPath` on a connection of its own and counts the operators. Throws DbError when it
+// cannot be read or holds no operator (nobody could log in to it).
+int CheckRestoredDatabase(const QString &dbPath);
+
+// The marker that asks the next start to use a restored database: `appPath`/data/restore.pending,
+// holding the file name (in the same folder) of the restored database.
+QString PendingRestoreMarker(const QString &appPath);
+
+// Restores `fbkPath` into `appPath`/data/vona.restored-YYYYMMDDHHMMSS.fdb, checks it and marks
+// it for the next start. The live database is not touched. Returns the new file's path.
+// Throws DbError on failure (the marker is then left as it was).
+QString RestoreForNextStart(const QString &appPath, const QString &fbkPath, const TBackupProgress &progress = {});
+
+enum class TRestoreApply {
+    Nothing, // no restore was pending
+    Applied, // the restored file is now data/vona.fdb; the former one was kept
+    Failed,  // the marker could not be honoured; the live database is as it was
+};
+
+// Run at start, before the database is opened and while no other copy of the program runs:
+// when a restore is pending, renames data/vona.fdb to vona.before-restore-YYYYMMDDHHMMSS.fdb
+// (kept), the restored file to data/vona.fdb, and removes the marker. `message` receives the
+// kept file's path (Applied) or the reason (Failed). Never throws.
+TRestoreApply ApplyPendingRestore(const QString &appPath, QString *message = nullptr);
