@@ -4,11 +4,23 @@
 #include "pCheckoutModeMng.h"
 #include "pOtherSZPMng.h"
 #include "pStorageChangeMng.h"
+#include "pGoodsCatagoryMng.h"
+#include "pGoodsCategoryEdit.h"
+#include "pStaffEdit.h"
+#include "pStaffMng.h"
+#include "pStorageEdit.h"
+#include "pStorageMng.h"
+#include "pSupplierEdit.h"
+#include "pSupplierMng.h"
 #include "pModuleTable.h"
 #include "pSysConfCls.h"
 
 namespace {
-const FormClassRegistrar registrar{&TCheckoutModeMngFrm::staticMetaObject, &TOtherSZPMngFrm::staticMetaObject,
+const FormClassRegistrar registrar{&TGoodsCatagoryMngFrm::staticMetaObject, &TGoodsCategoryEditFrm::staticMetaObject,
+                                   &TSupplierMngFrm::staticMetaObject, &TSupplierEditFrm::staticMetaObject,
+                                   &TStaffMngFrm::staticMetaObject, &TStaffEditFrm::staticMetaObject,
+                                   &TStorageMngFrm::staticMetaObject, &TStorageEditFrm::staticMetaObject,
+                                   &TCheckoutModeMngFrm::staticMetaObject, &TOtherSZPMngFrm::staticMetaObject,
                                    &TStorageChangeMngFrm::staticMetaObject};
 // MasterDesk reads its settings once, when it is loaded.
 const bool settingsLoaded = (SysConf().LoadSet(), true);

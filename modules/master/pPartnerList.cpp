@@ -1,0 +1,192 @@
+#include "pPartnerList.h"
+
+#include "BusyLock.h"
+#include "DataGrid.h"
+#include "GridExport.h"
+#include "MsgBox.h"
+#include "pDBOperator.h"
+#include "pCommonUI.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+QAction *Command(QToolBar *bar, const QString &text, int rightsTag, const QKeySequence &key, const char *name)
+{
+    auto *a = new QAction(text, bar);
+    a->setObjectName(QLatin1StringView(name));
+    if (rightsTag)
+        a->setProperty("Tag", rightsTag);
+    if (!key.isEmpty()) {
+        a->setShortcut(key);
+        a->setShortcutContext(Qt::WindowShortcut);
+    }
+    bar->addAction(a);
+    return a;
+}
+} // namespace
+
+TPartnerListFrm::TPartnerListFrm(QWidget *parent)
+    : TBaseForm(parent)
+{
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint);
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    DBGrid = new TDataGrid(this);
+    DBGrid->setObjectName(QStringLiteral("DBGrid"));
+    DBGrid->setReadOnly(true);
+    DBGrid->setAlternateRowColor(true);
+    DBGrid->setSortable(true);
+    DBGrid->setFooterVisible(true);
+
+    auto *top = new QVBoxLayout(this);
+    top->setContentsMargins(4, 4, 4, 4);
+    top->addWidget(ToolBar1);
+    FTop = new QVBoxLayout;
+    top->addLayout(FTop);
+    top->addWidget(DBGrid, 1);
+    resize(860, 520);
+}
+
+void TPartnerListFrm::setupList(const QString &caption, const QString &keyField, const QList<TGridColumn> &columns,
+                                bool printable)
+{
+    setWindowTitle(caption);
+    FKeyField = keyField;
+    DBGrid->setColumns(columns);
+
+    ActAdd = Command(ToolBar1, QStringLiteral("添加"), 110, QKeySequence(Qt::Key_F2), "ActAdd");
+    ActEdit = Command(ToolBar1, QStringLiteral("修改"), 111, QKeySequence(Qt::Key_F5), "ActEdit");
+    // F3 reaches keyPressEvent only when the grid did not take it for its filter row.
+    ActDelete = Command(ToolBar1, QStringLiteral("删除"), 112, QKeySequence(), "ActDelete");
+    ActDelete->setToolTip(QStringLiteral("删除 (F3)"));
+    if (printable)
+        ActPrint = Command(ToolBar1, QStringLiteral("打印"), 114, QKeySequence(Qt::Key_F4), "ActPrint");
+    ActExport = Command(ToolBar1, QStringLiteral("导出EXCEL"), 113, QKeySequence(Qt::Key_F7), "ActExport");
+    ToolBar1->addSeparator();
+    ActClose = Command(ToolBar1, QStringLiteral("关闭窗口"), 0, QKeySequence(), "ActClose");
+
+    ConnectBusy(ActAdd, [this] { AddClick(); });
+    ConnectBusy(ActEdit, [this] { EditClick(); });
+    ConnectBusy(ActDelete, [this] { DeleteClick(); });
+    if (ActPrint)
+        ConnectBusy(ActPrint, [this] { PrintClick(); });
+    ConnectBusy(ActExport, [this] { ExportClick(); });
+    connect(ActClose, &QAction::triggered, this, &QDialog::reject);
+}
+
+void TPartnerListFrm::FormShow()
+{
+    ApplyOperRights(this);
+    try {
+        LoadData();
+    } catch (const DbError &e) {
+        ShowError(this, e.message());
+    }
+    DBGrid->setFocus();
+}
+
+void TPartnerListFrm::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F3 && !(event->modifiers() & ~Qt::KeypadModifier)) {
+        if (ActDelete && ActDelete->isEnabled())
+            ActDelete->trigger();
+        event->accept();
+        return;
+    }
+    TBaseForm::keyPressEvent(event);
+}
+
+QString TPartnerListFrm::currentKey() const
+{
+    const int row = DBGrid->currentRow();
+    return row < 0 ? QString() : DBGrid->model()->text(row, FKeyField).trimmed();
+}
+
+void TPartnerListFrm::LoadData()
+{
+    const QString key = currentKey();
+    DBGrid->setRowSet(queryRows());
+    if (!key.isEmpty()) {
+        const int row = DBGrid->model()->findRow(FKeyField, key);
+        if (row >= 0)
+            DBGrid->setCurrentRow(row);
+    }
+}
+
+void TPartnerListFrm::openEditor(int mode, const QString &key)
+{
+    std::unique_ptr<TBaseForm> dlg(createEditor());
+    dlg->setTag(mode);
+    dlg->setParentFrm(this);
+    if (mode == 1)
+        dlg->setProperty(editorKeyProperty(), key);
+    dlg->exec();
+}
+
+void TPartnerListFrm::AddClick()
+{
+    openEditor(0, QString());
+}
+
+void TPartnerListFrm::EditClick()
+{
+    const QString key = currentKey();
+    if (key.isEmpty())
+        return;
+    openEditor(1, key);
+}
+
+void TPartnerListFrm::DeleteClick()
+{
+    const QString key = currentKey();
+    if (key.isEmpty())
+        return;
+    if (deleteRow(key))
+        ReloadAfterSave();
+}
+
+void TPartnerListFrm::ExportClick()
+{
+    ExportGrid(this, DBGrid, exportTitle());
+}
+
+void TPartnerListFrm::PrintClick()
+{
+    printList();
+}
+
+namespace PartnerUi {
+
+void MakeNumberEdit(QLineEdit *edit, int maxLength)
+{
+    edit->setMaxLength(maxLength);
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+}
+
+void MakeUpperCase(QLineEdit *edit)
+{
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString &text) {
+        const QString upper = text.toUpper();
+        if (upper == text)
+            return;
+        const int pos = edit->cursorPosition();
+        edit->setText(upper);
+        edit->setCursorPosition(pos);
+    });
+}
+
+void ReloadOpener(QObject *parentFrm)
+{
+    if (parentFrm && parentFrm->metaObject()->indexOfMethod("ReloadAfterSave()") >= 0)
+        QMetaObject::invokeMethod(parentFrm, "ReloadAfterSave", Qt::DirectConnection);
+}
+
+} // namespace PartnerUi

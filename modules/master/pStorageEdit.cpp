@@ -1,0 +1,131 @@
+#include "pStorageEdit.h"
+
+#include "BusyLock.h"
+#include "MsgBox.h"
+#include "PartnerRules.h"
+#include "pCommonUI.h"
+#include "pDBOperator.h"
+#include "pKernel.h"
+#include "pPartnerList.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+QLineEdit *TextEdit(QWidget *parent, const char *name, int maxLength)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QLatin1StringView(name));
+    e->setMaxLength(maxLength);
+    PartnerUi::MakeUpperCase(e);
+    return e;
+}
+} // namespace
+
+TStorageEditFrm::TStorageEditFrm(QWidget *parent)
+    : TBaseForm(parent)
+{
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(QStringLiteral("仓库信息编辑"));
+
+    edtID = TextEdit(this, "edtID", 30);
+    PartnerUi::MakeNumberEdit(edtID, 30);
+    edtName = TextEdit(this, "edtName", 100);
+    edtLinker = TextEdit(this, "edtLinker", 50);
+    edtTel = TextEdit(this, "edtTel", 50);
+    edtAddress = TextEdit(this, "edtAddress", 200);
+    edtRemark = TextEdit(this, "edtRemark", 500);
+    chkDef = new QCheckBox(QStringLiteral("设为默认仓库"), this);
+    chkDef->setObjectName(QStringLiteral("chkDef"));
+
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("仓库编号："), edtID);
+    form->addRow(QStringLiteral("仓库名称："), edtName);
+    form->addRow(QStringLiteral("负 责 人："), edtLinker);
+    form->addRow(QStringLiteral("联系电话："), edtTel);
+    form->addRow(QStringLiteral("联系地址："), edtAddress);
+    form->addRow(QStringLiteral("备注信息："), edtRemark);
+    form->addRow(QString(), chkDef);
+
+    btnSave = new QPushButton(QStringLiteral("保存"), this);
+    btnSave->setObjectName(QStringLiteral("btnSave"));
+    btnCancel = new QPushButton(QStringLiteral("取消"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnSave);
+    buttons->addWidget(btnCancel);
+
+    auto *top = new QVBoxLayout(this);
+    top->addLayout(form);
+    top->addLayout(buttons);
+    setMinimumWidth(360);
+
+    ConnectBusy(btnSave, [this] { SaveClick(); });
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TStorageEditFrm::propose()
+{
+    edtID->setText(ProposeStorageID(DBOperator()));
+}
+
+void TStorageEditFrm::FormShow()
+{
+    try {
+        if (Tag() == 1) {
+            edtID->setEnabled(false);
+            if (const std::optional<TStorageRow> row = LoadStorage(DBOperator(), FStorageID)) {
+                edtID->setText(row->StorageID);
+                edtName->setText(row->Storage);
+                edtLinker->setText(row->Linker);
+                edtTel->setText(row->Tel);
+                edtAddress->setText(row->Address);
+                edtRemark->setText(row->Remark);
+                chkDef->setChecked(row->IsDef);
+            }
+            edtName->setFocus();
+        } else {
+            propose();
+            edtID->setFocus();
+            edtID->selectAll();
+        }
+    } catch (const DbError &e) {
+        ShowError(this, e.message());
+    }
+}
+
+void TStorageEditFrm::SaveClick()
+{
+    const bool edit = Tag() == 1;
+    TStorageRow row;
+    row.StorageID = edit ? FStorageID : edtID->text();
+    row.Storage = edtName->text();
+    row.Linker = edtLinker->text();
+    row.Tel = edtTel->text();
+    row.Address = edtAddress->text();
+    row.Remark = edtRemark->text();
+    row.IsDef = chkDef->isChecked();
+
+    const TPartnerResult result = SaveStorage(DBOperator(), row, edit);
+    if (!result.ok()) {
+        ShowError(this, result.message);
+        QLineEdit *field = result.check == PartnerCheck::EmptyName ? edtName : edtID;
+        field->setFocus();
+        field->selectAll();
+        return;
+    }
+    PartnerUi::ReloadOpener(ParentFrm());
+    ClearComponents(this);
+    if (edit) {
+        accept();
+        return;
+    }
+    propose();
+    edtID->setFocus();
+    edtID->selectAll();
+}

@@ -1,0 +1,156 @@
+#include "pSupplierEdit.h"
+
+#include "BusyLock.h"
+#include "IMCode.h"
+#include "MsgBox.h"
+#include "PartnerRules.h"
+#include "pCommonUI.h"
+#include "pDBOperator.h"
+#include "pKernel.h"
+#include "pPartnerList.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+QLineEdit *TextEdit(QWidget *parent, const char *name, int maxLength)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QLatin1StringView(name));
+    e->setMaxLength(maxLength);
+    return e;
+}
+} // namespace
+
+TSupplierEditFrm::TSupplierEditFrm(QWidget *parent)
+    : TBaseForm(parent)
+{
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(QStringLiteral("供货商资料编辑"));
+
+    auto *basic = new QGroupBox(QStringLiteral("基本信息"), this);
+    edtName = TextEdit(basic, "edtName", 100);
+    edtID = TextEdit(basic, "edtID", 30);
+    PartnerUi::MakeNumberEdit(edtID, 30);
+    edtSimpleCode = TextEdit(basic, "edtSimpleCode", 100);
+    auto *basicForm = new QFormLayout(basic);
+    basicForm->addRow(QStringLiteral("名    称："), edtName);
+    basicForm->addRow(QStringLiteral("编    号："), edtID);
+    basicForm->addRow(QStringLiteral("简    码："), edtSimpleCode);
+
+    auto *detail = new QGroupBox(QStringLiteral("详细信息"), this);
+    edtLinker = TextEdit(detail, "edtLinker", 50);
+    edtTel = TextEdit(detail, "edtTel", 50);
+    edtFax = TextEdit(detail, "edtFax", 50);
+    edtAddress = TextEdit(detail, "edtAddress", 200);
+    edtEmail = TextEdit(detail, "edtEmail", 100);
+    edtBankName = TextEdit(detail, "edtBankName", 100);
+    edtBankCode = TextEdit(detail, "edtBankCode", 50);
+    edtTaxCode = TextEdit(detail, "edtTaxCode", 50);
+    edtRemark = TextEdit(detail, "edtRemark", 500);
+    auto *detailForm = new QFormLayout(detail);
+    detailForm->addRow(QStringLiteral("联 系 人："), edtLinker);
+    detailForm->addRow(QStringLiteral("联系电话："), edtTel);
+    detailForm->addRow(QStringLiteral("传    真："), edtFax);
+    detailForm->addRow(QStringLiteral("联系地址："), edtAddress);
+    detailForm->addRow(QStringLiteral("电子信箱："), edtEmail);
+    detailForm->addRow(QStringLiteral("开户银行："), edtBankName);
+    detailForm->addRow(QStringLiteral("银行帐号："), edtBankCode);
+    detailForm->addRow(QStringLiteral("单位税号："), edtTaxCode);
+    detailForm->addRow(QStringLiteral("备注信息："), edtRemark);
+
+    chkDef = new QCheckBox(QStringLiteral("设置为默认供货商"), this);
+    chkDef->setObjectName(QStringLiteral("chkDef"));
+    btnSave = new QPushButton(QStringLiteral("保存"), this);
+    btnSave->setObjectName(QStringLiteral("btnSave"));
+    btnCancel = new QPushButton(QStringLiteral("取消"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(chkDef);
+    buttons->addStretch();
+    buttons->addWidget(btnSave);
+    buttons->addWidget(btnCancel);
+
+    auto *top = new QVBoxLayout(this);
+    top->addWidget(basic);
+    top->addWidget(detail);
+    top->addLayout(buttons);
+    setMinimumWidth(420);
+
+    connect(edtName, &QLineEdit::textChanged, this,
+            [this](const QString &name) { edtSimpleCode->setText(MakeSimpleCode(name)); });
+    ConnectBusy(btnSave, [this] { SaveClick(); });
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TSupplierEditFrm::FormShow()
+{
+    TDBOperator &db = DBOperator();
+    try {
+        if (Tag() == 1) {
+            edtID->setEnabled(false);
+            const std::optional<TSupplierRow> row = LoadSupplier(db, FSupID);
+            if (row) {
+                edtName->setText(row->Supplier);
+                edtID->setText(row->SupplierID);
+                // The stored code may have been edited by hand: the load must not replace it.
+                edtSimpleCode->setText(row->SimpleCode);
+                edtLinker->setText(row->Linker);
+                edtTel->setText(row->Tel);
+                edtFax->setText(row->Fax);
+                edtAddress->setText(row->Address);
+                edtEmail->setText(row->Email);
+                edtBankName->setText(row->BankName);
+                edtBankCode->setText(row->BankCode);
+                edtTaxCode->setText(row->TaxCode);
+                edtRemark->setText(row->Remark);
+                chkDef->setChecked(row->IsDef);
+            }
+        } else {
+            edtID->setText(ProposeSupplierID(db));
+        }
+    } catch (const DbError &e) {
+        ShowError(this, e.message());
+    }
+    edtName->setFocus();
+}
+
+void TSupplierEditFrm::SaveClick()
+{
+    const bool edit = Tag() == 1;
+    TSupplierRow row;
+    row.SupplierID = edit ? FSupID : edtID->text();
+    row.Supplier = edtName->text();
+    row.SimpleCode = edtSimpleCode->text();
+    row.Linker = edtLinker->text();
+    row.Tel = edtTel->text();
+    row.Fax = edtFax->text();
+    row.Address = edtAddress->text();
+    row.Email = edtEmail->text();
+    row.BankName = edtBankName->text();
+    row.BankCode = edtBankCode->text();
+    row.TaxCode = edtTaxCode->text();
+    row.Remark = edtRemark->text();
+    row.IsDef = chkDef->isChecked();
+
+    const TPartnerResult result = SaveSupplier(DBOperator(), row, edit);
+    if (!result.ok()) {
+        ShowError(this, result.message);
+        QLineEdit *field = result.check == PartnerCheck::EmptyName ? edtName : edtID;
+        field->setFocus();
+        field->selectAll();
+        return;
+    }
+    ClearComponents(this);
+    PartnerUi::ReloadOpener(ParentFrm());
+    if (edit) {
+        accept();
+        return;
+    }
+    edtName->setFocus();
+}
