@@ -6,6 +6,8 @@
 #include "pSysConfCls.h"
 
 #include <QDateTime>
+#include <QMetaObject>
+#include <QStringList>
 #include <cmath>
 
 // ---- Document kinds -------------------------------------------------------------------
@@ -130,7 +132,117 @@ std::optional<TSpendOver> FindSpendOver(TDBOperator &db, const QDate &today, Mon
 
 double TSettleLine::FactNum() const
 {
-    return RoundDecimals(6, Num * CRates);
+    return RoundDecimals(6, Fact ? *Fact : Num * CRates);
+}
+
+namespace {
+
+// The caller's table, read through its invokable methods: it lives in another library, so
+// only its meta-object is shared.
+class LineTableReader {
+public:
+    explicit LineTableReader(const QObject *table)
+        : m_table(const_cast<QObject *>(table))
+    {
+        QStringList fields;
+        int count = 0;
+        if (!m_table
+            || !QMetaObject::invokeMethod(m_table, "fields", Qt::DirectConnection, Q_RETURN_ARG(QStringList, fields))
+            || !QMetaObject::invokeMethod(m_table, "recordCount", Qt::DirectConnection, Q_RETURN_ARG(int, count)))
+            throw TSettleError(QStringLiteral("没有收到单据的商品明细，不能结帐！"));
+        m_fields = fields;
+        m_count = count;
+    }
+
+    int count() const { return m_count; }
+
+    bool has(const QString &field) const
+    {
+        for (const QString &f : m_fields)
+            if (f.compare(field, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    }
+
+    QVariant value(int row, const QString &field) const
+    {
+        QVariant v;
+        if (has(field))
+            QMetaObject::invokeMethod(m_table, "value", Qt::DirectConnection, Q_RETURN_ARG(QVariant, v), Q_ARG(int, row),
+                                      Q_ARG(QString, field));
+        return v;
+    }
+
+    bool isSet(int row, const QString &field) const
+    {
+        const QVariant v = value(row, field);
+        return v.isValid() && !v.isNull() && !(v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty());
+    }
+
+    double number(int row, const QString &field, double fallback) const
+    {
+        if (!isSet(row, field))
+            return fallback;
+        const QVariant v = value(row, field);
+        bool ok = false;
+        const double d = v.userType() == qMetaTypeId<Money>() ? v.value<Money>().toDouble() : v.toDouble(&ok);
+        if (v.userType() != qMetaTypeId<Money>() && (!ok || !std::isfinite(d)))
+            throw bad(row, field);
+        return d;
+    }
+
+    Money money(int row, const QString &field, Money fallback) const
+    {
+        if (!isSet(row, field))
+            return fallback;
+        const QVariant v = value(row, field);
+        if (v.typeId() == QMetaType::QString && !Money::parse(v.toString()))
+            throw bad(row, field);
+        return Money::fromVariant(v);
+    }
+
+private:
+    static TSettleError bad(int row, const QString &field)
+    {
+        return TSettleError(QStringLiteral("第%1行商品明细的%2不是有效的数字，不能结帐！").arg(row + 1).arg(field));
+    }
+
+    QObject *m_table;
+    QStringList m_fields;
+    int m_count = 0;
+};
+
+} // namespace
+
+QList<TSettleLine> ReadSettleLines(const QObject *table, int kind)
+{
+    const LineTableReader t(table);
+    const bool sale = IsSaleKind(kind);
+    const QString cost = t.has(QStringLiteral("costprice")) ? QStringLiteral("costprice") : QStringLiteral("goodscost");
+    QList<TSettleLine> lines;
+    for (int i = 0; i < t.count(); ++i) {
+        TSettleLine l;
+        l.GoodsID = t.value(i, QStringLiteral("goodsid")).toString();
+        l.GUinCode = t.value(i, QStringLiteral("guincode")).toString();
+        l.CRates = t.number(i, QStringLiteral("CRates"), 1);
+        l.CostPrice = t.money(i, cost, Money());
+        l.GoodsPrice = t.money(i, QStringLiteral("goodsprice"), Money());
+        l.Num = t.number(i, QStringLiteral("num"), 0);
+        if (t.isSet(i, QStringLiteral("factnum")))
+            l.Fact = t.number(i, QStringLiteral("factnum"), 0);
+        l.NMoney = t.money(i, QStringLiteral("nmoney"), Money());
+        l.Remark = t.value(i, QStringLiteral("remark")).toString();
+        l.IsGift = t.number(i, QStringLiteral("iszs"), 0) != 0;
+        if (sale) {
+            l.Rebate = t.number(i, QStringLiteral("rebate"), 1);
+            l.RePrice = t.money(i, QStringLiteral("reprice"), l.GoodsPrice);
+            l.Integral = int(t.number(i, QStringLiteral("integral"), -1));
+        } else {
+            l.RePrice = l.GoodsPrice;
+        }
+        lines.append(l);
+    }
+    return lines;
 }
 
 Money TSettleInput::ListTotal() const

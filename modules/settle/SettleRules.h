@@ -11,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 
+class QObject;
 class TDBOperator;
 class TSysConfCls;
 
@@ -92,9 +93,19 @@ struct TSettleLine {
     bool IsGift = false; // iszs
     int Integral = -1;   // points rule of the goods: -1 none, 0 by money, n >= 1 per base unit
     QString Remark;
+    // The quantity in base units as the caller worked it out (its factnum); unset: Num x CRates.
+    std::optional<double> Fact;
 
-    double FactNum() const; // Num x CRates: the quantity in base units
+    double FactNum() const; // the quantity in base units
 };
+
+// The lines of a caller's line table, first row to last. The table is any object with the
+// invokable methods fields() -> QStringList, recordCount() -> int and value(int, QString) ->
+// QVariant (the in-memory line table of a document screen); fields are found by name without
+// regard to case: goodsid, guincode, costprice (or goodscost), goodsprice, num, factnum (or
+// num x CRates), nmoney, remark, iszs, and for sales also rebate, reprice and integral.
+// Throws TSettleError when the object is not such a table or a line's numbers do not read.
+QList<TSettleLine> ReadSettleLines(const QObject *table, int kind);
 
 struct TSettlePayment {
     QString CheckOutID;

@@ -2,8 +2,10 @@
 #include "FormRegistry.h"
 #include "pKernel.h"
 #include "pModuleTable.h"
+#include "pTradeSettle.h"
 
 namespace {
-const FormClassRegistrar registrar{};
+const FormClassRegistrar registrar{&TTradeSettleFrm::staticMetaObject};
 }
-VONA_MODULE_EXPORTS(TakeOper | TakeLocalFlag)
+// The receipt names the operator, so the name is taken over with the number.
+VONA_MODULE_EXPORTS(TakeOper | TakeOperName | TakeLocalFlag)
