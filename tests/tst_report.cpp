@@ -174,6 +174,33 @@ private slots:
         QCOMPARE(r.PageCount(), 1);
     }
 
+    // Every shipped template fills without error and shows the document code, the lines
+    // and the shop's name.
+    void shippedTemplates_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("purchase") << "report\\Stockio.fr3";
+        QTest::newRow("sales") << "report\\saleio.fr3";
+        QTest::newRow("receipt") << "report\\pos58.fr3";
+    }
+    void shippedTemplates()
+    {
+        QFETCH(QString, name);
+        TReport r(SourceDir);
+        QVERIFY(r.LoadFromFile(name));
+        r.AddDataSet(QStringLiteral("frxDB_List"), purchaseLines());
+        fillPurchaseVariables(r);
+        r.SetVariable(QStringLiteral("销售单号"), QStringLiteral("CG2405180101"));
+        const TReportResult res = r.Render();
+        QVERIFY2(res.ok(), qPrintable(res.error));
+        for (const char *text : {"惠民超市", "CG2405180101", "康师傅红烧牛肉面", "金龙鱼调和油", "53.91", "121.91"})
+            QVERIFY2(res.html.contains(QString::fromUtf8(text)), text);
+        QVERIFY(!res.html.contains(u"{{"));
+        const QString pdf = m_tmp.filePath(QFileInfo(r.TemplatePath()).completeBaseName() + QStringLiteral(".pdf"));
+        QVERIFY(r.ExportPdf(pdf));
+        QCOMPARE(pdfPageCount(pdf), 1);
+    }
+
     // Names are found whatever their case; the provider is asked only for names nobody set,
     // and never for columns or data sets.
     void variablesAndProvider()
