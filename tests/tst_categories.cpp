@@ -8,6 +8,7 @@
 #include "pKernel.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -392,6 +393,21 @@ void TstCategories::dialogAdds()
     }
     QCOMPARE(LoadCategory(db, u"0103"_s).Name, u"别处添加"_s);
     QCOMPARE(id->text(), u"0104"_s);
+
+    // A node below the top level picked in the drop-down list itself.
+    auto *combo = child<QComboBox>(dlg, "cbParent");
+    combo->showPopup();
+    QAbstractItemView *list = combo->view();
+    QTRY_VERIFY(list->isVisible());
+    const QModelIndex top = combo->model()->index(0, 0);
+    QCOMPARE(top.data().toString(), u"食品"_s);
+    const QModelIndex nested = combo->model()->index(0, 0, top);
+    QCOMPARE(nested.data(CategoryIdRole).toString(), u"0101"_s);
+    list->setCurrentIndex(nested);
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(dlg.ChosenParent(), u"0101"_s);
+    QCOMPARE(combo->currentText(), u"饼干"_s);
+    QCOMPARE(id->text(), u"010101"_s);
 
     // A click on the caption clears the choice: back to a top-level number.
     QTest::mouseClick(child<QLabel>(dlg, "lblParent"), Qt::LeftButton);
