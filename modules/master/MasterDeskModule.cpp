@@ -4,6 +4,8 @@
 #include "pCheckoutModeMng.h"
 #include "pOtherSZPMng.h"
 #include "pStorageChangeMng.h"
+#include "pGoodsEdit.h"
+#include "pGoodsMng.h"
 #include "pGoodsCatagoryMng.h"
 #include "pGoodsCategoryEdit.h"
 #include "pStaffEdit.h"
@@ -20,6 +22,7 @@ const FormClassRegistrar registrar{&TGoodsCatagoryMngFrm::staticMetaObject, &TGo
                                    &TSupplierMngFrm::staticMetaObject, &TSupplierEditFrm::staticMetaObject,
                                    &TStaffMngFrm::staticMetaObject, &TStaffEditFrm::staticMetaObject,
                                    &TStorageMngFrm::staticMetaObject, &TStorageEditFrm::staticMetaObject,
+                                   &TGoodsMngFrm::staticMetaObject, &TGoodsEditFrm::staticMetaObject,
                                    &TCheckoutModeMngFrm::staticMetaObject, &TOtherSZPMngFrm::staticMetaObject,
                                    &TStorageChangeMngFrm::staticMetaObject};
 // MasterDesk reads its settings once, when it is loaded.

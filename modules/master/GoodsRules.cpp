@@ -1,0 +1,335 @@
+#include "GoodsRules.h"
+
+#include "IMCode.h"
+#include "pDBOperator.h"
+
+#include <QHash>
+#include <QSet>
+#include <cstdlib>
+
+namespace {
+
+bool IsDigits(const QString &s)
+{
+    if (s.isEmpty())
+        return false;
+    for (const QChar c : s) {
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    return true;
+}
+
+TGoodsCheck Refuse(const QString &message, TGoodsField field, int unitRow = -1)
+{
+    return TGoodsCheck{message, field, unitRow};
+}
+
+int Flag(bool on) { return on ? 1 : 0; }
+
+bool FlagOf(const QVariant &v) { return v.toInt() != 0; }
+
+const QString InsertUnitSql = QStringLiteral(
+    "insert into goodsunitdetail(guincode,goodsid,unit,BarCode,spec,CRates,inprice,saleprice1,saleprice2,"
+    "saleprice3,saleprice4,lowestprice,isbase) values(:guid,:gid,:uid,:bc,:spc,:cr,:ip,:sp1,:sp2,:sp3,:sp4,:lp,:ib)");
+
+void InsertUnit(TDBOperator &db, const QString &goodsID, const QString &guincode, const TGoodsUnit &u)
+{
+    // saleprice4 has no field in the editor: whatever the row holds, a new unit starts at 0.
+    db.Exec(InsertUnitSql, {guincode, goodsID, u.unit.trimmed(), u.barcode.trimmed(), u.spec.trimmed(), u.crates,
+                            u.inprice, u.saleprice1, u.saleprice2, u.saleprice3, Money(), u.lowestprice,
+                            Flag(u.isbase != 0)});
+}
+
+} // namespace
+
+int TGoodsInput::baseRow() const
+{
+    for (int i = 0; i < units.size(); ++i) {
+        if (units.at(i).isbase != 0)
+            return i;
+    }
+    return -1;
+}
+
+// ---- Numbering ------------------------------------------------------------------------
+
+QString UnitSerialText(qint64 serial)
+{
+    return QStringLiteral("%1").arg(serial, 2, 10, QLatin1Char('0'));
+}
+
+QString NextGoodsID(TDBOperator &db, const QString &localFlag)
+{
+    bool ok = false;
+    const int flag = localFlag.trimmed().toInt(&ok);
+    const QString prefix = QString::number(ok ? flag : 1);
+    const int from = int(prefix.size()) + 1;
+    // Numbers brought in by the import need not be digits; only the digit tails after the
+    // prefix are serials, so a number such as "1A-7" cannot break the cast for everyone.
+    const QString tail = QStringLiteral("SUBSTRING(goodsid from %1 for CHAR_LENGTH(goodsid))").arg(from);
+    const QVariant ct = db.Scalar(QStringLiteral("select max(cast(%1 as bigint)) as ct from goodsinfo "
+                                                 "where goodsid like :p1 and %1 similar to '[0-9]{1,18}'")
+                                      .arg(tail),
+                                  {prefix + u'%'});
+    int serial = 0;
+    const QString text = ct.isNull() ? QString() : ct.toString().trimmed();
+    if (!text.isEmpty()) {
+        serial = text.toInt(&ok);
+        if (!ok)
+            serial = 1;
+    }
+    return prefix + QStringLiteral("%1").arg(qint64(serial) + 1, 3, 10, QLatin1Char('0'));
+}
+
+qint64 GetInCode(TDBOperator &db, const QString &goodsID)
+{
+    const QVariant v = db.Scalar(
+        QStringLiteral("select max(cast(SUBSTRING(guincode from CHAR_LENGTH(goodsid)+1 for CHAR_LENGTH(guincode)) "
+                       "as bigint)) as ct from goodsunitdetail where goodsid=:gid"),
+        {goodsID});
+    if (v.isNull())
+        return 0;
+    bool ok = false;
+    const qint64 n = v.toString().trimmed().toLongLong(&ok);
+    return ok ? n : 0;
+}
+
+QString NextUnitCode(TDBOperator &db, const QString &goodsID)
+{
+    return goodsID + UnitSerialText(GetInCode(db, goodsID) + 1);
+}
+
+QString ProposeSimpleCode(const QString &goodsName)
+{
+    return MakeSimpleCode(goodsName, 0, int(goodsName.size()));
+}
+
+// ---- Checks and save ------------------------------------------------------------------
+
+std::optional<QString> BarcodeOwner(TDBOperator &db, const QString &barcode, const QString &exceptGoodsID)
+{
+    const QString bc = barcode.trimmed();
+    if (bc.isEmpty())
+        return std::nullopt;
+    const QVariant owner = db.Scalar(QStringLiteral("select first 1 goodsid from goodsunitdetail "
+                                                    "where BarCode=:bc and goodsid<>:gid order by goodsid"),
+                                     {bc, exceptGoodsID.trimmed()});
+    if (!owner.isValid() || owner.isNull())
+        return std::nullopt;
+    return owner.toString().trimmed();
+}
+
+TGoodsCheck CheckGoods(TDBOperator &db, const TGoodsInput &in)
+{
+    const QString number = in.goodsid.trimmed();
+    const int base = in.baseRow();
+
+    if (in.goodsname.trimmed().isEmpty())
+        return Refuse(QStringLiteral("请填写商品名称！"), TGoodsField::Name);
+    if (number.isEmpty())
+        return Refuse(QStringLiteral("请填写商品编号！"), TGoodsField::Number);
+    if (base < 0 || in.units.at(base).unit.trimmed().isEmpty())
+        return Refuse(QStringLiteral("基本单位不能为空！"), TGoodsField::BaseUnit, base);
+    if (in.categoryid.trimmed().isEmpty())
+        return Refuse(QStringLiteral("请选择商品类别！"), TGoodsField::Category);
+    if (in.ischange && in.ichange <= 0)
+        return Refuse(QStringLiteral("兑换积分不能为 0 ！"), TGoodsField::ExchangePoints);
+
+    if (in.isNew) {
+        if (db.Query(QStringLiteral("select goodsid from goodsinfo where  goodsid=:V"), {number}).count() > 0)
+            return Refuse(QStringLiteral("商品编号已经存在，请更换！"), TGoodsField::Number);
+        if (number.size() <= 2)
+            return Refuse(QStringLiteral("商品编号长度必须大于2！"), TGoodsField::Number);
+        if (!IsDigits(number))
+            return Refuse(QStringLiteral("商品编号只能由数字组成！"), TGoodsField::Number);
+    } else if (db.Query(QStringLiteral("select goodsid from goodsinfo where goodsid=:V"), {number}).isEmpty()) {
+        // Deleted at another workstation meanwhile: its units would be left without their item.
+        return Refuse(QStringLiteral("该商品已经不存在，不能保存！"), TGoodsField::Number);
+    }
+
+    if (in.costprice < Money())
+        return Refuse(QStringLiteral("价格不能为负数！"), TGoodsField::Price);
+
+    QSet<QString> unitNames;
+    QHash<QString, int> barcodes;
+    for (int i = 0; i < in.units.size(); ++i) {
+        const TGoodsUnit &u = in.units.at(i);
+        if (u.isbase != 0 && i != base)
+            return Refuse(QStringLiteral("商品只能有一个基本单位！"), TGoodsField::Unit, i);
+        const QString name = u.unit.trimmed();
+        if (name.isEmpty())
+            return Refuse(QStringLiteral("请填写商品单位！"), TGoodsField::Unit, i);
+        if (unitNames.contains(name.toUpper()))
+            return Refuse(QStringLiteral("该单位已经存在！"), TGoodsField::Unit, i);
+        unitNames.insert(name.toUpper());
+        if (!(u.crates > 0))
+            return Refuse(QStringLiteral("换算率必须大于0！"), TGoodsField::Rate, i);
+        for (const Money &m : {u.inprice, u.saleprice1, u.saleprice2, u.saleprice3, u.lowestprice}) {
+            if (m < Money())
+                return Refuse(QStringLiteral("价格不能为负数！"), TGoodsField::Price, i);
+        }
+        const QString bc = u.barcode.trimmed();
+        if (bc.isEmpty())
+            continue;
+        if (barcodes.contains(bc))
+            return Refuse(QStringLiteral("条码“%1”在本商品中重复，请更换！").arg(bc), TGoodsField::Barcode, i);
+        barcodes.insert(bc, i);
+        if (const auto owner = BarcodeOwner(db, bc, number))
+            return Refuse(QStringLiteral("条码“%1”已被商品“%2”使用，请更换！").arg(bc, *owner), TGoodsField::Barcode, i);
+    }
+    return {};
+}
+
+TGoodsCheck SaveGoods(TDBOperator &db, const TGoodsInput &in)
+{
+    TransGuard tg(db);
+    // Checked inside the transaction, so the number and barcodes are those the writes meet.
+    const TGoodsCheck check = CheckGoods(db, in);
+    if (!check.ok())
+        return check;
+
+    const QString number = in.goodsid.trimmed();
+    if (in.isNew) {
+        db.Exec(QStringLiteral(
+                    "INSERT INTO goodsinfo(goodsid,goodsname,simplecode,integral,costprice,mincount,isstop,norebate,"
+                    "nomprice,isstorage,remark,placeoforigin,categoryid,supplierid,suptc,issplit,ishandsel,ischange,"
+                    "ichange) values(:p1,:p2,:p3,:p4,:p5,:p6,:p7,:p8,:p9,:p10,:p11,:p12,:p13,:p14,:p15,:p16,:p17,:p18,"
+                    ":p19)"),
+                {number, in.goodsname.trimmed(), in.simplecode.trimmed(), in.integral, in.costprice, in.mincount,
+                 Flag(in.isstop), Flag(in.norebate), Flag(in.nomprice), in.isstorage, in.remark, in.placeoforigin,
+                 in.categoryid, QString(), 0, Flag(in.issplit), Flag(in.ishandsel), Flag(in.ischange), in.ichange});
+        for (int i = 0; i < in.units.size(); ++i)
+            InsertUnit(db, number, number + UnitSerialText(i + 1), in.units.at(i));
+    } else {
+        db.Exec(QStringLiteral("update goodsinfo set goodsname=:gn,simplecode=:sc,integral=:ig,costprice=:cp,"
+                               "mincount=:mc,remark=:rm,isstorage=:istg,placeoforigin=:po,categoryid=:cid,isstop=:istp,"
+                               " norebate=:nb,nomprice=:nmp,issplit=:isp,ishandsel=:ihs,ischange=:isc,ichange=:ich "
+                               "where goodsid=:gid "),
+                {in.goodsname.trimmed(), in.simplecode.trimmed(), in.integral, in.costprice, in.mincount, in.remark,
+                 in.isstorage, in.placeoforigin, in.categoryid, Flag(in.isstop), Flag(in.norebate),
+                 Flag(in.nomprice), Flag(in.issplit), Flag(in.ishandsel), Flag(in.ischange), in.ichange, number});
+        for (const TGoodsUnit &u : in.units) {
+            if (!u.isStored()) {
+                InsertUnit(db, number, NextUnitCode(db, number), u);
+                continue;
+            }
+            db.Exec(QStringLiteral("update goodsunitdetail set barcode=:p1,spec=:p2,cRates=:p3,inprice=:p4,"
+                                   "saleprice1=:p5,saleprice2=:p6,saleprice3=:p10,lowestprice=:p7,unit=:P8 "
+                                   "where id=:p9"),
+                    {u.barcode.trimmed(), u.spec.trimmed(), u.crates, u.inprice, u.saleprice1, u.saleprice2,
+                     u.saleprice3, u.lowestprice, u.unit.trimmed(), u.ID});
+        }
+    }
+    tg.commit();
+    return {};
+}
+
+std::optional<TGoodsInput> LoadGoods(TDBOperator &db, const QString &goodsID)
+{
+    const RowSet rs = db.Query(QStringLiteral("select * from goodsinfo where goodsid=:gid"), {goodsID.trimmed()});
+    if (rs.isEmpty())
+        return std::nullopt;
+    TGoodsInput g;
+    g.isNew = false;
+    g.goodsid = rs.text(0, QStringLiteral("goodsid")).trimmed();
+    g.goodsname = rs.text(0, QStringLiteral("goodsname"));
+    g.simplecode = rs.text(0, QStringLiteral("simplecode"));
+    g.categoryid = rs.text(0, QStringLiteral("categoryid"));
+    g.placeoforigin = rs.text(0, QStringLiteral("placeoforigin"));
+    g.remark = rs.text(0, QStringLiteral("remark"));
+    g.integral = rs.value(0, QStringLiteral("integral")).toInt();
+    g.costprice = Money::fromVariant(rs.value(0, QStringLiteral("costprice")));
+    g.mincount = rs.value(0, QStringLiteral("mincount")).toDouble();
+    g.isstorage = rs.value(0, QStringLiteral("isstorage")).toInt() != 0 ? 1 : 0;
+    g.isstop = FlagOf(rs.value(0, QStringLiteral("isstop")));
+    g.norebate = FlagOf(rs.value(0, QStringLiteral("norebate")));
+    g.nomprice = FlagOf(rs.value(0, QStringLiteral("nomprice")));
+    g.issplit = FlagOf(rs.value(0, QStringLiteral("issplit")));
+    g.ishandsel = FlagOf(rs.value(0, QStringLiteral("ishandsel")));
+    g.ischange = FlagOf(rs.value(0, QStringLiteral("ischange")));
+    g.ichange = rs.value(0, QStringLiteral("ichange")).toInt();
+    g.units = LoadGoodsUnits(db, g.goodsid);
+    return g;
+}
+
+QList<TGoodsUnit> LoadGoodsUnits(TDBOperator &db, const QString &goodsID)
+{
+    const RowSet rs = db.Query(QStringLiteral("select * from goodsunitdetail where goodsid=:gid order by isbase desc,ID"),
+                               {goodsID.trimmed()});
+    QList<TGoodsUnit> units;
+    for (int r = 0; r < rs.count(); ++r) {
+        TGoodsUnit u;
+        u.ID = rs.value(r, QStringLiteral("ID"));
+        u.guincode = rs.text(r, QStringLiteral("guincode")).trimmed();
+        u.unit = rs.text(r, QStringLiteral("unit"));
+        u.spec = rs.text(r, QStringLiteral("spec"));
+        u.barcode = rs.text(r, QStringLiteral("barcode"));
+        const QVariant rate = rs.value(r, QStringLiteral("CRates"));
+        u.crates = rate.isNull() ? 1.0 : Money::fromVariant(rate).toDouble();
+        u.inprice = Money::fromVariant(rs.value(r, QStringLiteral("inprice")));
+        u.saleprice1 = Money::fromVariant(rs.value(r, QStringLiteral("saleprice1")));
+        u.saleprice2 = Money::fromVariant(rs.value(r, QStringLiteral("saleprice2")));
+        u.saleprice3 = Money::fromVariant(rs.value(r, QStringLiteral("saleprice3")));
+        u.saleprice4 = Money::fromVariant(rs.value(r, QStringLiteral("saleprice4")));
+        u.lowestprice = Money::fromVariant(rs.value(r, QStringLiteral("lowestprice")));
+        // Older rows mark the base unit with -1.
+        u.isbase = std::abs(rs.value(r, QStringLiteral("isbase")).toInt());
+        units << u;
+    }
+    return units;
+}
+
+// ---- Deleting -------------------------------------------------------------------------
+
+bool CanDeleteGoods(TDBOperator &db, const QString &goodsID)
+{
+    return db.Query(QStringLiteral("select first 1 goodsid from transdetail where goodsid=:p1 order by goodsid"),
+                    {goodsID.trimmed()})
+        .isEmpty();
+}
+
+void DeleteGoods(TDBOperator &db, const QString &goodsID)
+{
+    TransGuard tg(db);
+    db.Exec(QStringLiteral("delete from goodsunitdetail where goodsid=:p1"), {goodsID.trimmed()});
+    db.Exec(QStringLiteral("delete from goodsinfo where goodsid=:p1"), {goodsID.trimmed()});
+    tg.commit();
+}
+
+bool UnitInUse(TDBOperator &db, const QString &goodsID, const QString &guincode)
+{
+    return !db.Query(QStringLiteral("select first 1 goodsid from transdetail where goodsid=:p1 and guincode=:p2"),
+                     {goodsID.trimmed(), guincode})
+                .isEmpty();
+}
+
+void DeleteStoredUnit(TDBOperator &db, const QVariant &unitID)
+{
+    db.Exec(QStringLiteral("delete from goodsunitdetail where ID=:p1"), {unitID});
+}
+
+// ---- The goods list -------------------------------------------------------------------
+
+QString CategoryFilter(const QString &categoryID)
+{
+    const QString id = categoryID.trimmed();
+    return id.isEmpty() ? QStringLiteral("%") : (id + u'%').toUpper();
+}
+
+RowSet SearchGoods(TDBOperator &db, const QString &text, const QString &categoryFilter, TGoodsState state)
+{
+    QString sql = QStringLiteral(
+        "select T1.*,T4.unit,category,spec,barcode,saleprice1,saleprice2,inprice,saleprice3,saleprice4,lowestprice,"
+        "CRates,isbase from goodsinfo T1,goodsCategory T3,goodsunitdetail T4 where T1.Categoryid=T3.CategoryID  and "
+        "T1.goodsid=T4.goodsid and T4.isbase<>0 and  (upper(T1.goodsid) like :p1 or upper(goodsname) like :p2 or "
+        "upper(simplecode) like :p3 or barcode like :p4) and upper(T1.categoryid) like :p5");
+    if (state == TGoodsState::InUse)
+        sql += QStringLiteral(" and T1.IsStop=0");
+    else if (state == TGoodsState::Stopped)
+        sql += QStringLiteral(" and T1.IsStop=1");
+    sql += QStringLiteral(" order by T1.goodsid");
+    const QString pattern = (u'%' + text.trimmed() + u'%').toUpper();
+    const QString category = categoryFilter.isEmpty() ? QStringLiteral("%") : categoryFilter;
+    return db.Query(sql, {pattern, pattern, pattern, pattern, category});
+}
