@@ -7,6 +7,7 @@
 #include "NumberEdit.h"
 #include "TestDb.h"
 #include "pCommon.h"
+#include "pCommonUI.h"
 #include "pGoodsEdit.h"
 #include "pGoodsMng.h"
 #include "pGoodsUnitPriceEdit.h"
@@ -25,6 +26,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -425,7 +427,18 @@ void TstGoods::editorAddSaves()
     name->setText(u"农夫山泉"_s);
     QCOMPARE(simple->text(), u"NFSQ"_s);
     simple->setText(u"NFSQ550"_s); // the operator may change the proposal
-    QVERIFY(child<TGoodsCategoryPick>(ed, "cmbCategory")->setCategoryID(u"0101"_s));
+    // A sub-category is picked with a click in the drop-down tree.
+    auto *pick = child<TGoodsCategoryPick>(ed, "cmbCategory");
+    pick->showPopup();
+    auto *tree = qobject_cast<QTreeView *>(pick->view());
+    QVERIFY(tree && tree->isVisible());
+    const QModelIndexList drinks =
+        pick->model()->match(pick->model()->index(0, 0), CategoryIdRole, u"0101"_s, 1, Qt::MatchRecursive);
+    QCOMPARE(drinks.size(), 1);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(drinks.first()).center());
+    QCOMPARE(pick->categoryID(), u"0101"_s);
+    QCOMPARE(pick->currentText(), u"0101 饮料"_s);
+    QTRY_VERIFY(!tree->isVisible());
     child<QLineEdit>(ed, "edtBaseUnit")->setText(u"瓶"_s);
     QTest::keyClicks(child<QLineEdit>(ed, "edtBarcode"), u"69a01"_s); // letters are not taken
     QTest::keyClicks(child<QLineEdit>(ed, "edtSpec"), u"550ml"_s);
