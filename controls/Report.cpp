@@ -731,8 +731,8 @@ void TReport::AddDataSet(const QString &name, const QObject *table)
     if (table) {
         auto *obj = const_cast<QObject *>(table);
         const QMetaObject *mo = table->metaObject();
-        if (mo->indexOfMethod("fields()re") >= 0 && mo->indexOfMethod("recordCount()re") >= 0
-            && mo->indexOfMethod("value(int,QString)re") >= 0) {
+        if (mo->indexOfMethod("fields()") >= 0 && mo->indexOfMethod("recordCount()") >= 0
+            && mo->indexOfMethod("value(int,QString)") >= 0) {
             int count = 0;
             QMetaObject::invokeMethod(obj, "fields", Qt::DirectConnection, Q_RETURN_ARG(QStringList, columns));
             QMetaObject::invokeMethod(obj, "recordCount", Qt::DirectConnection, Q_RETURN_ARG(int, count));
@@ -1036,7 +1036,7 @@ void TReport::ShowPreview(QWidget *parent) const
                 &dialog, QStringLiteral("导出PDF"),
                 QDir::home().filePath((p.title.isEmpty() ? QStringLiteral("report") : p.title)
                                       + QStringLiteral(".pdf")),
-                QStringLiteral("PDF 文件 (*.pdf)re"));
+                QStringLiteral("PDF 文件 (*.pdf)"));
             if (path.isEmpty())
                 return;
             if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))

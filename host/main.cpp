@@ -2,6 +2,7 @@
 // libraries, hidden main window, login, then the message loop.
 #include "MsgBox.h"
 #include "pDBOperator.h"
+#include "pBackup.h"
 #include "pDM.h"
 #include "pDbConfig.h"
 #include "pHostLogin.h"
@@ -13,6 +14,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QSocketNotifier>
+#include <csignal>
+#include <pthread.h>
+#include <thread>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <QLocale>
 #include <QLockFile>
 #include <cstdio>
@@ -36,6 +43,45 @@ const ModuleRow HostModules[] = {
     {u"正在载入数据库备份与恢复模块......", "DbKit", u"数据库工具"},
 };
 
+int signalPipe[2] = {-1, -1};
+
+// Termination signals are blocked in every thread (the database engine's threads inherit the
+// mask) and taken by one thread of ours, which hands them to the event loop: the program then
+// ends through its own loop and detaches the database in order. A signal landing in one of the
+// engine's threads instead interrupts its waits and can leave it spinning in the detach, holding
+// the engine's machine-wide locks.
+void blockQuitSignals()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+        sigaddset(&set, sig);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
+        return;
+    std::thread([set] {
+        for (;;) {
+            int sig = 0;
+            if (sigwait(&set, &sig) == 0) {
+                const char c = char(sig);
+                [[maybe_unused]] const auto n = ::write(signalPipe[0], &c, 1);
+            }
+        }
+    }).detach();
+}
+
+void quitOnSignals()
+{
+    if (signalPipe[1] < 0)
+        return;
+    auto *notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
+        char c;
+        [[maybe_unused]] const auto n = ::read(signalPipe[1], &c, 1);
+        QCoreApplication::exit(0);
+    });
+}
+
 // Dates are always "yyyy-MM-dd" and times "HH:mm:ss", whatever the desktop's locale says:
 // every stored date text and every date comparison relies on it.
 void fixFormats()
@@ -47,6 +93,7 @@ void fixFormats()
 
 int main(int argc, char *argv[])
 {
+    blockQuitSignals();
     // Only one copy runs: a second one ends at once, silently.
     QLockFile instanceLock(QDir::tempPath() + QStringLiteral("/VONA.lock"));
     instanceLock.setStaleLockTime(0);
@@ -59,14 +106,20 @@ int main(int argc, char *argv[])
         TAnimationSplashForm splash;
         splash.StartSplash();
         splash.SetText(QStringLiteral("正在启动......"));
-        QApplication::setApplicationName(QStringLiteral("vona"));
-        QApplication::setApplicationDisplayName(QStringLiteral("朗鸥商超管理系统"));
+        // The main window carries the full caption itself; a display name would be appended to
+        // every window title.
+        QApplication::setApplicationName(QStringLiteral("朗鸥商超管理系统"));
         SysConf().LoadSet();
         fixFormats();
 
         TDM dm(&app);
         HostState().SysIntf = &dm;
         HostState().CurLocalFlag = QStringLiteral("01");
+
+        // A restore chosen in the last run takes effect now, before the database opens.
+        QString restoreNote;
+        if (ApplyPendingRestore(AppPath(), &restoreNote) == TRestoreApply::Failed)
+            ShowWarning(nullptr, QStringLiteral("数据库恢复没有完成，继续使用当前数据库。\n%1").arg(restoreNote));
 
         splash.SetText(QStringLiteral("正在连接数据库......"));
         if (!dm.ConnectDB()) {
@@ -76,6 +129,7 @@ int main(int argc, char *argv[])
             return 1;
         }
         DBOperator().setConnectionName(dm.GetDBConnection());
+        quitOnSignals();
 
         for (const ModuleRow &m : HostModules) {
             splash.SetText(QString::fromUtf16(m.splash));

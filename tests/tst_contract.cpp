@@ -5,6 +5,7 @@
 #include "pDM.h"
 #include "pKernel.h"
 #include "pModuleTable.h"
+#include "pSchema.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -22,6 +23,8 @@ private slots:
     void initTestCase()
     {
         t = std::make_unique<TestDb>();
+        // The host's connection, as the libraries will ask for it by name.
+        OpenDatabase(TDM::ConnectionName, t->path());
         dm = std::make_unique<TDM>();
         HostState().SysIntf = dm.get();
         QVERIFY(ModuleTable().Load(key, QStringLiteral("ProbeDesk")));

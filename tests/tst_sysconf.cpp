@@ -651,7 +651,7 @@ void TstSysConf::operMngForm()
     child<QPushButton>(form, QStringLiteral("btnSave"))->click();
 
     QCOMPARE(storedRights(db, QStringLiteral("021")),
-             QStringLiteral("201\n301\n303\n304\n305\n306\n307\n308\n309\n310"));
+             QStringLiteral("201\n301\n303\n304\n305\n306\n307\n308\n309\n310\n311"));
     QVERIFY(VerifyPassword(storedPsw(db, QStringLiteral("021")), QStringLiteral("k1")));
     QVERIFY(IsPasswordHash(storedPsw(db, QStringLiteral("021"))));
     QCOMPARE(id->text(), QStringLiteral("021"));

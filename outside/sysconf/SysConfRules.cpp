@@ -40,6 +40,11 @@ const QList<TRightEntry> &RightEntries()
         add(g, nullptr, 107, u"库存变动类型管理");
         add(g, nullptr, 108, u"仓库资料管理");
         add(g, nullptr, 109, u"其它收支类型管理");
+        // the barcode label window
+        const char16_t *lbl = u"打印商品条码窗口";
+        add(g, lbl, 812, u"全选");
+        add(g, lbl, 813, u"全消");
+        add(g, lbl, 814, u"打印条码");
         // the toolbar of the goods list and of the goods categories
         const char16_t *s = u"商品资料、商品类别窗口";
         add(g, s, 110, u"添加");
@@ -63,6 +68,7 @@ const QList<TRightEntry> &RightEntries()
         add(g, nullptr, 214, u"其它收支查询");
         add(g, nullptr, 215, u"预付货款");
         add(g, nullptr, 216, u"预付货款查询");
+        add(g, nullptr, 217, u"设计单据报表");
         add(g, nullptr, 218, u"删除收支记录、导出会员消费报表");
 
         g = u"库存管理";
@@ -75,6 +81,7 @@ const QList<TRightEntry> &RightEntries()
         add(g, nullptr, 308, u"拆分组装查询");
         add(g, nullptr, 309, u"库存预警");
         add(g, nullptr, 310, u"当前库存查询");
+        add(g, nullptr, 311, u"删除库存变动单据");
 
         g = u"会员管理";
         add(g, nullptr, 508, u"添加会员");

@@ -8,7 +8,9 @@ XVFB_PID=""
 VONA_PID=""
 
 cleanup() {
-  [ -n "$VONA_PID" ] && kill "$VONA_PID" 2>/dev/null || true
+  # A program left over from a failed check is killed outright: it must not linger holding
+  # the database engine's machine-wide locks.
+  [ -n "$VONA_PID" ] && kill -9 "$VONA_PID" 2>/dev/null || true
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
   wait 2>/dev/null || true
   rm -rf "$WORK"
@@ -55,17 +57,17 @@ wait_window() {
 
 count_windows() { xdotool search --onlyvisible --name "$1" 2>/dev/null | wc -l; }
 
-# wait_exit PID SECONDS: the exit code of PID, or 124 after SECONDS.
+# wait_exit PID SECONDS: sets EXIT_RC to the exit code of PID (a child of this shell), or 124
+# after SECONDS. Not for use in $(...): only this shell can wait for its children.
 wait_exit() {
   local pid=$1 secs=$2
+  EXIT_RC=124
   for _ in $(seq $((secs * 10))); do
     if ! kill -0 "$pid" 2>/dev/null; then
-      local rc=0
-      wait "$pid" || rc=$?
-      echo "$rc"
+      EXIT_RC=0
+      wait "$pid" || EXIT_RC=$?
       return 0
     fi
     sleep 0.1
   done
-  echo 124
 }

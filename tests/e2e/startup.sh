@@ -13,7 +13,7 @@ pass "no database: ends without a window and says why"
 
 "$VONA_DIR/vona-admin" create --admin-password e2e-secret >/dev/null || fail "vona-admin create"
 [ -f "$APP/data/vona.fdb" ] || fail "vona-admin did not write data/vona.fdb"
-printf '[setup]\nSysExitIdx=0\n' >"$APP/setup.ini"
+printf '[setup]\nSysExitIdx=1\nDBBackDirectory=%s\n' "$APP/dbbak" >"$APP/setup.ini"
 
 "$VONA_DIR/vona" 2>"$WORK/vona.err" &
 VONA_PID=$!
@@ -35,12 +35,27 @@ xdotool key Return
 sleep 0.3
 xdotool type --delay 40 "e2e-secret"
 xdotool key Return
-main=$(wait_window "朗鸥商超管理系统" 30) || fail "the main window did not appear after login"
+main=$(wait_window "朗鸥商超管理系统V4.6" 30) || fail "the main window did not appear after login"
 pass "login shows the main window"
 
-xdotool windowclose "$main" 2>/dev/null || xdotool key --window "$main" F2
-rc=$(wait_exit "$VONA_PID" 30)
+# F2 closes the main window; SysExitIdx 1 writes a backup first.
+xdotool windowactivate --sync "$main" 2>/dev/null || true
+xdotool key --window "$main" F2
+wait_exit "$VONA_PID" 60
+rc=$EXIT_RC
 VONA_PID=""
 [ "$rc" = 0 ] || fail "closing the main window: exit code $rc"
-pass "closing the main window ends the program"
+ls "$APP"/dbbak/*.fbk >/dev/null 2>&1 || fail "no backup was written on exit"
+pass "closing the main window writes the exit backup and ends the program"
+
+# A termination signal ends the program in order instead of hanging in the database engine.
+"$VONA_DIR/vona" 2>>"$WORK/vona.err" &
+VONA_PID=$!
+wait_window "系统登录" 60 >/dev/null || fail "the login window did not appear the second time"
+kill -TERM "$VONA_PID"
+wait_exit "$VONA_PID" 30
+rc=$EXIT_RC
+[ "$rc" != 124 ] || fail "SIGTERM did not end the program"
+VONA_PID=""
+pass "SIGTERM ends the program"
 echo "e2e startup: all passed"
