@@ -2,8 +2,15 @@
 #include "FormRegistry.h"
 #include "pKernel.h"
 #include "pModuleTable.h"
+#include "pPosSale.h"
 
 namespace {
-const FormClassRegistrar registrar{};
+const FormClassRegistrar registrar{&TPosSaleFrm::staticMetaObject};
+// The counter stores every sale through the settlement dialog, reached through this library's
+// own module table.
+const bool modulesLoaded = [] {
+    ModuleTable().Load(QStringLiteral("结帐"), QStringLiteral("TradeSettle"));
+    return true;
+}();
 }
 VONA_MODULE_EXPORTS(TakeOper | TakeOperName | TakeLocalFlag | TakeShopID | ReloadSettings)

@@ -1,0 +1,265 @@
+#include "PosRules.h"
+
+#include "DateCn.h"
+#include "GridModel.h"
+#include "pCommon.h"
+#include "pDBOperator.h"
+
+#include <cmath>
+
+namespace {
+
+const QString GoodsSelect = QStringLiteral(
+    "select T1.goodsid,T1.goodsname,T1.costprice,T1.integral,T1.nomprice,T1.isstorage,T3.guincode,T3.unit,"
+    "T3.barcode,T3.spec,T3.CRates,T3.saleprice1,T3.saleprice2,T3.saleprice3,T3.saleprice4,T3.isbase,"
+    "S.storagecount from goodsinfo T1 join goodsunitdetail T3 on T1.goodsid=T3.goodsid "
+    "left join goodsstorageinfo S on S.goodsid=T1.goodsid and S.storageid=:sid where T1.isstop=0 and ");
+
+QList<TPosGoods> readGoods(const RowSet &r)
+{
+    QList<TPosGoods> list;
+    for (int i = 0; i < r.count(); ++i) {
+        TPosGoods g;
+        g.GoodsID = r.text(i, QStringLiteral("goodsid"));
+        g.GoodsName = r.text(i, QStringLiteral("goodsname"));
+        g.GUinCode = r.text(i, QStringLiteral("guincode"));
+        g.Unit = r.text(i, QStringLiteral("unit"));
+        g.BarCode = r.text(i, QStringLiteral("barcode"));
+        g.Spec = r.text(i, QStringLiteral("spec"));
+        const double rate = r.value(i, QStringLiteral("CRates")).toDouble();
+        g.CRates = rate > 0 ? rate : 1;
+        g.CostPrice = Money::fromVariant(r.value(i, QStringLiteral("costprice")));
+        for (int k = 0; k < 4; ++k)
+            g.SalePrice[k] = Money::fromVariant(r.value(i, QStringLiteral("saleprice%1").arg(k + 1)));
+        const QVariant integral = r.value(i, QStringLiteral("integral"));
+        g.Integral = integral.isNull() ? 0 : integral.toInt();
+        g.NoMemberPrice = r.value(i, QStringLiteral("nomprice")).toInt() != 0;
+        const QVariant storage = r.value(i, QStringLiteral("isstorage"));
+        g.IsStorage = storage.isNull() || storage.toInt() != 0;
+        g.IsBase = r.value(i, QStringLiteral("isbase")).toInt() != 0;
+        g.StorageCount = r.value(i, QStringLiteral("storagecount")).toDouble();
+        list.append(g);
+    }
+    return list;
+}
+
+TPosMember readMember(const RowSet &r, int i)
+{
+    TPosMember m;
+    m.MemID = r.text(i, QStringLiteral("memid"));
+    m.MemName = r.text(i, QStringLiteral("memname"));
+    m.State = r.text(i, QStringLiteral("state")).trimmed();
+    m.Tel = r.text(i, QStringLiteral("tel"));
+    m.BirthdayType = r.text(i, QStringLiteral("birthdaytype")).trimmed();
+    m.Birthday = r.text(i, QStringLiteral("birthday")).trimmed();
+    m.LevelName = r.text(i, QStringLiteral("levelname"));
+    m.Remark = r.text(i, QStringLiteral("remark"));
+    m.IsDef = r.value(i, QStringLiteral("isdef")).toInt() != 0;
+    const QVariant use = r.value(i, QStringLiteral("useprice"));
+    m.UsePrice = use.isNull() ? 1 : use.toInt();
+    m.Balance = Money::fromVariant(r.value(i, QStringLiteral("balance")));
+    m.Integral = r.value(i, QStringLiteral("integral")).toInt();
+    return m;
+}
+
+const QString MemberSelect = QStringLiteral(
+    "select M.memid,M.memname,M.state,M.tel,M.birthdaytype,M.birthday,M.remark,M.isdef,M.useprice,M.balance,"
+    "M.integral,L.levelname from memberinfo M left join memlevel L on L.levelid=M.memlevelid where ");
+
+void fillAmount(TGridModel &lines, int row, int decimals)
+{
+    const Money price = lines.money(row, QStringLiteral("goodsprice"));
+    const double rebate = lines.value(row, QStringLiteral("rebate")).toDouble();
+    const double num = lines.value(row, QStringLiteral("num")).toDouble();
+    const double rate = lines.value(row, QStringLiteral("CRates")).toDouble();
+    const Money reprice = RoundDecimals(decimals, price.times(rebate));
+    lines.setValue(row, QStringLiteral("reprice"), QVariant::fromValue(reprice));
+    lines.setValue(row, QStringLiteral("factnum"), num * (rate > 0 ? rate : 1));
+    lines.setValue(row, QStringLiteral("nmoney"), QVariant::fromValue(RoundDecimals(decimals, reprice.times(num))));
+}
+
+double parsePositive(const QString &text, bool *ok)
+{
+    const double v = text.trimmed().toDouble(ok);
+    if (*ok && (!std::isfinite(v) || v <= 0))
+        *ok = false;
+    return v;
+}
+
+} // namespace
+
+QList<TPosGoods> FindSaleGoods(TDBOperator &db, const QString &text, const QString &storageID)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return {};
+    QList<TPosGoods> found = readGoods(db.Query(GoodsSelect + QStringLiteral("T3.barcode=:bc order by T1.goodsid"),
+                                                {storageID, t}));
+    if (!found.isEmpty())
+        return found;
+    found = readGoods(db.Query(GoodsSelect + QStringLiteral("T1.goodsid=:gid order by T3.isbase desc,T3.guincode"),
+                               {storageID, t}));
+    if (!found.isEmpty())
+        return found;
+    const QString like = LikeText(t.toUpper());
+    return readGoods(db.Query(GoodsSelect
+                                  + QStringLiteral("(upper(T1.simplecode) like :sc or upper(T1.goodsname) like :gn or "
+                                                   "upper(T1.goodsid) like :gid) order by T1.goodsid,T3.isbase desc,T3.guincode"),
+                              {storageID, like, like, like}));
+}
+
+TPosMember DefaultMember(TDBOperator &db)
+{
+    const RowSet r = db.Query(MemberSelect + QStringLiteral("M.isdef=1 order by M.memid"));
+    if (r.isEmpty())
+        throw TPosError(QStringLiteral("没有设置默认会员（散客），请先在会员资料中设置！"));
+    return readMember(r, 0);
+}
+
+TPosMember FindMember(TDBOperator &db, const QString &cardOrTel)
+{
+    const QString t = cardOrTel.trimmed();
+    if (t.isEmpty())
+        return DefaultMember(db);
+    RowSet r = db.Query(MemberSelect + QStringLiteral("M.memid=:id"), {t});
+    if (r.isEmpty()) {
+        r = db.Query(MemberSelect + QStringLiteral("M.tel=:tel order by M.memid"), {t});
+        if (r.count() > 1)
+            throw TPosError(QStringLiteral("电话号码 %1 对应多个会员，请输入会员卡号！").arg(t));
+    }
+    if (r.isEmpty())
+        throw TPosError(QStringLiteral("没有找到卡号或电话为 %1 的会员！").arg(t));
+    TPosMember m = readMember(r, 0);
+    if (!m.IsDef && m.State != MemberStateNormal)
+        throw TPosError(QStringLiteral("会员卡 %1 的状态为“%2”，不能使用！").arg(m.MemID, m.State));
+    return m;
+}
+
+bool IsBirthday(const TPosMember &member, const QDate &today)
+{
+    const QStringList parts = member.Birthday.split(u'-');
+    if (parts.size() != 2 || !today.isValid())
+        return false;
+    bool okM = false, okD = false;
+    const int month = parts[0].toInt(&okM);
+    const int day = parts[1].toInt(&okD);
+    if (!okM || !okD || month < 1 || month > 12 || day < 1 || day > 31)
+        return false;
+    if (member.BirthdayType == QStringLiteral("农历")) {
+        const int lunar = LunarDate(today);
+        return lunar != 0 && std::abs(lunar) == month * 100 + day;
+    }
+    return today.month() == month && today.day() == day;
+}
+
+Money LinePrice(const TPosGoods &goods, const TPosMember &member)
+{
+    const Money retail = goods.SalePrice[0];
+    if (member.IsDef || goods.NoMemberPrice || member.UsePrice < 1 || member.UsePrice > 4)
+        return retail;
+    const Money price = goods.SalePrice[member.UsePrice - 1];
+    return price > Money() ? price : retail;
+}
+
+double ParseQuantity(const QString &text)
+{
+    bool ok = false;
+    const double v = parsePositive(text, &ok);
+    if (!ok)
+        throw TPosError(QStringLiteral("数量“%1”不正确，请输入大于0的数字！").arg(text.trimmed()));
+    return v;
+}
+
+double ParseRebate(const QString &text)
+{
+    bool ok = false;
+    const double v = parsePositive(text, &ok);
+    if (!ok || v > 1)
+        throw TPosError(QStringLiteral("折扣“%1”不正确，请输入大于0且不超过1的折扣率（如0.9）！").arg(text.trimmed()));
+    return v;
+}
+
+QStringList PosLineFields()
+{
+    return {QStringLiteral("goodsid"), QStringLiteral("guincode"), QStringLiteral("goodsname"), QStringLiteral("unit"),
+            QStringLiteral("CRates"), QStringLiteral("costprice"), QStringLiteral("goodsprice"), QStringLiteral("rebate"),
+            QStringLiteral("reprice"), QStringLiteral("num"), QStringLiteral("factnum"), QStringLiteral("nmoney"),
+            QStringLiteral("remark"), QStringLiteral("iszs"), QStringLiteral("integral")};
+}
+
+int AddPosLine(TGridModel &lines, const TPosGoods &goods, Money price, double num, bool merge, int currencyDecimals)
+{
+    if (merge) {
+        for (int i = 0; i < lines.recordCount(); ++i) {
+            if (lines.text(i, QStringLiteral("guincode")) == goods.GUinCode
+                && lines.money(i, QStringLiteral("goodsprice")) == price
+                && lines.value(i, QStringLiteral("rebate")).toDouble() == 1.0) {
+                SetPosLineQuantity(lines, i, lines.value(i, QStringLiteral("num")).toDouble() + num, currencyDecimals);
+                return i;
+            }
+        }
+    }
+    const int row = lines.appendRow({{QStringLiteral("goodsid"), goods.GoodsID},
+                                     {QStringLiteral("guincode"), goods.GUinCode},
+                                     {QStringLiteral("goodsname"), goods.GoodsName},
+                                     {QStringLiteral("unit"), goods.Unit},
+                                     {QStringLiteral("CRates"), goods.CRates},
+                                     {QStringLiteral("costprice"), QVariant::fromValue(goods.CostPrice)},
+                                     {QStringLiteral("goodsprice"), QVariant::fromValue(price)},
+                                     {QStringLiteral("rebate"), 1.0},
+                                     {QStringLiteral("num"), num},
+                                     {QStringLiteral("remark"), QString()},
+                                     {QStringLiteral("iszs"), 0},
+                                     {QStringLiteral("integral"), goods.Integral}});
+    fillAmount(lines, row, currencyDecimals);
+    return row;
+}
+
+void SetPosLineQuantity(TGridModel &lines, int row, double num, int currencyDecimals)
+{
+    if (row < 0 || row >= lines.recordCount())
+        return;
+    lines.setValue(row, QStringLiteral("num"), num);
+    fillAmount(lines, row, currencyDecimals);
+}
+
+void SetPosLineRebate(TGridModel &lines, int row, double rebate, int currencyDecimals)
+{
+    if (row < 0 || row >= lines.recordCount())
+        return;
+    lines.setValue(row, QStringLiteral("rebate"), rebate);
+    fillAmount(lines, row, currencyDecimals);
+}
+
+Money PosLinesTotal(const TGridModel &lines)
+{
+    Money total;
+    for (int i = 0; i < lines.recordCount(); ++i)
+        total = total + lines.money(i, QStringLiteral("nmoney"));
+    return total;
+}
+
+double PosGoodsQuantity(const TGridModel &lines, const QString &goodsID, int exceptRow)
+{
+    double q = 0;
+    for (int i = 0; i < lines.recordCount(); ++i)
+        if (i != exceptRow && lines.text(i, QStringLiteral("goodsid")) == goodsID)
+            q += lines.value(i, QStringLiteral("factnum")).toDouble();
+    return q;
+}
+
+void CheckSaleStock(const TPosGoods &goods, double wanted, bool allowZeroStock)
+{
+    if (allowZeroStock || !goods.IsStorage)
+        return;
+    if (wanted > goods.StorageCount + 1e-9)
+        throw TPosError(QStringLiteral("商品【%1】库存不足（现有库存 %2），不能销售！")
+                            .arg(goods.GoodsName, QString::number(goods.StorageCount, 'g', 12)));
+}
+
+double GoodsStock(TDBOperator &db, const QString &goodsID, const QString &storageID)
+{
+    return db.Scalar(QStringLiteral("select storagecount from goodsstorageinfo where goodsid=:g and storageid=:s"),
+                     {goodsID, storageID})
+        .toDouble();
+}

@@ -1,0 +1,106 @@
+#pragma once
+// Rules of the front counter: finding goods and members from what the cashier types or scans,
+// the price a line sells at, and the line table handed to the settlement dialog. Everything
+// here runs without a window; the counter form only gathers keys and shows the results.
+#include "Money.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <stdexcept>
+
+class TDBOperator;
+class TGridModel;
+
+// A refusal the cashier must read: the message is shown as it is.
+class TPosError : public std::runtime_error {
+public:
+    explicit TPosError(const QString &message)
+        : std::runtime_error(message.toStdString()), m_message(message)
+    {
+    }
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// One sellable unit of a goods item.
+struct TPosGoods {
+    QString GoodsID;
+    QString GUinCode;
+    QString GoodsName;
+    QString Unit;
+    QString BarCode;
+    QString Spec;
+    double CRates = 1;
+    Money CostPrice;
+    Money SalePrice[4]; // saleprice1 (retail) .. saleprice4
+    int Integral = 0;   // points rule: -1 none, 0 by money, n >= 1 per base unit
+    bool NoMemberPrice = false;
+    bool IsStorage = true;
+    bool IsBase = false;
+    double StorageCount = 0; // in the counter's storage
+};
+
+// Goods units for what the cashier typed: an exact barcode, then an exact goods number (all
+// its units, base unit first), then goods whose simple code, name or number contains the
+// text. Stopped goods are never offered. Empty when nothing matches.
+QList<TPosGoods> FindSaleGoods(TDBOperator &db, const QString &text, const QString &storageID);
+
+struct TPosMember {
+    QString MemID;
+    QString MemName;
+    QString State;
+    QString Tel;
+    QString BirthdayType; // "", "公历", "农历"
+    QString Birthday;     // "MM-DD" or empty
+    QString LevelName;
+    QString Remark;
+    bool IsDef = false;   // the walk-in customer
+    int UsePrice = 1;     // which sale price applies: 1 retail, 2 member, 3 wholesale, 4
+    Money Balance;        // stored value
+    int Integral = 0;
+};
+
+inline const QString MemberStateNormal = QStringLiteral("正常");
+
+// The walk-in customer (memberinfo.IsDef = 1); a refusal when the database has none.
+TPosMember DefaultMember(TDBOperator &db);
+// The member with this card number, or else with this telephone number. Refuses an unknown
+// card, a telephone shared by several members, and a card whose state is not "正常".
+TPosMember FindMember(TDBOperator &db, const QString &cardOrTel);
+
+// Whether `today` is the member's birthday, on the solar or the lunar calendar as the member
+// keeps it.
+bool IsBirthday(const TPosMember &member, const QDate &today);
+
+// The unit price a line sells at: the retail price for the walk-in customer and for goods
+// without member prices; for a card holder the price kind the member uses, falling back to
+// retail when that price is not set.
+Money LinePrice(const TPosGoods &goods, const TPosMember &member);
+
+// What the cashier typed as a quantity or a line discount. Refuses text that is not a number,
+// zero and negative values; a discount is a rate above 0 up to 1 (0.9 = 10 % off).
+double ParseQuantity(const QString &text);
+double ParseRebate(const QString &text);
+
+// ---- The line table handed to the settlement dialog ------------------------------------
+// Its fields, as the settlement dialog reads them.
+QStringList PosLineFields();
+// Adds `num` of the unit at `price`, or adds to an equal line (same unit, price and discount)
+// when `merge` is on. Returns the row. The amounts use `currencyDecimals` places.
+int AddPosLine(TGridModel &lines, const TPosGoods &goods, Money price, double num, bool merge, int currencyDecimals = 2);
+void SetPosLineQuantity(TGridModel &lines, int row, double num, int currencyDecimals = 2);
+void SetPosLineRebate(TGridModel &lines, int row, double rebate, int currencyDecimals = 2);
+Money PosLinesTotal(const TGridModel &lines);
+// Base units of a goods item in the table, optionally leaving one row out.
+double PosGoodsQuantity(const TGridModel &lines, const QString &goodsID, int exceptRow = -1);
+
+// Refuses selling `wanted` base units when the store does not sell below its stock and the
+// goods keeps stock.
+void CheckSaleStock(const TPosGoods &goods, double wanted, bool allowZeroStock);
+// The stock of a goods item in a storage.
+double GoodsStock(TDBOperator &db, const QString &goodsID, const QString &storageID);

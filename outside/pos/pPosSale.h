@@ -1,0 +1,81 @@
+#pragma once
+// The front counter: the cashier rings up a sale or a sales return with the keyboard alone and
+// hands it to the settlement dialog, which stores it and prints the receipt. Works as a modal
+// window (Tag 0) and as a borderless child filling the main window.
+#include "BaseForm.h"
+#include "PosRules.h"
+
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class TDataGrid;
+class TGridModel;
+class TlumPopDBGrid;
+
+class TPosSaleFrm : public TBaseForm {
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TPosSaleFrm(QWidget *parent = nullptr);
+    ~TPosSaleFrm() override;
+
+    // Creates the settlement dialog; by default through this library's module table.
+    using TSettleFactory = std::function<QDialog *(QWidget *parent)>;
+    static void SetSettleFactory(TSettleFactory factory);
+
+    // The settlement dialog's report of the stored sale, shown as the last sale's figures.
+    Q_INVOKABLE void SetLastTransInfo(double bill, double discount, double tendered, double change);
+
+    TGridModel *lines() const;
+    bool holdsUnsavedSale() const;
+    bool isReturn() const { return FReturn; }
+    const TPosMember &member() const { return FMember; }
+
+    // Keys, also shown on the screen.
+    static const QString KeyHints;
+
+    void reject() override;
+
+protected:
+    void FormShow() override;
+    bool event(QEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    bool handleKey(int key, QObject *watched);
+    void entryEntered();
+    void addGoods(const TPosGoods &goods, double num);
+    void qtyEntered();
+    void rebateEntered();
+    void memberEntered();
+    void deleteLine();
+    void clearSale(bool ask);
+    void toggleReturn();
+    void settle();
+    void moveRow(int step);
+    void setMember(const TPosMember &m);
+    void loadStaff();
+    void refresh();
+    int currentLine() const;
+    void focusEntry();
+    QString storageID() const;
+
+    QLabel *lblMode;
+    QLabel *lblTotal;
+    QLabel *lblCount;
+    QLabel *lblMember;
+    QLabel *lblLast;
+    QLineEdit *edtEntry;
+    QLineEdit *edtQty;
+    QLineEdit *edtRebate;
+    QLineEdit *edtMember;
+    QComboBox *cbStaff;
+    TDataGrid *DBGridEh1;
+    TlumPopDBGrid *popGoods;
+
+    TPosMember FMember;
+    bool FReturn = false;
+    bool FClosing = false;
+};
