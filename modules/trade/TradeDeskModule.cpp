@@ -2,9 +2,11 @@
 #include "FormRegistry.h"
 #include "pKernel.h"
 #include "pModuleTable.h"
+#include "pSelGoods.h"
+#include "pStockInOut.h"
 
 namespace {
-const FormClassRegistrar registrar{};
+const FormClassRegistrar registrar{&TStockFrm::staticMetaObject, &TSelGoodsFrm::staticMetaObject};
 // The purchase form reaches the settlement dialog, the member module and the master data
 // through TradeDesk's own module table.
 const bool modulesLoaded = [] {

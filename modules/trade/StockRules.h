@@ -1,0 +1,61 @@
+#pragma once
+// Rules of the purchase document screen and the goods picker that need no window: the goods
+// look-ups, the checks before a document goes to the settlement, and the line arithmetic.
+#include "Money.h"
+#include "RowSet.h"
+
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+class TDBOperator;
+
+// Rows the look-up offers at most; a short text such as two initials matches thousands of
+// goods in a large catalogue, and nobody picks from more than a screenful or two.
+constexpr int StockLookupLimit = 200;
+
+// The pattern of a contains-search for `text` with LIKE's wild cards (% and _) and the escape
+// character itself escaped, so a typed "50%" finds "50%" and not every "50". Use with
+// "like :p escape '\'".
+QString ContainsPattern(const QString &text);
+
+// The goods look-up of the purchase form: units of goods that keep stock and are in use whose
+// goods number, name, simple code or unit barcode contains `text` (any letter case). One row
+// per unit with goodsid, goodsname, simplecode, costprice, unit, barcode, spec, inprice,
+// CRates, guincode, isbase and storagecount (null when the goods has no stock row in
+// `storageID`); ordered by goods number, base unit first, at most `limit` rows (0: no limit).
+// The text is bound as a parameter.
+RowSet LookupGoods(TDBOperator &db, const QString &text, int limit,
+                   const QString &storageID = QStringLiteral("001"));
+
+// The goods picker's query. tag 0: all goods in use; 1: only goods that keep stock; 2: as 1 and
+// only base units. `text` is matched as typed (contains) against number, name, simple code and
+// barcode; `categoryID` limits to that category and its sub-categories (empty: all).
+// Columns: every goodsinfo column plus unit, barcode, spec, inprice, CRates, saleprice1..4,
+// lowestprice, guincode, isbase and storagecount. Ordered by goods number.
+RowSet PickerGoods(TDBOperator &db, int tag, const QString &text, const QString &categoryID,
+                   const QString &storageID);
+
+// What is missing before a purchase document can be settled, in the order the form asks.
+enum class TStockField { None, Supplier, Staff, Lines };
+struct TStockCheck {
+    TStockField Field = TStockField::None;
+    QString Message; // empty when the document may go to the settlement
+    bool ok() const { return Field == TStockField::None; }
+};
+TStockCheck ValidateStockDoc(const QString &supplierID, const QString &staffID, int lineCount);
+
+// A quantity or a unit price as typed into the entry boxes or the line grid: a finite number
+// that is not negative. nullopt refuses the entry (text that is not a number, a negative value,
+// nothing at all).
+std::optional<double> ParseQuantity(const QVariant &value);
+std::optional<Money> ParsePrice(const QVariant &value);
+
+// Line amount: quantity x unit price x rebate (1 on purchases), exact to Money's four places.
+Money LineAmount(double quantity, Money price, double rebate = 1.0);
+// The quantity in base units of a line.
+double FactQuantity(double quantity, double rates);
+
+// Whether a document code is stored already (another workstation with the same local flag got
+// there first): the form then needs a new code before the next save.
+bool TransCodeTaken(TDBOperator &db, const QString &code);

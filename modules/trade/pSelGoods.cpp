@@ -1,0 +1,200 @@
+#include "pSelGoods.h"
+
+#include "BusyLock.h"
+#include "DataGrid.h"
+#include "MsgBox.h"
+#include "StockRules.h"
+#include "pCommonUI.h"
+#include "pDBOperator.h"
+#include "pKernel.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTableView>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+TSelGoodsFrm::TSelGoodsFrm(QWidget *parent)
+    : TBaseForm(parent)
+{
+    setWindowTitle(QStringLiteral("商品查询（双击记录添加）"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint);
+    resize(820, 520);
+
+    auto *treeGroup = new QGroupBox(QStringLiteral("商品类别"));
+    TV = new QTreeWidget(treeGroup);
+    TV->setObjectName(QStringLiteral("TV"));
+    TV->setHeaderHidden(true);
+    auto *tl = new QVBoxLayout(treeGroup);
+    tl->addWidget(TV);
+
+    auto *listGroup = new QGroupBox(QStringLiteral("商品资料"));
+    edtSearch = new QLineEdit(listGroup);
+    edtSearch->setObjectName(QStringLiteral("edtSearch"));
+    edtSearch->setPlaceholderText(QStringLiteral("请输入商品编号、条码、名称、简码"));
+    edtSearch->setProperty("ownEnter", true);
+    btnQuery = new QPushButton(QStringLiteral("查询"), listGroup);
+    btnQuery->setObjectName(QStringLiteral("btnQuery"));
+    btnQuery->setAutoDefault(false);
+    DBGridEh1 = new TDataGrid(listGroup);
+    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
+    DBGridEh1->setColumns({TGridColumn(QStringLiteral("goodsid"), QStringLiteral("商品编号")).count(),
+                           TGridColumn(QStringLiteral("barcode"), QStringLiteral("条码")),
+                           TGridColumn(QStringLiteral("goodsname"), QStringLiteral("商品名称")),
+                           TGridColumn(QStringLiteral("Unit"), QStringLiteral("单位")),
+                           TGridColumn(QStringLiteral("spec"), QStringLiteral("规格"))});
+    DBGridEh1->setReadOnly(true);
+    DBGridEh1->setRowSelect(true);
+    DBGridEh1->setAlternateRowColor(true);
+    DBGridEh1->setSortable(true);
+    DBGridEh1->view()->setProperty("ownEnter", true);
+    auto *searchRow = new QHBoxLayout;
+    auto *searchLabel = new QLabel(QStringLiteral("查询内容："), listGroup);
+    searchLabel->setBuddy(edtSearch);
+    searchRow->addWidget(searchLabel);
+    searchRow->addWidget(edtSearch, 1);
+    searchRow->addWidget(btnQuery);
+    auto *ll = new QVBoxLayout(listGroup);
+    ll->addLayout(searchRow);
+    ll->addWidget(DBGridEh1, 1);
+
+    auto *split = new QSplitter(this);
+    split->addWidget(treeGroup);
+    split->addWidget(listGroup);
+    split->setStretchFactor(1, 1);
+    split->setSizes({200, 600});
+
+    btnOK = new QPushButton(QStringLiteral("确定"), this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK->setAutoDefault(false);
+    btnCancel = new QPushButton(QStringLiteral("取消"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel->setAutoDefault(false);
+    chkMulti = new QCheckBox(QStringLiteral("允许多选商品(说明：选择多条商品后如果要添加到商品列表请点击“确定”按钮)"), this);
+    chkMulti->setObjectName(QStringLiteral("chkMulti"));
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(chkMulti, 1);
+    bottom->addWidget(btnOK);
+    bottom->addWidget(btnCancel);
+
+    auto *root = new QVBoxLayout(this);
+    root->addWidget(split, 1);
+    root->addLayout(bottom);
+
+    connect(btnQuery, &QPushButton::clicked, this, &TSelGoodsFrm::search);
+    connect(TV, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) { categoryClicked(item); });
+    connect(DBGridEh1, &TDataGrid::rowDoubleClicked, this, [this] { append(); });
+    connect(DBGridEh1, &TDataGrid::rowActivated, this, [this] { btnOK->click(); });
+    ConnectBusy(btnOK, [this] { confirm(); });
+    connect(btnCancel, &QPushButton::clicked, this, &TSelGoodsFrm::reject);
+    connect(chkMulti, &QCheckBox::toggled, DBGridEh1, &TDataGrid::setMultiSelect);
+    edtSearch->installEventFilter(this);
+    btnQuery->installEventFilter(this);
+}
+
+void TSelGoodsFrm::FormShow()
+{
+    TV->clear();
+    auto *root = new QTreeWidgetItem(TV, {QStringLiteral("所有类别")});
+    try {
+        LoadCategoryRows(DBOperator());
+        FillCategoryTree(QStringLiteral("0"), root);
+    } catch (const DbError &e) {
+        ShowError(this, e.message());
+    }
+    root->setExpanded(true);
+    edtSearch->setFocus();
+}
+
+void TSelGoodsFrm::LoadData(const QString &categoryID)
+{
+    try {
+        DBGridEh1->setRowSet(PickerGoods(DBOperator(), Tag(), edtSearch->text(), categoryID, FStorageID));
+    } catch (const DbError &e) {
+        ShowError(this, e.message());
+        return;
+    }
+    if (DBGridEh1->model()->recordCount() > 0)
+        DBGridEh1->view()->setFocus();
+}
+
+void TSelGoodsFrm::search()
+{
+    // A search always runs over every category, whichever one is chosen in the tree.
+    LoadData(QString());
+    edtSearch->selectAll();
+}
+
+void TSelGoodsFrm::categoryClicked(QTreeWidgetItem *item)
+{
+    if (!item)
+        return;
+    LoadData(item->parent() ? item->data(0, CategoryIdRole).toString() : QString());
+}
+
+bool TSelGoodsFrm::append()
+{
+    if (!FGrid || !ParentFrm() || FAppendMtd.isEmpty() || DBGridEh1->currentRow() < 0)
+        return false;
+    if (!QMetaObject::invokeMethod(ParentFrm(), FAppendMtd.toLatin1().constData(), Qt::DirectConnection,
+                                   Q_ARG(QObject *, DBGridEh1))) {
+        qWarning("TSelGoodsFrm: %s(QObject*) not found on the opener", qPrintable(FAppendMtd));
+        return false;
+    }
+    return true;
+}
+
+void TSelGoodsFrm::confirm()
+{
+    if (!FGrid || DBGridEh1->model()->recordCount() == 0)
+        return;
+    if (!chkMulti->isChecked()) {
+        append();
+        return;
+    }
+    const QList<int> rows = DBGridEh1->selectedRows();
+    for (int r : rows) {
+        QPointer<TSelGoodsFrm> alive(this);
+        DBGridEh1->setCurrentRow(r);
+        QApplication::processEvents();
+        if (!alive)
+            return;
+        append();
+    }
+}
+
+bool TSelGoodsFrm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *ke = static_cast<QKeyEvent *>(event);
+        const bool enter = ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter;
+        if (enter && watched == edtSearch) {
+            btnQuery->click();
+            return true;
+        }
+        // Up and Down walk the result from the search edit, so the hands stay on the keys.
+        auto *w = qobject_cast<QWidget *>(watched);
+        if ((ke->key() == Qt::Key_Up || ke->key() == Qt::Key_Down) && w && w->window() == this
+            && !DBGridEh1->isAncestorOf(w) && w != TV && !TV->isAncestorOf(w)
+            && DBGridEh1->model()->recordCount() > 0) {
+            const QList<int> shown = DBGridEh1->viewRows();
+            const int at = shown.indexOf(DBGridEh1->currentRow());
+            const int next = qBound(0, at + (ke->key() == Qt::Key_Up ? -1 : 1), int(shown.size()) - 1);
+            DBGridEh1->setCurrentRow(shown.at(next));
+            return true;
+        }
+    }
+    if ((event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonRelease) && watched == edtSearch)
+        QTimer::singleShot(0, edtSearch, [this] { edtSearch->selectAll(); });
+    if (event->type() == QEvent::FocusIn && watched == btnQuery)
+        edtSearch->selectAll();
+    return TBaseForm::eventFilter(watched, event);
+}
