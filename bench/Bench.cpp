@@ -1,0 +1,291 @@
+// vona-bench: the store's hot paths on a store-sized database made by vona-benchgen.
+//   vona-bench [benchmark flags] [path.fdb]     (or the path in VONA_BENCH_DB)
+// Every save really commits, so each run leaves its documents in the database; they are
+// a few hundred among 200 000 and change nothing measurable.
+#include "SettleRules.h"
+#include "StockRules.h"
+#include "pDBOperator.h"
+#include "pKernel.h"
+#include "pSchema.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <cstdio>
+#include <stdexcept>
+
+namespace {
+
+const QString Conn = QStringLiteral("bench");
+TDBOperator Db;
+
+QString Now()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+// A code no document has: the benchmark's own prefix, the start of the run and a counter.
+QString FreshCode(const QString &prefix)
+{
+    static const QString run = QString::number(QDateTime::currentMSecsSinceEpoch(), 36).toUpper();
+    static int n = 0;
+    return prefix + run + u'-' + QString::number(++n);
+}
+
+struct GoodsRow {
+    QString goodsID, guincode;
+    Money cost, inprice, saleprice;
+};
+
+// `count` goods in use that keep stock, spread over the whole catalogue.
+QList<GoodsRow> SomeGoods(int count, int offset)
+{
+    const RowSet rs = Db.Query(QStringLiteral(
+        "select first 4000 T1.goodsid,T3.guincode,T1.costprice,T3.inprice,T3.saleprice1 from goodsinfo T1 "
+        "join goodsunitdetail T3 on T1.goodsid=T3.goodsid where T1.isstorage=1 and T1.isstop=0 and T3.isbase=1 "
+        "order by T1.goodsid"));
+    QList<GoodsRow> out;
+    const int step = int(rs.count()) / count;
+    for (int i = 0; i < count && i * step + offset < rs.count(); ++i) {
+        const int r = i * step + offset;
+        out.append({rs.text(r, QStringLiteral("goodsid")), rs.text(r, QStringLiteral("guincode")),
+                    Money::fromVariant(rs.value(r, QStringLiteral("costprice"))),
+                    Money::fromVariant(rs.value(r, QStringLiteral("inprice"))),
+                    Money::fromVariant(rs.value(r, QStringLiteral("saleprice1")))});
+    }
+    if (out.size() < count)
+        throw std::runtime_error("the database holds too few goods; make it with vona-benchgen");
+    return out;
+}
+
+TSettleInput PurchaseInput(int lines)
+{
+    TSettleInput in;
+    in.ReckonType = SettleKind::Purchase;
+    in.Sign = 1;
+    in.StorageID = QStringLiteral("001");
+    in.CSID = QStringLiteral("002");
+    in.StaffID = QStringLiteral("01");
+    in.OperID = QStringLiteral("001");
+    in.LocalFlag = QStringLiteral("01");
+    for (const GoodsRow &g : SomeGoods(lines, 0)) {
+        TSettleLine l;
+        l.GoodsID = g.goodsID;
+        l.GUinCode = g.guincode;
+        l.CRates = 1;
+        l.CostPrice = g.cost;
+        l.GoodsPrice = g.inprice;
+        l.RePrice = g.inprice;
+        l.Num = 10;
+        l.NMoney = g.inprice * 10;
+        in.Lines.append(l);
+        in.BillMoney += l.NMoney;
+    }
+    in.Payments.append({QStringLiteral("01"), QStringLiteral("现金"), in.BillMoney, QString()});
+    return in;
+}
+
+void BM_SavePurchase50(benchmark::State &state)
+{
+    TSettleInput in = PurchaseInput(50);
+    for (auto _ : state) {
+        in.TransDate = Now();
+        in.BillNo = FreshCode(QStringLiteral("CGB"));
+        try {
+            SaveSettlement(Db, in);
+        } catch (const TSettleError &e) {
+            state.SkipWithError(qPrintable(e.message()));
+            break;
+        }
+    }
+}
+
+// The same rows written and changed as the save above, by statements prepared once per save
+// and bound by position, with none of the save's reads: what a hand-written save could at best
+// cost.
+void BM_DirectPurchase50(benchmark::State &state)
+{
+    const TSettleInput in = PurchaseInput(50);
+    QSqlDatabase db = QSqlDatabase::database(Conn, false);
+    auto prepare = [&](const QString &sql) {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.prepare(sql))
+            throw std::runtime_error(q.lastError().text().toStdString());
+        return q;
+    };
+    auto run = [](QSqlQuery &q, const QVariantList &values) {
+        for (int i = 0; i < values.size(); ++i)
+            q.bindValue(i, values[i]);
+        if (!q.exec())
+            throw std::runtime_error(q.lastError().text().toStdString());
+    };
+    const QVariant null(QMetaType::fromType<QString>());
+    for (auto _ : state) {
+        const QString code = FreshCode(QStringLiteral("CGD"));
+        const QString when = Now();
+        try {
+            if (!db.transaction())
+                throw std::runtime_error(db.lastError().text().toStdString());
+            // The driver binds a prepared statement to the transaction it was prepared in.
+            QSqlQuery detail = prepare(QStringLiteral(
+                "insert into transdetail(transcode,guincode,goodsid,goodscost,goodsprice,rebate,reprice,num,factnum,"
+                "nmoney,gremark,iszs,serialno,batchno,scdate) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+            QSqlQuery inprice = prepare(QStringLiteral("update goodsunitdetail set Inprice=? where guincode=?"));
+            QSqlQuery cost = prepare(QStringLiteral("update goodsinfo set costprice=? where goodsid=?"));
+            QSqlQuery stock = prepare(QStringLiteral(
+                "update GoodsStorageInfo set StorageCount=StorageCount+? where storageid=? and goodsid=?"));
+            QSqlQuery head = prepare(QStringLiteral(
+                "insert into transinfo(transcode,transtype,transdate,storageid,csid,staffid,transmoney,paidmoney,"
+                "offersmoney,remark,ioflag,fromflag,sourcecode,operid,IsVerify) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+            QSqlQuery money = prepare(QStringLiteral(
+                "insert into TransMoneyList(transcode,checkoutID,CheckOutMoney,paycode,eventdate,tmlRemark) "
+                "values(?,?,?,?,?,?)"));
+            QSqlQuery log = prepare(QStringLiteral("insert into syslog(eventdate,operid,context) values(?,?,?)"));
+            for (const TSettleLine &l : in.Lines) {
+                const double fact = l.Num * l.CRates;
+                run(detail, {code, l.GUinCode, l.GoodsID, l.CostPrice.toString(), l.GoodsPrice.toString(), 1,
+                             l.GoodsPrice.toString(), l.Num, fact, l.NMoney.toString(), QString(), 0, null, null, null});
+                run(inprice, {l.GoodsPrice.toString(), l.GUinCode});
+                run(cost, {l.CostPrice.toString(), l.GoodsID});
+                run(stock, {fact, in.StorageID, l.GoodsID});
+            }
+            run(head, {code, QStringLiteral("采购进货"), when, in.StorageID, in.CSID, in.StaffID, in.BillMoney.toString(),
+                       in.BillMoney.toString(), QStringLiteral("0"), QString(), 1, in.LocalFlag, null, in.OperID, 1});
+            run(money, {code, QStringLiteral("01"), in.BillMoney.toString(), null, when, QString()});
+            run(log, {when, in.OperID, QStringLiteral("采购进货,单号：") + code});
+            if (!db.commit())
+                throw std::runtime_error(db.lastError().text().toStdString());
+        } catch (const std::exception &e) {
+            db.rollback();
+            state.SkipWithError(e.what());
+            break;
+        }
+    }
+}
+
+// Sales codes are generated per day and workstation flag, 999 a day at most, so the benchmark
+// moves to a flag of its own whenever one is used up.
+QString NextBenchFlag()
+{
+    static int n = 0;
+    const int i = n++;
+    return QStringLiteral("B") + QChar(u'A' + (i / 26) % 26) + QChar(u'A' + i % 26);
+}
+
+void BM_SaveMemberSale5(benchmark::State &state)
+{
+    const RowSet mem = Db.Query(QStringLiteral(
+        "select first 1 memid,balance from memberinfo where isdef=0 and AutoUpgrade=1 order by memid"));
+    if (mem.isEmpty()) {
+        state.SkipWithError("no member in the database");
+        return;
+    }
+    TSettleInput in;
+    in.ReckonType = SettleKind::PosSale;
+    in.Sign = 1;
+    in.StorageID = QStringLiteral("001");
+    in.CSID = mem.text(0, QStringLiteral("memid"));
+    in.Balance = Money::fromVariant(mem.value(0, QStringLiteral("balance")));
+    in.StaffID = QStringLiteral("01");
+    in.OperID = QStringLiteral("001");
+    in.Settings.SaleIntegral = true;
+    in.Settings.NMoneyToOne = 1;
+    for (const GoodsRow &g : SomeGoods(5, 7)) {
+        TSettleLine l;
+        l.GoodsID = g.goodsID;
+        l.GUinCode = g.guincode;
+        l.CostPrice = g.cost;
+        l.GoodsPrice = g.saleprice;
+        l.RePrice = g.saleprice;
+        l.Rebate = 1;
+        l.Num = 2;
+        l.NMoney = g.saleprice * 2;
+        l.Integral = 0;
+        in.Lines.append(l);
+        in.BillMoney += l.NMoney;
+    }
+    in.Payments.append({QStringLiteral("01"), QStringLiteral("现金"), in.BillMoney, QString()});
+    static QString flag = NextBenchFlag();
+    for (auto _ : state) {
+        in.TransDate = Now();
+        in.LocalFlag = flag;
+        HostState().CurLocalFlag = flag;
+        try {
+            SaveSettlement(Db, in);
+        } catch (const TSettleError &) {
+            // most likely the flag's codes of today are used up: once more on a new flag
+            flag = NextBenchFlag();
+            in.LocalFlag = flag;
+            HostState().CurLocalFlag = flag;
+            try {
+                SaveSettlement(Db, in);
+            } catch (const TSettleError &e) {
+                state.SkipWithError(qPrintable(e.message()));
+                break;
+            }
+        }
+    }
+}
+
+// The purchase form's goods look-up for two typed initials, as the operator sees it: the
+// rows the pop-up grid offers.
+void BM_GoodsLookup2(benchmark::State &state, const QString &text)
+{
+    qint64 rows = 0;
+    for (auto _ : state) {
+        const RowSet rs = LookupGoods(Db, text, StockLookupLimit);
+        rows = rs.count();
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["rows"] = double(rows);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    QCoreApplication app(argc, argv);
+    QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : qEnvironmentVariable("VONA_BENCH_DB");
+    if (path.isEmpty() || !QFileInfo::exists(path)) {
+        std::fprintf(stderr, "vona-bench: no database (give its path or set VONA_BENCH_DB; make it with vona-benchgen)\n");
+        return 2;
+    }
+    try {
+        OpenDatabase(Conn, QFileInfo(path).absoluteFilePath());
+    } catch (const DbError &e) {
+        std::fprintf(stderr, "vona-bench: %s\n", qPrintable(e.message()));
+        return 1;
+    }
+    Db.setConnectionName(Conn);
+    HostState().CurOperID = QStringLiteral("001");
+
+    benchmark::RegisterBenchmark("BM_SavePurchase50", BM_SavePurchase50)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+    benchmark::RegisterBenchmark("BM_DirectPurchase50", BM_DirectPurchase50)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+    benchmark::RegisterBenchmark("BM_SaveMemberSale5", BM_SaveMemberSale5)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+    // A brand's initials, shared by a few thousand goods, and a pair found in few names: the
+    // look-up stops after a screenful of matches, so the rare text is the slow one.
+    for (const char *text : {"KL", "QZ"})
+        benchmark::RegisterBenchmark((std::string("BM_GoodsLookup2/") + text).c_str(), BM_GoodsLookup2, QString::fromLatin1(text))
+            ->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+    try {
+        benchmark::RunSpecifiedBenchmarks();
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "vona-bench: %s\n", e.what());
+        return 1;
+    }
+    benchmark::Shutdown();
+    {
+        QSqlDatabase db = QSqlDatabase::database(Conn, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(Conn);
+    return 0;
+}
