@@ -38,9 +38,38 @@ xdotool key Return
 main=$(wait_window "朗鸥商超管理系统V4.6" 30) || fail "the main window did not appear after login"
 pass "login shows the main window"
 
+# A page command: "基础资料" on the left, then "商品资料管理" opens the goods list; Escape closes it.
+# (Positions are those of the 1366x768 layout, relative to the main window.)
+xdotool mousemove --window "$main" 90 388 click 1
+sleep 0.5
+xdotool mousemove --window "$main" 326 260 click 1
+goods=$(wait_window "商品基础资料管理" 30) || fail "the goods list did not open from its page button"
+xdotool windowfocus --sync "$goods"
+xdotool key Escape
+sleep 1
+[ "$(count_windows '^商品基础资料管理$')" = 0 ] || fail "Escape did not close the goods list"
+pass "a page command opens its form and Escape closes it"
+
+# Lock and unlock: "系统设置" page, "系统锁定"; the operator's password unlocks it.
+xdotool mousemove --window "$main" 90 446 click 1
+sleep 0.5
+xdotool mousemove --window "$main" 840 460 click 1
+lock=$(wait_window "系统锁定" 30) || fail "the lock screen did not open"
+sleep 1
+xdotool windowfocus --sync "$lock"
+sleep 0.5
+xdotool type --delay 40 "e2e-secret"
+# Enter moves on to "解锁", Enter again presses it; checking the hash takes a moment
+xdotool key Return
+sleep 0.3
+xdotool key Return
+for _ in $(seq 50); do [ "$(count_windows '^系统锁定$')" = 0 ] && break; sleep 0.2; done
+[ "$(count_windows '^系统锁定$')" = 0 ] || fail "the lock screen did not open with the password"
+pass "lock and unlock"
+
 # F2 closes the main window; SysExitIdx 1 writes a backup first.
-xdotool windowactivate --sync "$main" 2>/dev/null || true
-xdotool key --window "$main" F2
+xdotool windowfocus --sync "$main"
+xdotool key F2
 wait_exit "$VONA_PID" 60
 rc=$EXIT_RC
 VONA_PID=""
