@@ -46,11 +46,13 @@ void WriteSysLog(const QString &operID, const QString &text)
 
 namespace {
 
-// `maxSql` yields the largest serial text in use for the stem given as ":tc" + "%".
+// `maxSql` yields the largest serial text in use among the codes starting with ":tc".
+// "starting with" rather than "like :tc || '%'": the engine cannot tell that a bound like
+// pattern is a prefix and would read every document header for each new code.
 QString NextCode(TDBOperator &db, const QString &maxSql, const QString &prefix, const QDate &date, int width)
 {
     const QString stem = prefix + date.toString(QStringLiteral("yyMMdd")) + HostState().CurLocalFlag;
-    const QVariant ct = db.Scalar(maxSql, {stem + u'%'});
+    const QVariant ct = db.Scalar(maxSql, {stem});
     int n = 0;
     if (ct.isValid() && !ct.isNull()) {
         bool ok = false;
@@ -73,7 +75,7 @@ QString NextCode(TDBOperator &db, const QString &maxSql, const QString &prefix, 
 
 QString NewTransCode(TDBOperator &db, const QString &prefix, const QDate &date)
 {
-    return NextCode(db, QStringLiteral("select max(right(transcode,3)) as ct from transinfo where transcode like :tc"),
+    return NextCode(db, QStringLiteral("select max(right(transcode,3)) as ct from transinfo where transcode starting with :tc"),
                     prefix, date, 3);
 }
 
@@ -84,7 +86,7 @@ QString NewTransCode(const QString &prefix, const QDate &date)
 
 QString NewPayCode(TDBOperator &db, const QString &prefix, const QDate &date)
 {
-    return NextCode(db, QStringLiteral("select max(right(paycode,3)) as ct from paymenttransinfo where paycode like :tc"),
+    return NextCode(db, QStringLiteral("select max(right(paycode,3)) as ct from paymenttransinfo where paycode starting with :tc"),
                     prefix, date, 3);
 }
 
@@ -95,7 +97,7 @@ QString NewPayCode(const QString &prefix, const QDate &date)
 
 QString NewFillCode(TDBOperator &db, const QString &prefix, const QDate &date)
 {
-    return NextCode(db, QStringLiteral("select max(right(FillCode,2)) as ct from FillMoneyLog where FillCode like :tc"),
+    return NextCode(db, QStringLiteral("select max(right(FillCode,2)) as ct from FillMoneyLog where FillCode starting with :tc"),
                     prefix, date, 2);
 }
 
