@@ -1,31 +1,22 @@
 #include "pSplash.h"
 
 #include <QApplication>
-#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QScreen>
+#include <QSvgRenderer>
 #include <QTimer>
-#include <QVBoxLayout>
+#include <QtMath>
 
 TAnimationSplashForm::TAnimationSplashForm(QWidget *parent)
-    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    , FTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("SplashWindow"));
-    setFixedSize(480, 260);
-    setStyleSheet(QStringLiteral("TAnimationSplashForm{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,"
-                                 "stop:0 #1f6fb2, stop:1 #0b3d66);} QLabel{color:white;}"));
-    auto *lay = new QVBoxLayout(this);
-    auto *title = new QLabel(QStringLiteral("朗鸥商超管理系统"), this);
-    QFont f = title->font();
-    f.setPointSize(22);
-    f.setBold(true);
-    title->setFont(f);
-    title->setAlignment(Qt::AlignCenter);
-    m_text = new QLabel(this);
-    m_text->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
-    lay->addStretch();
-    lay->addWidget(title);
-    lay->addStretch();
-    lay->addWidget(m_text);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setFixedSize(520, 300);
+    FTimer->setInterval(TickMs);
+    connect(FTimer, &QTimer::timeout, this, &TAnimationSplashForm::tick);
 }
 
 void TAnimationSplashForm::StartSplash()
@@ -33,12 +24,15 @@ void TAnimationSplashForm::StartSplash()
     if (QScreen *s = QGuiApplication::primaryScreen())
         move(s->availableGeometry().center() - rect().center());
     show();
+    FTimer->start();
     QCoreApplication::processEvents();
 }
 
 void TAnimationSplashForm::SetText(const QString &text)
 {
-    m_text->setText(text);
+    FText = text;
+    // Between two steps of the start-up no event loop runs: move the animation on here.
+    FrameNumber = FrameNumber % Frames + 1;
     if (isVisible())
         repaint();
     QCoreApplication::processEvents();
@@ -46,9 +40,78 @@ void TAnimationSplashForm::SetText(const QString &text)
 
 void TAnimationSplashForm::CloseSplash(int closeDelayTicks)
 {
-    if (closeDelayTicks <= 0) {
-        close();
+    if (!isVisible())
         return;
+    FWaitClose = qMax(0, closeDelayTicks);
+    if (!FTimer->isActive())
+        FTimer->start();
+}
+
+void TAnimationSplashForm::tick()
+{
+    FrameNumber = FrameNumber % Frames + 1;
+    if (FWaitClose > 0) {
+        --FWaitClose;
+    } else if (FWaitClose == 0) {
+        FTransparent -= FadeSpeed;
+        if (FTransparent < 0) {
+            FTimer->stop();
+            FWaitClose = -1;
+            close();
+            return;
+        }
+        setWindowOpacity(FTransparent / 255.0);
     }
-    QTimer::singleShot(closeDelayTicks * 15, this, &QWidget::close);
+    update();
+}
+
+void TAnimationSplashForm::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient bg(0, 0, 0, height());
+    bg.setColorAt(0, QColor(0x2a, 0x7f, 0xc9));
+    bg.setColorAt(1, QColor(0x0b, 0x3d, 0x66));
+    p.fillRect(rect(), bg);
+    p.setPen(QColor(0xf5, 0xb8, 0x2e));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+
+    static QSvgRenderer logo(QStringLiteral(":/main/logo.svg"));
+    if (logo.isValid())
+        logo.render(&p, QRectF(36, 70, 84, 84));
+
+    QFont title = font();
+    title.setPixelSize(34);
+    title.setBold(true);
+    p.setFont(title);
+    p.setPen(Qt::white);
+    p.drawText(QRect(136, 72, width() - 150, 50), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("朗鸥商超管理系统"));
+    QFont sub = font();
+    sub.setPixelSize(14);
+    p.setFont(sub);
+    p.setPen(QColor(0xd6, 0xe8, 0xf7));
+    p.drawText(QRect(138, 122, width() - 150, 24), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("商品 · 库存 · 采购 · 销售 · 会员 · 统计"));
+
+    // Twelve dots on a ring, the brightest one moving with the frame number.
+    const QPointF centre(width() - 46, height() - 40);
+    const int lead = FrameNumber % 12;
+    for (int i = 0; i < 12; ++i) {
+        const double a = (i * 30.0 - 90.0) * M_PI / 180.0;
+        const int age = (lead - i + 12) % 12;
+        QColor c(255, 255, 255, 255 - age * 18);
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        p.drawEllipse(centre + QPointF(std::cos(a) * 14, std::sin(a) * 14), 3.2, 3.2);
+    }
+
+    // The text twice, a shadow and the text, as the status line of the start-up.
+    QFont f(QStringLiteral("宋体"));
+    f.setPointSize(10);
+    p.setFont(f);
+    const QRect textRect(24, height() - 52, width() - 110, 24);
+    p.setPen(QColor(0, 0, 0, 160));
+    p.drawText(textRect.translated(1, 1), Qt::AlignLeft | Qt::AlignVCenter, FText);
+    p.setPen(Qt::white);
+    p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, FText);
 }
