@@ -101,6 +101,7 @@ private slots:
     void loginDialogRefusals();
     void loginDialogRemembers();
     void lockScreen();
+    void lockScreenOfRemovedOperator();
     void passwordForm();
 
 private:
@@ -414,6 +415,19 @@ void TstLogin::lockScreen()
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(f.result(), int(QDialog::Accepted));
     QVERIFY(!f.isVisible());
+}
+
+void TstLogin::lockScreenOfRemovedOperator()
+{
+    // the operator's row is gone: an empty password must not unlock
+    HostState().CurOperID = QStringLiteral("066");
+    BoxCatcher boxes;
+    TLockSysFrm f;
+    QVERIFY(showActive(f));
+    QTest::mouseClick(child<QPushButton>(f, "Button1"), Qt::LeftButton);
+    QCOMPARE(boxes.seen, QStringList{errorBox(QStringLiteral("找不到当前操作员，无法解锁！"))});
+    QVERIFY(f.isVisible());
+    QVERIFY(f.result() != int(QDialog::Accepted));
 }
 
 void TstLogin::passwordForm()

@@ -64,7 +64,9 @@ void TLockSysFrm::loadOperator()
     try {
         const std::optional<TOperRow> row = FindOperator(DBOperator(), LumLabeledEdit5->text());
         LumLabeledEdit1->setText(row ? row->operName : QString());
-        FPsw = row ? row->psw : QString();
+        // An operator whose row has gone cannot unlock with an empty password.
+        if (row)
+            FPsw = row->psw;
     } catch (const DbError &e) {
         // Without the stored password nothing may unlock; the next try reads it again.
         ShowError(this, e.message());
@@ -75,8 +77,10 @@ void TLockSysFrm::unlock()
 {
     if (!FPsw) {
         loadOperator();
-        if (!FPsw)
+        if (!FPsw) {
+            ShowError(this, QStringLiteral("找不到当前操作员，无法解锁！"));
             return;
+        }
     }
     if (!CheckUnlock(*FPsw, LumLabeledEdit2->text())) {
         ShowError(this, QStringLiteral("密码不正确，请重新输入！"));
