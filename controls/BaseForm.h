@@ -22,6 +22,12 @@ public:
     // alone. A control that acts on Enter itself carries the property "ownEnter" = true.
     bool MyKeyProcess(QObject *watched, QKeyEvent *event);
 
+    // While a form is busy (a backup or a clean-up running for it) it refuses to close: the
+    // work would otherwise go on for a form that is gone.
+    void setBusy(bool busy) { m_busy = busy; }
+    bool isBusy() const { return m_busy; }
+    void reject() override;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -29,10 +35,12 @@ protected:
     // Runs once, on the first show, after the opener has set `Tag` and the properties.
     virtual void FormShow() {}
     void childEvent(QChildEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void watchTree(QObject *root);
     int m_tag = 0;
     QPointer<QObject> m_parentFrm;
     bool m_shown = false;
+    bool m_busy = false;
 };

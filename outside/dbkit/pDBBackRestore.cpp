@@ -147,7 +147,7 @@ void TfrmDBBackRestore::browse()
 
 void TfrmDBBackRestore::start()
 {
-    if (m_busy)
+    if (isBusy())
         return;
     const QString file = m_edFile->text().trimmed();
     if (file.isEmpty()) {
@@ -228,7 +228,7 @@ bool TfrmDBBackRestore::runRestore(const QString &fbk)
 
 QString TfrmDBBackRestore::runWork(const std::function<void(const std::function<void(const QString &)> &)> &work)
 {
-    setBusy(true);
+    showBusy(true);
     QString error;
     QPointer<TfrmDBBackRestore> self(this);
     const auto progress = [self](const QString &line) {
@@ -258,13 +258,13 @@ QString TfrmDBBackRestore::runWork(const std::function<void(const std::function<
     delete thread;
     // Lines still queued belong before the outcome.
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-    setBusy(false);
+    showBusy(false);
     return error;
 }
 
-void TfrmDBBackRestore::setBusy(bool busy)
+void TfrmDBBackRestore::showBusy(bool busy)
 {
-    m_busy = busy;
+    TBaseForm::setBusy(busy);
     m_edFile->setEnabled(!busy);
     m_btnBrowse->setEnabled(!busy);
     m_btnStart->setEnabled(!busy);
@@ -281,19 +281,4 @@ void TfrmDBBackRestore::log(const QString &line)
     m_log->appendPlainText(line);
 }
 
-void TfrmDBBackRestore::reject()
-{
-    // Closing in the middle would leave the engine working for a form that is gone.
-    if (m_busy)
-        return;
-    TBaseForm::reject();
-}
 
-void TfrmDBBackRestore::closeEvent(QCloseEvent *event)
-{
-    if (m_busy) {
-        event->ignore();
-        return;
-    }
-    TBaseForm::closeEvent(event);
-}

@@ -31,11 +31,9 @@ public:
     QString lastMessage() const { return m_message; }
 
 public slots:
-    void reject() override;
 
 protected:
     void FormShow() override;
-    void closeEvent(QCloseEvent *event) override;
 
 private:
     bool backupMode() const { return Tag() != 1; }
@@ -46,13 +44,12 @@ private:
     // Runs `work` on a thread of its own while the form stays responsive; the engine's lines
     // go to the status box. Returns the failure text, empty on success.
     QString runWork(const std::function<void(const std::function<void(const QString &)> &)> &work);
-    void setBusy(bool busy);
+    void showBusy(bool busy);
     void log(const QString &line);
     QString databasePath() const;
 
     int m_auto = 0;
     QString m_file;
-    bool m_busy = false;
     bool m_ok = false;
     QString m_message;
 

@@ -130,13 +130,14 @@ QString TClearDBFrm::runBackup(const QString &dbPath, const QString &fbkPath)
 
 bool TClearDBFrm::clearDatabase()
 {
-    if (m_busy)
+    if (isBusy())
         return false;
     if (!AskYesNo(this, QStringLiteral("清理将删除全部业务单据、收付款、充值、积分、交班记录和系统日志，"
                                        "会员余额、积分和库存数量归零，且不能撤销。\n确定要清理数据库吗？")))
         return false;
 
-    const QScopedValueRollback<bool> busy(m_busy, true);
+    setBusy(true);
+    const auto notBusy = qScopeGuard([this] { setBusy(false); });
     m_btnClose->setEnabled(false);
     const auto enableClose = qScopeGuard([this] { m_btnClose->setEnabled(true); });
 
@@ -182,19 +183,4 @@ bool TClearDBFrm::clearDatabase()
     return true;
 }
 
-void TClearDBFrm::reject()
-{
-    // closing while the backup runs would leave it working for a form that is gone
-    if (m_busy)
-        return;
-    TBaseForm::reject();
-}
 
-void TClearDBFrm::closeEvent(QCloseEvent *event)
-{
-    if (m_busy) {
-        event->ignore();
-        return;
-    }
-    TBaseForm::closeEvent(event);
-}

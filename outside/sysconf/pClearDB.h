@@ -21,10 +21,8 @@ public:
 
 protected:
     void FormShow() override;
-    void closeEvent(QCloseEvent *event) override;
 
 public slots:
-    void reject() override;
 
 private:
     QString databasePath() const;
@@ -38,6 +36,5 @@ private:
     QPlainTextEdit *m_log = nullptr;
     QPushButton *m_btnClear = nullptr;
     QPushButton *m_btnClose = nullptr;
-    bool m_busy = false;
     QString m_backupFile;
 };
