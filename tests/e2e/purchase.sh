@@ -1,0 +1,165 @@
+#!/usr/bin/env bash
+# The real program under Xvfb: a purchase entered with the keyboard, settled in cash, and found in
+# the database afterwards with its lines, stock, moving cost and money line.
+source "$(dirname "$0")/lib.sh" "$1"
+
+# The display server picks a free display number itself and reports it: two checks started at
+# the same moment then never share one screen (and each other's windows).
+start_private_display() {
+  Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp 3>"$WORK/display" >/dev/null 2>&1 &
+  XVFB_PID=$!
+  for _ in $(seq 100); do
+    if grep -q '^[0-9]' "$WORK/display" 2>/dev/null; then
+      export DISPLAY=":$(head -n1 "$WORK/display")"
+      xdpyinfo >/dev/null 2>&1 && return 0
+    fi
+    sleep 0.1
+  done
+  fail "Xvfb did not start"
+}
+start_private_display
+
+DBPASS=bluefjord
+DB=$APP/data/vona.fdb
+SHOTS=${VONA_TEST_TMP:-/tmp}
+
+# A failure leaves a picture of the screen behind: what was open and what it said.
+fail_shot() {
+  local shot
+  shot=$SHOTS/e2e-purchase-fail-$(date +%H%M%S)-$$.png
+  import -window root "$shot" 2>/dev/null && echo "screenshot: $shot" >&2
+  if [ -n "$VONA_PID" ] && ! kill -0 "$VONA_PID" 2>/dev/null; then echo "the program is no longer running" >&2; fi
+  [ -s "$WORK/vona.err" ] && { echo "program output:" >&2; tail -n 20 "$WORK/vona.err" >&2; }
+  echo "windows on $DISPLAY:" >&2
+  for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do echo "  $(xdotool getwindowname "$w")" >&2; done
+  fail "$*"
+}
+
+isql() { isql-fb -q -user SYSDBA -password "$DBPASS" "$DB"; }
+
+# One value from the database; the program must not be running (embedded: one process at a time).
+scalar() {
+  printf 'set heading off;\n%s;\n' "$1" | isql 2>&1 | sed '/^[[:space:]]*$/d' | sed 's/^[[:space:]]*//;s/[[:space:]]*$//'
+}
+
+# wait_gone NAME SECONDS: until no visible window is titled NAME.
+wait_gone() {
+  for _ in $(seq $(($2 * 5))); do
+    [ "$(count_windows "^$1\$")" = 0 ] && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
+focus() { xdotool windowfocus --sync "$1" 2>/dev/null || true; sleep 0.2; }
+key() { xdotool key --delay 80 "$@"; sleep 0.25; }
+
+"$VONA_DIR/vona-admin" create --admin-password e2e-secret >/dev/null || fail "vona-admin create"
+printf '[setup]\nSysExitIdx=0\nDBBackDirectory=%s\n' "$APP/dbbak" >"$APP/setup.ini"
+
+# A supplier and a staff member who are the defaults, one goods item with a base unit, six on
+# hand at a cost of 2.
+isql >"$WORK/seed.txt" 2>&1 <<'SQL' || fail "seeding: $(cat "$WORK/seed.txt")"
+set bail on;
+insert into supplierinfo(supplierID,supplier,simplecode,balance,isdef) values('S1','清泉供货商','QQGHS',0,1);
+insert into staffinfo(staffid,staffname,isdef) values('01','张三',1);
+insert into goodscategory(categoryid,category,parentid) values('01','饮料','0');
+insert into goodsinfo(goodsid,goodsname,simplecode,categoryid,isstorage,isstop,costprice)
+  values('100101','矿泉水','KQS','01',1,0,2);
+insert into goodsunitdetail(guincode,goodsid,unit,barcode,spec,CRates,inprice,saleprice1,isbase)
+  values('100101','100101','瓶','6900000000011','550ml',1,2,3,1);
+insert into GoodsStorageInfo(storageid,goodsid,StorageCount) values('001','100101',6);
+commit;
+SQL
+pass "database created and seeded"
+
+"$VONA_DIR/vona" 2>"$WORK/vona.err" &
+VONA_PID=$!
+login=$(wait_window "系统登录" 60) || fail_shot "the login window did not appear: $(cat "$WORK/vona.err")"
+focus "$login"
+xdotool type --delay 40 "001"
+key Return
+xdotool type --delay 40 "e2e-secret"
+key Return
+main=$(wait_window "朗鸥商超管理系统V4.6" 30) || fail_shot "the main window did not appear after login"
+pass "logged in"
+
+# "业务处理" on the left, then the "采购进货" picture button (1366x768 layout).
+xdotool mousemove --window "$main" 90 156 click 1
+sleep 0.5
+xdotool mousemove --window "$main" 605 250 click 1
+stock=$(wait_window "采购进货" 30) || fail_shot "the purchase form did not open from its page button"
+pass "the purchase form opens"
+
+# Initials and Enter find the goods item (one hit: no pop-up), Enter passes the unit, the price
+# and the quantity are typed, Enter on the quantity adds the line.
+focus "$stock"
+xdotool type --delay 60 "kqs"
+key Return
+key Return
+xdotool type --delay 60 "2.5"
+key Return
+xdotool type --delay 60 "10"
+key Return
+
+# F5 hands the document to the settlement dialog.
+# (a pattern for xdotool: the brackets of the title escaped)
+settle_title='结帐\(按“ESC”键取消当前结帐窗口\)'
+focus "$stock"
+key F5
+settle=$(wait_window "$settle_title" 15) || fail_shot "F5 did not open the settlement dialog"
+pass "the document goes to the settlement dialog"
+
+# The amount due is offered in cash: Enter takes it, Enter goes on to "确定", Enter saves.
+focus "$settle"
+key Return
+key Return
+key Return
+wait_gone "$settle_title" 20 || fail_shot "the settlement dialog did not close after paying in cash"
+pass "paid in cash and stored"
+
+# The saved document leaves the form empty: Escape closes it without a question.
+focus "$stock"
+key Escape
+wait_gone "采购进货" 10 || fail_shot "Escape did not close the purchase form (lines left unsaved?)"
+
+focus "$main"
+key F2
+wait_exit "$VONA_PID" 60
+rc=$EXIT_RC
+[ "$rc" != 124 ] || fail_shot "F2 did not end the program"
+VONA_PID=""
+[ "$rc" = 0 ] || fail "closing the main window: exit code $rc: $(cat "$WORK/vona.err")"
+pass "the program ends"
+
+# What was stored.
+check() { # check WHAT SQL EXPECTED
+  local got
+  got=$(scalar "$2")
+  [ "$got" = "$3" ] || fail "$1: expected '$3', got '$got'"
+}
+code=$(scalar "select transcode from transinfo where transtype='采购进货'")
+[ "$(printf '%s\n' "$code" | wc -l)" = 1 ] && [ -n "$code" ] || fail "expected one purchase document, got: $code"
+case $code in CG*) ;; *) fail "purchase code does not start with CG: $code" ;; esac
+check "document count" "select count(*) from transinfo" 1
+check "document supplier, staff, storage" \
+  "select csid||'|'||staffid||'|'||storageid from transinfo where transcode='$code'" "S1|01|001"
+check "document amount" "select cast(transmoney as numeric(18,2)) from transinfo where transcode='$code'" 25.00
+pass "one purchase document $code of 25.00"
+
+check "document lines" "select count(*) from transdetail where transcode='$code'" 1
+check "line goods, unit, quantity, price" \
+  "select goodsid||'|'||guincode||'|'||cast(num as numeric(18,2))||'|'||cast(goodsprice as numeric(18,2)) from transdetail where transcode='$code'" \
+  "100101|100101|10.00|2.50"
+pass "its line: 10 at 2.50"
+
+check "stock" "select cast(StorageCount as numeric(18,4)) from GoodsStorageInfo where storageid='001' and goodsid='100101'" 16.0000
+# six on hand at 2 and ten bought at 2.50: (12 + 25) / 16
+check "moving cost" "select costprice from goodsinfo where goodsid='100101'" 2.3125
+pass "stock 6 -> 16, cost 2 -> 2.3125"
+
+check "money lines" "select count(*) from transmoneylist where transcode='$code'" 1
+check "cash line" \
+  "select checkoutID||'|'||cast(CheckOutMoney as numeric(18,2)) from transmoneylist where transcode='$code'" "01|25.00"
+pass "paid 25.00 in cash"
+echo "e2e purchase: all passed"
