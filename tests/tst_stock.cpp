@@ -244,6 +244,32 @@ private slots:
         QVERIFY(LookupGoods(db(), QStringLiteral("   "), 10).isEmpty());
     }
 
+    // A short list must be the start of the full one: goods found by barcode and goods found
+    // by number or name interleave in goods order, and a cut inside a goods item keeps its
+    // base unit first.
+    void lookupLimit_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QStringList>("units");
+        QTest::newRow("cut inside a goods item") << "G00" << 2 << QStringList{"G001U", "G001B"};
+        QTest::newRow("cut after a goods item") << "G00" << 4 << QStringList{"G001U", "G001B", "G001T", "G002U"};
+        QTest::newRow("barcodes only, cut") << "6900" << 3 << QStringList{"G001U", "G001B", "G001T"};
+        QTest::newRow("barcodes only, many") << "6900" << 1 << QStringList{"G001U"};
+        QTest::newRow("barcodes only, all") << "6900" << 10
+                                            << QStringList{"G001U", "G001B", "G001T", "G002U", "G005U", "G006U"};
+        QTest::newRow("barcode and number") << "2" << 10 << QStringList{"G001B", "G002U"};
+        QTest::newRow("barcode before a full list") << "2" << 1 << QStringList{"G001B"};
+        QTest::newRow("no limit") << "2" << 0 << QStringList{"G001B", "G002U"};
+    }
+    void lookupLimit()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, limit);
+        QFETCH(QStringList, units);
+        QCOMPARE(column(LookupGoods(db(), text, limit), QStringLiteral("guincode")), units);
+    }
+
     void validate_data()
     {
         QTest::addColumn<QString>("supplier");

@@ -3,7 +3,11 @@
 #include "pCommon.h"
 #include "pDBOperator.h"
 
+#include <QSet>
+
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 QString ContainsPattern(const QString &text)
 {
@@ -22,34 +26,127 @@ RowSet LookupGoods(TDBOperator &db, const QString &text, int limit, const QStrin
     const QString t = text.trimmed().toUpper();
     if (t.isEmpty())
         return {};
-    // A contains-match cannot use an index, so the rows are walked in goods-number order (the
-    // primary key) and the walk stops once `limit` rows matched: a short, common text such as
-    // two initials ends early, a rare one reads the catalogue once.
-    QString sql = QStringLiteral(
+    const QString pattern = ContainsPattern(t);
+    static const QString columns = QStringLiteral(
         "select T1.goodsid,T1.goodsname,T1.simplecode,T1.costprice,T3.unit,T3.barcode,T3.spec,"
-        "T3.inprice,T3.CRates,T3.guincode,T3.isbase,TB2.storagecount "
-        "from goodsinfo T1 join goodsunitdetail T3 on T1.goodsid=T3.goodsid "
-        "left join goodsstorageinfo TB2 on TB2.goodsid=T1.goodsid and TB2.storageid=:sid "
-        "where T1.isstorage=1 and T1.isstop=0 and (upper(T1.goodsid) like :p escape '\\' "
-        "or upper(T1.goodsname) like :p escape '\\' or upper(T1.simplecode) like :p escape '\\' "
-        "or upper(T3.barcode) like :p escape '\\') "
-        "order by T1.goodsid");
-    if (limit > 0)
-        sql += QStringLiteral(" rows %1").arg(limit);
-    RowSet rs = db.Query(sql, {storageID, ContainsPattern(t)});
+        "T3.inprice,T3.CRates,T3.guincode,T3.isbase,TB2.storagecount ");
+    static const QString stock = QStringLiteral(
+        "left join goodsstorageinfo TB2 on TB2.goodsid=T1.goodsid and TB2.storageid=:sid ");
+    static const QString goodsUnits = QStringLiteral(
+        "from goodsinfo T1 join goodsunitdetail T3 on T1.goodsid=T3.goodsid ");
+    static const QString inUse = QStringLiteral("T1.isstorage=1 and T1.isstop=0");
+    static const QString goodsMatch = QStringLiteral(
+        "(upper(T1.goodsid) like :p escape '\\' or upper(T1.goodsname) like :p escape '\\' "
+        "or upper(T1.simplecode) like :p escape '\\')");
+
     // Units of one goods item: base unit first, then by unit code.
+    const auto sortUnits = [](RowSet &rs) {
+        const int g = rs.col(QStringLiteral("goodsid"));
+        const int b = rs.col(QStringLiteral("isbase"));
+        const int u = rs.col(QStringLiteral("guincode"));
+        std::stable_sort(rs.rows.begin(), rs.rows.end(), [&](const QVariantList &x, const QVariantList &y) {
+            const QString gx = x[g].toString(), gy = y[g].toString();
+            if (gx != gy)
+                return gx < gy;
+            const int bx = x[b].toInt(), by = y[b].toInt();
+            if (bx != by)
+                return bx > by;
+            return x[u].toString() < y[u].toString();
+        });
+    };
+
+    if (limit <= 0) {
+        // Everything that matches: one pass over the goods and their units.
+        RowSet rs = db.Query(columns + goodsUnits + stock + QStringLiteral("where ") + inUse
+                                 + QStringLiteral(" and (") + goodsMatch
+                                 + QStringLiteral(" or upper(T3.barcode) like :p escape '\\')"),
+                             {storageID, pattern});
+        sortUnits(rs);
+        return rs;
+    }
+
+    // A contains-match cannot use an index. Testing number, name and initials together with
+    // the barcode made the engine join every goods to its units before it could tell, so a
+    // rare text read the whole catalogue with its units and stock rows. The two halves are
+    // asked apart instead, each on its own table.
+    //
+    // Goods found by number, name or initials bring every unit. Walking the goods in number
+    // order stops after `limit` rows: a common text ends early, a rare one reads the goods once.
+    //
+    // The statements share one transaction: they see the same state of the goods, and a read
+    // costs one commit rather than one per statement.
+    std::optional<TransGuard> trans;
+    if (!db.InTransaction())
+        trans.emplace(db);
+    const QString lim = QString::number(limit);
+    RowSet rs = db.Query(columns + goodsUnits + stock + QStringLiteral("where ") + inUse
+                             + QStringLiteral(" and ") + goodsMatch
+                             + QStringLiteral(" order by T1.goodsid rows ") + lim,
+                         {storageID, pattern});
     const int g = rs.col(QStringLiteral("goodsid"));
-    const int b = rs.col(QStringLiteral("isbase"));
-    const int u = rs.col(QStringLiteral("guincode"));
-    std::stable_sort(rs.rows.begin(), rs.rows.end(), [&](const QVariantList &x, const QVariantList &y) {
-        const QString gx = x[g].toString(), gy = y[g].toString();
-        if (gx != gy)
-            return gx < gy;
-        const int bx = x[b].toInt(), by = y[b].toInt();
-        if (bx != by)
-            return bx > by;
-        return x[u].toString() < y[u].toString();
-    });
+    QString last;
+    if (rs.count() >= limit) {
+        // The walk may have stopped inside the units of its last goods item; that one is
+        // read whole so that its base unit is not left out by chance.
+        last = rs.rows.constLast().at(g).toString();
+        rs.rows.removeIf([&](const QVariantList &r) { return r.at(g).toString() == last; });
+        const RowSet lastUnits = db.Query(columns + goodsUnits + stock + QStringLiteral("where T1.goodsid=:last and ") + inUse,
+                                          {storageID, last});
+        rs.rows += lastUnits.rows;
+    }
+
+    // A unit found by barcode brings only itself. Without a full walk above, the units are read
+    // once in storage order, cheaper than along the goods index for a rare text. When the walk
+    // was full, or the text is in very many barcodes, only goods up to the one holding the
+    // limit-th matching unit in goods order can show (and no further than the walk's last):
+    // that bound is found along the goods index, and then every matching unit up to it is read,
+    // so a goods item at the bound is not cut short either.
+    static const QString barcodeUnits = QStringLiteral(
+        " from goodsunitdetail U where upper(U.barcode) like :p escape '\\' "
+        "and exists(select 1 from goodsinfo G where G.goodsid=U.goodsid and G.isstorage=1 and G.isstop=0)");
+    const auto unitsByBarcode = [&](const QString &first, const QString &tail, QVariantList params) {
+        params << storageID;
+        return db.Query(columns + QStringLiteral("from (select ") + first + QStringLiteral(" U.*") + barcodeUnits
+                            + tail + QStringLiteral(") T3 join goodsinfo T1 on T1.goodsid=T3.goodsid ") + stock,
+                        params);
+    };
+    const auto unitsUpTo = [&](QString bound) {
+        const QString upTo = QStringLiteral(" and U.goodsid<=:b");
+        const RowSet ids = db.Query(QStringLiteral("select first %1 U.goodsid").arg(lim) + barcodeUnits
+                                        + (bound.isEmpty() ? QString() : upTo) + QStringLiteral(" order by U.goodsid"),
+                                    bound.isEmpty() ? QVariantList{pattern} : QVariantList{pattern, bound});
+        if (ids.count() >= limit)
+            bound = ids.rows.constLast().at(0).toString();
+        else if (bound.isEmpty())
+            bound = ids.isEmpty() ? QString() : ids.rows.constLast().at(0).toString();
+        return bound.isEmpty() ? RowSet() : unitsByBarcode({}, upTo, {pattern, bound});
+    };
+    RowSet units;
+    if (!last.isEmpty()) {
+        units = unitsUpTo(last);
+    } else {
+        const int cap = limit * 5;
+        units = unitsByBarcode(QStringLiteral("first %1").arg(cap), {}, {pattern});
+        if (units.count() >= cap)
+            units = unitsUpTo({});
+    }
+    if (rs.columns.isEmpty())
+        rs.columns = units.columns;
+    if (!units.isEmpty()) {
+        const int u = rs.col(QStringLiteral("guincode"));
+        QSet<QString> taken;
+        for (const QVariantList &r : std::as_const(rs.rows))
+            taken.insert(r.at(u).toString());
+        for (const QVariantList &r : std::as_const(units.rows)) {
+            if (!taken.contains(r.at(u).toString()))
+                rs.rows << r;
+        }
+    }
+    if (trans)
+        trans->commit();
+    sortUnits(rs);
+    if (rs.count() > limit)
+        rs.rows.resize(limit);
     return rs;
 }
 
