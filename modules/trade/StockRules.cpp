@@ -79,28 +79,34 @@ RowSet LookupGoods(TDBOperator &db, const QString &text, int limit, const QStrin
     if (!db.InTransaction())
         trans.emplace(db);
     const QString lim = QString::number(limit);
-    RowSet rs = db.Query(columns + goodsUnits + stock + QStringLiteral("where ") + inUse
-                             + QStringLiteral(" and ") + goodsMatch
-                             + QStringLiteral(" order by T1.goodsid rows ") + lim,
-                         {storageID, pattern});
-    const int g = rs.col(QStringLiteral("goodsid"));
-    QString last;
-    if (rs.count() >= limit) {
-        // The walk may have stopped inside the units of its last goods item; that one is
-        // read whole so that its base unit is not left out by chance.
-        last = rs.rows.constLast().at(g).toString();
-        rs.rows.removeIf([&](const QVariantList &r) { return r.at(g).toString() == last; });
-        const RowSet lastUnits = db.Query(columns + goodsUnits + stock + QStringLiteral("where T1.goodsid=:last and ") + inUse,
-                                          {storageID, last});
-        rs.rows += lastUnits.rows;
-    }
+    QString last; // goods number of the last goods row when the walk below was full
+    const auto byText = [&](const QString &bound) {
+        QString sql = columns + goodsUnits + stock + QStringLiteral("where ") + inUse + QStringLiteral(" and ") + goodsMatch;
+        QVariantList params{storageID, pattern};
+        if (!bound.isEmpty()) {
+            sql += QStringLiteral(" and T1.goodsid<=:b");
+            params << bound;
+        }
+        RowSet found = db.Query(sql + QStringLiteral(" order by T1.goodsid rows ") + lim, params);
+        if (found.count() >= limit) {
+            // The walk may have stopped inside the units of its last goods item; that one is
+            // read whole so that its base unit is not left out by chance.
+            const int g = found.col(QStringLiteral("goodsid"));
+            last = found.rows.constLast().at(g).toString();
+            found.rows.removeIf([&](const QVariantList &r) { return r.at(g).toString() == last; });
+            found.rows += db.Query(columns + goodsUnits + stock + QStringLiteral("where T1.goodsid=:last and ") + inUse,
+                                   {storageID, last})
+                              .rows;
+        }
+        return found;
+    };
 
-    // A unit found by barcode brings only itself. Without a full walk above, the units are read
-    // once in storage order, cheaper than along the goods index for a rare text. When the walk
-    // was full, or the text is in very many barcodes, only goods up to the one holding the
-    // limit-th matching unit in goods order can show (and no further than the walk's last):
-    // that bound is found along the goods index, and then every matching unit up to it is read,
-    // so a goods item at the bound is not cut short either.
+    // A unit found by barcode brings only itself. Without a bound, the units are read once in
+    // storage order, cheaper than along the goods index for a rare text. With one (the walk
+    // above was full), or when the text is in very many barcodes, only goods up to the one
+    // holding the limit-th matching unit in goods order can show: that bound is found along the
+    // goods index, and then every matching unit up to it is read, so a goods item at the bound
+    // is not cut short either.
     static const QString barcodeUnits = QStringLiteral(
         " from goodsunitdetail U where upper(U.barcode) like :p escape '\\' "
         "and exists(select 1 from goodsinfo G where G.goodsid=U.goodsid and G.isstorage=1 and G.isstop=0)");
@@ -110,25 +116,53 @@ RowSet LookupGoods(TDBOperator &db, const QString &text, int limit, const QStrin
                             + tail + QStringLiteral(") T3 join goodsinfo T1 on T1.goodsid=T3.goodsid ") + stock,
                         params);
     };
-    const auto unitsUpTo = [&](QString bound) {
+    const auto unitsUpTo = [&](QString &bound) {
         const QString upTo = QStringLiteral(" and U.goodsid<=:b");
         const RowSet ids = db.Query(QStringLiteral("select first %1 U.goodsid").arg(lim) + barcodeUnits
                                         + (bound.isEmpty() ? QString() : upTo) + QStringLiteral(" order by U.goodsid"),
                                     bound.isEmpty() ? QVariantList{pattern} : QVariantList{pattern, bound});
-        if (ids.count() >= limit)
+        if (ids.count() >= limit || (bound.isEmpty() && !ids.isEmpty()))
             bound = ids.rows.constLast().at(0).toString();
-        else if (bound.isEmpty())
-            bound = ids.isEmpty() ? QString() : ids.rows.constLast().at(0).toString();
         return bound.isEmpty() ? RowSet() : unitsByBarcode({}, upTo, {pattern, bound});
     };
-    RowSet units;
-    if (!last.isEmpty()) {
-        units = unitsUpTo(last);
+    const int cap = limit * 5;
+    RowSet rs, units;
+    const bool digits = std::all_of(t.cbegin(), t.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    if (!digits) {
+        // Letters and names: the goods walk first; a common text bounds the barcode search.
+        rs = byText({});
+        QString bound = last;
+        if (!bound.isEmpty()) {
+            units = unitsUpTo(bound);
+        } else {
+            units = unitsByBarcode(QStringLiteral("first %1").arg(cap), {}, {pattern});
+            if (units.count() >= cap)
+                units = unitsUpTo(bound);
+        }
     } else {
-        const int cap = limit * 5;
+        // Digits are mostly part of a barcode: the barcodes first, and when they already fill
+        // the list, the goods walk stops at the goods holding the limit-th of them.
+        QString bound;
         units = unitsByBarcode(QStringLiteral("first %1").arg(cap), {}, {pattern});
-        if (units.count() >= cap)
-            units = unitsUpTo({});
+        if (units.count() >= cap) {
+            units = unitsUpTo(bound);
+        } else if (units.count() >= limit) {
+            // All matching units are at hand; the limit-th in goods order is counted here when
+            // the goods numbers are plain visible ASCII, which sorts as the database does.
+            QStringList ids;
+            const int g = units.col(QStringLiteral("goodsid"));
+            bool plain = true;
+            for (const QVariantList &r : std::as_const(units.rows)) {
+                const QString id = r.at(g).toString();
+                plain = plain && std::all_of(id.cbegin(), id.cend(), [](QChar c) { return c > u' ' && c < QChar(0x7f); });
+                ids << id;
+            }
+            if (plain) {
+                std::sort(ids.begin(), ids.end());
+                bound = ids.at(limit - 1);
+            }
+        }
+        rs = byText(bound);
     }
     if (rs.columns.isEmpty())
         rs.columns = units.columns;
