@@ -106,14 +106,21 @@ bool TDBOperator::MyExecSQL(const QString &sql, RowSet *data, bool execute, cons
     if (params.size() > distinct.size())
         throw DbError(QStringLiteral("参数个数超出语句的参数列表：第%1个参数不存在").arg(distinct.size() + 1));
 
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    if (!q.prepare(text))
-        throw DbError(q.lastError().text());
-    for (const QString &name : occurrences) {
-        const qsizetype idx = distinct.indexOf(name);
-        q.addBindValue(idx < params.size() ? BindText(params[idx]) : QVariant(QMetaType::fromType<QString>()));
+    std::shared_ptr<QSqlQuery> stmt = m_ownTrans ? m_stmts.value(text) : nullptr;
+    if (!stmt) {
+        stmt = std::make_shared<QSqlQuery>(db);
+        stmt->setForwardOnly(true);
+        stmt->setNumericalPrecisionPolicy(QSql::HighPrecision);
+        if (!stmt->prepare(text))
+            throw DbError(stmt->lastError().databaseText().isEmpty() ? stmt->lastError().text()
+                                                                     : stmt->lastError().databaseText());
+        if (m_ownTrans)
+            m_stmts.insert(text, stmt);
+    }
+    QSqlQuery &q = *stmt;
+    for (int i = 0; i < occurrences.size(); ++i) {
+        const qsizetype idx = distinct.indexOf(occurrences[i]);
+        q.bindValue(i, idx < params.size() ? BindText(params[idx]) : QVariant(QMetaType::fromType<QString>()));
     }
     if (!q.exec())
         throw DbError(q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText());
@@ -138,6 +145,7 @@ bool TDBOperator::MyExecSQL(const QString &sql, RowSet *data, bool execute, cons
         }
         if (q.lastError().isValid())
             throw DbError(q.lastError().text());
+        q.finish();
         if (!rows.isEmpty()) {
             data->columns = cols;
             data->rows = std::move(rows);
@@ -166,6 +174,12 @@ QVariant TDBOperator::Scalar(const QString &sql, const QVariantList &params)
     return rs.isEmpty() ? QVariant() : rs.value(0, 0);
 }
 
+void TDBOperator::dropStatements()
+{
+    m_stmts.clear();
+    m_ownTrans = false;
+}
+
 void TDBOperator::Begintrans()
 {
     QSqlDatabase db = database();
@@ -173,10 +187,13 @@ void TDBOperator::Begintrans()
         throw DbError(QStringLiteral("数据库未连接"));
     if (!db.transaction())
         throw DbError(db.lastError().text());
+    dropStatements();
+    m_ownTrans = true;
 }
 
 void TDBOperator::CommitTrans()
 {
+    dropStatements();
     QSqlDatabase db = database();
     if (!db.commit())
         throw DbError(db.lastError().text());
@@ -184,6 +201,7 @@ void TDBOperator::CommitTrans()
 
 void TDBOperator::RollbackTrans()
 {
+    dropStatements();
     QSqlDatabase db = database();
     if (db.isValid())
         db.rollback();

@@ -5,14 +5,17 @@
 // a '.' decimal point and money as its exact decimal text.
 #include "RowSet.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <memory>
 #include <stdexcept>
 
 class QSqlDatabase;
+class QSqlQuery;
 
 // A database failure, carrying the database's own message.
 class DbError : public std::runtime_error {
@@ -60,8 +63,14 @@ public:
 
 private:
     QSqlDatabase database() const;
+    void dropStatements();
     QString m_conn;
     int m_affected = -1;
+    // Inside a transaction of this helper each statement text is prepared once and run again
+    // with new values: a document save runs the same few statements for every line. The
+    // driver ties a prepared statement to its transaction, so they go at commit or rollback.
+    bool m_ownTrans = false;
+    QHash<QString, std::shared_ptr<QSqlQuery>> m_stmts;
 };
 
 // Keeps a transaction open for one save: rolls back unless commit() was reached, also when
