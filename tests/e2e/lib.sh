@@ -33,14 +33,17 @@ unset DBUS_SESSION_BUS_ADDRESS || true
 export QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8
 
 start_display() {
-  local n
-  for n in $(seq 91 160); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
-  done
-  Xvfb ":$n" -screen 0 1366x768x24 -nolisten tcp >/dev/null 2>&1 &
+  # -displayfd: the server picks a free display number itself and writes it to us, so two
+  # checks started together never share a screen.
+  Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp 3>"$WORK/display" >/dev/null 2>&1 &
   XVFB_PID=$!
-  export DISPLAY=":$n"
-  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.1; done
+  for _ in $(seq 100); do
+    if [ -s "$WORK/display" ]; then
+      export DISPLAY=":$(head -n1 "$WORK/display" | tr -d '[:space:]')"
+      for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.1; done
+    fi
+    sleep 0.1
+  done
   fail "Xvfb did not start"
 }
 

@@ -3,21 +3,7 @@
 # the database afterwards with its lines, stock, moving cost and money line.
 source "$(dirname "$0")/lib.sh" "$1"
 
-# The display server picks a free display number itself and reports it: two checks started at
-# the same moment then never share one screen (and each other's windows).
-start_private_display() {
-  Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp 3>"$WORK/display" >/dev/null 2>&1 &
-  XVFB_PID=$!
-  for _ in $(seq 100); do
-    if grep -q '^[0-9]' "$WORK/display" 2>/dev/null; then
-      export DISPLAY=":$(head -n1 "$WORK/display")"
-      xdpyinfo >/dev/null 2>&1 && return 0
-    fi
-    sleep 0.1
-  done
-  fail "Xvfb did not start"
-}
-start_private_display
+start_display
 
 DBPASS=bluefjord
 DB=$APP/data/vona.fdb
