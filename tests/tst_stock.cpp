@@ -106,8 +106,12 @@ void whenReady(QObject *ctx, std::function<bool()> step)
     auto *t = new QTimer(ctx);
     t->setInterval(20);
     QObject::connect(t, &QTimer::timeout, t, [t, step] {
+        // stop at once: the step may run a nested event loop in which the timer would fire again
+        t->stop();
         if (step())
             t->deleteLater();
+        else
+            t->start();
     });
     t->start();
 }
