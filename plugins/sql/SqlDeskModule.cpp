@@ -1,4 +1,5 @@
-// Exports of the SqlDesk library and the form classes it registers.
+// Exports of the SqlDesk plug-in. Its query window is not here yet, so the plug-in does not
+// name itself (no GetDLLModalName): the main window lists no menu item that would do nothing.
 #include "FormRegistry.h"
 #include "pKernel.h"
 #include "pModuleTable.h"
@@ -7,6 +8,4 @@ namespace {
 const FormClassRegistrar registrar{};
 }
 
-extern "C" Q_DECL_EXPORT const char16_t *GetDLLModalName() { return u"SQL查询分析器"; }
-extern "C" Q_DECL_EXPORT const char16_t *GetFormClassName() { return u"TSqlQueryFrm"; }
 VONA_MODULE_EXPORTS(0)
