@@ -9,8 +9,6 @@
 
 #include <QAction>
 #include <QKeyEvent>
-#include <QLineEdit>
-#include <QRegularExpressionValidator>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -164,24 +162,6 @@ void TPartnerListFrm::PrintClick()
 }
 
 namespace PartnerUi {
-
-void MakeNumberEdit(QLineEdit *edit, int maxLength)
-{
-    edit->setMaxLength(maxLength);
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
-}
-
-void MakeUpperCase(QLineEdit *edit)
-{
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString &text) {
-        const QString upper = text.toUpper();
-        if (upper == text)
-            return;
-        const int pos = edit->cursorPosition();
-        edit->setText(upper);
-        edit->setCursorPosition(pos);
-    });
-}
 
 void ReloadOpener(QObject *parentFrm)
 {

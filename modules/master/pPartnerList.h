@@ -11,7 +11,6 @@
 #include "GridModel.h"
 
 class QAction;
-class QLineEdit;
 class QToolBar;
 class QVBoxLayout;
 class TDataGrid;
@@ -72,10 +71,6 @@ private:
 };
 
 namespace PartnerUi {
-// A number edit: digits only, at most `maxLength` of them.
-void MakeNumberEdit(QLineEdit *edit, int maxLength);
-// Letters typed into the edit become capitals.
-void MakeUpperCase(QLineEdit *edit);
 // Asks the list that opened a dialog, if any, to reload.
 void ReloadOpener(QObject *parentFrm);
 } // namespace PartnerUi

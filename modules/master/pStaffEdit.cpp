@@ -1,6 +1,6 @@
 #include "pStaffEdit.h"
 
-#include "BusyLock.h"
+#include "EditorLayout.h"
 #include "MsgBox.h"
 #include "NumberEdit.h"
 #include "PartnerRules.h"
@@ -16,24 +16,15 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-QLineEdit *TextEdit(QWidget *parent, const char *name, int maxLength)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QLatin1StringView(name));
-    e->setMaxLength(maxLength);
-    return e;
-}
-} // namespace
+using EditorUi::TextEdit;
 
 TStaffEditFrm::TStaffEditFrm(QWidget *parent)
     : TBaseForm(parent)
 {
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setWindowTitle(QStringLiteral("员工信息编辑"));
+    EditorUi::SetupEditorWindow(this, QStringLiteral("员工信息编辑"));
 
     edtID = TextEdit(this, "edtID", 30);
-    PartnerUi::MakeNumberEdit(edtID, 30);
+    EditorUi::MakeDigitsEdit(edtID, 30);
     edtName = TextEdit(this, "edtName", 100);
     edtIDNumber = TextEdit(this, "edtIDNumber", 50);
     edtTel = TextEdit(this, "edtTel", 50);
@@ -63,22 +54,14 @@ TStaffEditFrm::TStaffEditFrm(QWidget *parent)
     flags->addStretch();
     form->addRow(QString(), flags);
 
-    btnSave = new QPushButton(QStringLiteral("保存"), this);
-    btnSave->setObjectName(QStringLiteral("btnSave"));
-    btnCancel = new QPushButton(QStringLiteral("取消"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnCancel);
+    const EditorUi::TSaveCancel buttons = EditorUi::AddSaveCancel(this, "btnSave", "btnCancel", [this] { SaveClick(); });
+    btnSave = buttons.save;
+    btnCancel = buttons.cancel;
 
     auto *top = new QVBoxLayout(this);
     top->addLayout(form);
-    top->addLayout(buttons);
+    top->addLayout(buttons.row);
     setMinimumWidth(360);
-
-    ConnectBusy(btnSave, [this] { SaveClick(); });
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TStaffEditFrm::propose()
@@ -108,8 +91,7 @@ void TStaffEditFrm::FormShow()
             chkStop->setChecked(false);
             chkStop->setEnabled(false);
             propose();
-            edtID->setFocus();
-            edtID->selectAll();
+            EditorUi::FocusAll(edtID);
         }
     } catch (const DbError &e) {
         ShowError(this, e.message());
@@ -133,8 +115,7 @@ void TStaffEditFrm::SaveClick()
     const TPartnerResult result = SaveStaff(DBOperator(), row, edit);
     if (!result.ok()) {
         ShowError(this, result.message);
-        edtID->setFocus();
-        edtID->selectAll();
+        EditorUi::FocusAll(edtID);
         return;
     }
     PartnerUi::ReloadOpener(ParentFrm());
@@ -144,6 +125,5 @@ void TStaffEditFrm::SaveClick()
         return;
     }
     propose();
-    edtID->setFocus();
-    edtID->selectAll();
+    EditorUi::FocusAll(edtID);
 }

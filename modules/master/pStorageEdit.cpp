@@ -1,6 +1,6 @@
 #include "pStorageEdit.h"
 
-#include "BusyLock.h"
+#include "EditorLayout.h"
 #include "MsgBox.h"
 #include "PartnerRules.h"
 #include "pCommonUI.h"
@@ -10,7 +10,6 @@
 
 #include <QCheckBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -18,10 +17,8 @@
 namespace {
 QLineEdit *TextEdit(QWidget *parent, const char *name, int maxLength)
 {
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QLatin1StringView(name));
-    e->setMaxLength(maxLength);
-    PartnerUi::MakeUpperCase(e);
+    QLineEdit *e = EditorUi::TextEdit(parent, name, maxLength);
+    EditorUi::MakeUpperCase(e);
     return e;
 }
 } // namespace
@@ -29,11 +26,10 @@ QLineEdit *TextEdit(QWidget *parent, const char *name, int maxLength)
 TStorageEditFrm::TStorageEditFrm(QWidget *parent)
     : TBaseForm(parent)
 {
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setWindowTitle(QStringLiteral("仓库信息编辑"));
+    EditorUi::SetupEditorWindow(this, QStringLiteral("仓库信息编辑"));
 
     edtID = TextEdit(this, "edtID", 30);
-    PartnerUi::MakeNumberEdit(edtID, 30);
+    EditorUi::MakeDigitsEdit(edtID, 30);
     edtName = TextEdit(this, "edtName", 100);
     edtLinker = TextEdit(this, "edtLinker", 50);
     edtTel = TextEdit(this, "edtTel", 50);
@@ -51,22 +47,14 @@ TStorageEditFrm::TStorageEditFrm(QWidget *parent)
     form->addRow(QStringLiteral("备注信息："), edtRemark);
     form->addRow(QString(), chkDef);
 
-    btnSave = new QPushButton(QStringLiteral("保存"), this);
-    btnSave->setObjectName(QStringLiteral("btnSave"));
-    btnCancel = new QPushButton(QStringLiteral("取消"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnCancel);
+    const EditorUi::TSaveCancel buttons = EditorUi::AddSaveCancel(this, "btnSave", "btnCancel", [this] { SaveClick(); });
+    btnSave = buttons.save;
+    btnCancel = buttons.cancel;
 
     auto *top = new QVBoxLayout(this);
     top->addLayout(form);
-    top->addLayout(buttons);
+    top->addLayout(buttons.row);
     setMinimumWidth(360);
-
-    ConnectBusy(btnSave, [this] { SaveClick(); });
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TStorageEditFrm::propose()
@@ -91,8 +79,7 @@ void TStorageEditFrm::FormShow()
             edtName->setFocus();
         } else {
             propose();
-            edtID->setFocus();
-            edtID->selectAll();
+            EditorUi::FocusAll(edtID);
         }
     } catch (const DbError &e) {
         ShowError(this, e.message());
@@ -114,9 +101,7 @@ void TStorageEditFrm::SaveClick()
     const TPartnerResult result = SaveStorage(DBOperator(), row, edit);
     if (!result.ok()) {
         ShowError(this, result.message);
-        QLineEdit *field = result.check == PartnerCheck::EmptyName ? edtName : edtID;
-        field->setFocus();
-        field->selectAll();
+        EditorUi::FocusAll(result.check == PartnerCheck::EmptyName ? edtName : edtID);
         return;
     }
     PartnerUi::ReloadOpener(ParentFrm());
@@ -126,6 +111,5 @@ void TStorageEditFrm::SaveClick()
         return;
     }
     propose();
-    edtID->setFocus();
-    edtID->selectAll();
+    EditorUi::FocusAll(edtID);
 }

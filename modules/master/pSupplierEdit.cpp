@@ -1,6 +1,6 @@
 #include "pSupplierEdit.h"
 
-#include "BusyLock.h"
+#include "EditorLayout.h"
 #include "IMCode.h"
 #include "MsgBox.h"
 #include "PartnerRules.h"
@@ -17,26 +17,17 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-QLineEdit *TextEdit(QWidget *parent, const char *name, int maxLength)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QLatin1StringView(name));
-    e->setMaxLength(maxLength);
-    return e;
-}
-} // namespace
+using EditorUi::TextEdit;
 
 TSupplierEditFrm::TSupplierEditFrm(QWidget *parent)
     : TBaseForm(parent)
 {
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setWindowTitle(QStringLiteral("供货商资料编辑"));
+    EditorUi::SetupEditorWindow(this, QStringLiteral("供货商资料编辑"));
 
     auto *basic = new QGroupBox(QStringLiteral("基本信息"), this);
     edtName = TextEdit(basic, "edtName", 100);
     edtID = TextEdit(basic, "edtID", 30);
-    PartnerUi::MakeNumberEdit(edtID, 30);
+    EditorUi::MakeDigitsEdit(edtID, 30);
     edtSimpleCode = TextEdit(basic, "edtSimpleCode", 100);
     auto *basicForm = new QFormLayout(basic);
     basicForm->addRow(QStringLiteral("名    称："), edtName);
@@ -66,26 +57,19 @@ TSupplierEditFrm::TSupplierEditFrm(QWidget *parent)
 
     chkDef = new QCheckBox(QStringLiteral("设置为默认供货商"), this);
     chkDef->setObjectName(QStringLiteral("chkDef"));
-    btnSave = new QPushButton(QStringLiteral("保存"), this);
-    btnSave->setObjectName(QStringLiteral("btnSave"));
-    btnCancel = new QPushButton(QStringLiteral("取消"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(chkDef);
-    buttons->addStretch();
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnCancel);
+    const EditorUi::TSaveCancel buttons =
+        EditorUi::AddSaveCancel(this, "btnSave", "btnCancel", [this] { SaveClick(); }, chkDef);
+    btnSave = buttons.save;
+    btnCancel = buttons.cancel;
 
     auto *top = new QVBoxLayout(this);
     top->addWidget(basic);
     top->addWidget(detail);
-    top->addLayout(buttons);
+    top->addLayout(buttons.row);
     setMinimumWidth(420);
 
     connect(edtName, &QLineEdit::textChanged, this,
             [this](const QString &name) { edtSimpleCode->setText(MakeSimpleCode(name)); });
-    ConnectBusy(btnSave, [this] { SaveClick(); });
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TSupplierEditFrm::FormShow()
@@ -141,9 +125,7 @@ void TSupplierEditFrm::SaveClick()
     const TPartnerResult result = SaveSupplier(DBOperator(), row, edit);
     if (!result.ok()) {
         ShowError(this, result.message);
-        QLineEdit *field = result.check == PartnerCheck::EmptyName ? edtName : edtID;
-        field->setFocus();
-        field->selectAll();
+        EditorUi::FocusAll(result.check == PartnerCheck::EmptyName ? edtName : edtID);
         return;
     }
     ClearComponents(this);
