@@ -1,7 +1,7 @@
 #include "pCheckoutModeEdit.h"
 
-#include "BusyLock.h"
 #include "CodeListRules.h"
+#include "EditorLayout.h"
 #include "MsgBox.h"
 #include "Panels.h"
 #include "pCodeListMng.h"
@@ -16,13 +16,8 @@
 #include <QVBoxLayout>
 
 namespace {
-QLineEdit *lineEdit(QWidget *parent, const char *name, int maxLength)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QLatin1StringView(name));
-    e->setMaxLength(maxLength);
-    return e;
-}
+using EditorUi::TextEdit;
+
 QCheckBox *checkBox(const QString &text, QWidget *parent, const char *name)
 {
     auto *c = new QCheckBox(text, parent);
@@ -34,14 +29,13 @@ QCheckBox *checkBox(const QString &text, QWidget *parent, const char *name)
 TCheckoutModeEditFrm::TCheckoutModeEditFrm(QWidget *parent)
     : TBaseForm(parent)
 {
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setWindowTitle(QStringLiteral("收付款方式编辑"));
+    EditorUi::SetupEditorWindow(this, QStringLiteral("收付款方式编辑"));
 
     auto *fields = new TEditPanel(1, this);
-    Edit_ID = lineEdit(fields, "Edit_ID", 30);
-    CodeListUi::MakeDigitsEdit(Edit_ID, 30);
-    Edit_Name = lineEdit(fields, "Edit_Name", 100);
-    Edit_Remark = lineEdit(fields, "Edit_Remark", 500);
+    Edit_ID = TextEdit(fields, "Edit_ID", 30);
+    EditorUi::MakeDigitsEdit(Edit_ID, 30);
+    Edit_Name = TextEdit(fields, "Edit_Name", 100);
+    Edit_Remark = TextEdit(fields, "Edit_Remark", 500);
     fields->addRow(QStringLiteral("编    号："), Edit_ID);
     fields->addRow(QStringLiteral("名    称："), Edit_Name);
     fields->addRow(QStringLiteral("备注信息："), Edit_Remark);
@@ -63,24 +57,16 @@ TCheckoutModeEditFrm::TCheckoutModeEditFrm(QWidget *parent)
     CB_Stop = checkBox(QStringLiteral("停用此支付方式"), this, "CB_Stop");
     CB_Stop->setVisible(false);
 
-    BtnSave = new QPushButton(QStringLiteral("保存"), this);
-    BtnSave->setObjectName(QStringLiteral("BtnSave"));
-    BtnCancel = new QPushButton(QStringLiteral("取消"), this);
-    BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(CB_Stop);
-    buttons->addStretch();
-    buttons->addWidget(BtnSave);
-    buttons->addWidget(BtnCancel);
+    const EditorUi::TSaveCancel buttons =
+        EditorUi::AddSaveCancel(this, "BtnSave", "BtnCancel", [this] { BtnSaveClick(); }, CB_Stop);
+    BtnSave = buttons.save;
+    BtnCancel = buttons.cancel;
 
     auto *top = new QVBoxLayout(this);
     top->addWidget(fields);
     top->addWidget(range);
-    top->addLayout(buttons);
+    top->addLayout(buttons.row);
     setMinimumWidth(380);
-
-    ConnectBusy(BtnSave, [this] { BtnSaveClick(); });
-    connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TCheckoutModeEditFrm::FormShow()

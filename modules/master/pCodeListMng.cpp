@@ -7,9 +7,6 @@
 #include "pCommonUI.h"
 
 #include <QAction>
-#include <QLineEdit>
-#include <QRegularExpression>
-#include <QRegularExpressionValidator>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <memory>
@@ -140,24 +137,6 @@ void TCodeListMngFrm::ExportClick()
 }
 
 namespace CodeListUi {
-
-void MakeDigitsEdit(QLineEdit *edit, int maxLength)
-{
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
-    edit->setMaxLength(maxLength);
-}
-
-void MakeUpperCaseEdit(QLineEdit *edit)
-{
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString &text) {
-        const QString upper = text.toUpper();
-        if (upper == text)
-            return;
-        const int pos = edit->cursorPosition();
-        edit->setText(upper);
-        edit->setCursorPosition(pos);
-    });
-}
 
 void ReloadParentList(QObject *parentFrm)
 {

@@ -9,7 +9,6 @@
 #include "GridModel.h"
 
 class QAction;
-class QLineEdit;
 class QToolBar;
 class TDataGrid;
 
@@ -63,10 +62,6 @@ private:
 };
 
 namespace CodeListUi {
-// A number edit: digits only, at most `maxLength` of them.
-void MakeDigitsEdit(QLineEdit *edit, int maxLength);
-// Letters typed into the edit become capitals, as the code lists store them.
-void MakeUpperCaseEdit(QLineEdit *edit);
 // Hands the list to refresh, if any, its LoadData().
 void ReloadParentList(QObject *parentFrm);
 } // namespace CodeListUi

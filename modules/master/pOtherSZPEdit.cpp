@@ -1,7 +1,7 @@
 #include "pOtherSZPEdit.h"
 
-#include "BusyLock.h"
 #include "CodeListRules.h"
+#include "EditorLayout.h"
 #include "MsgBox.h"
 #include "Panels.h"
 #include "pCodeListMng.h"
@@ -9,7 +9,6 @@
 #include "pKernel.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -17,45 +16,32 @@
 TOtherSZPEditFrm::TOtherSZPEditFrm(QWidget *parent)
     : TBaseForm(parent)
 {
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setWindowTitle(QStringLiteral("其它收入支出类型编辑"));
+    EditorUi::SetupEditorWindow(this, QStringLiteral("其它收入支出类型编辑"));
 
     auto *fields = new TEditPanel(1, this);
-    Edit_ID = new QLineEdit(fields);
-    Edit_ID->setObjectName(QStringLiteral("Edit_ID"));
-    CodeListUi::MakeDigitsEdit(Edit_ID, 30);
-    Edit_Name = new QLineEdit(fields);
-    Edit_Name->setObjectName(QStringLiteral("Edit_Name"));
-    Edit_Name->setMaxLength(100);
+    Edit_ID = EditorUi::TextEdit(fields, "Edit_ID", 30);
+    EditorUi::MakeDigitsEdit(Edit_ID, 30);
+    Edit_Name = EditorUi::TextEdit(fields, "Edit_Name", 100);
     CB_InOut = new QComboBox(fields);
     CB_InOut->setObjectName(QStringLiteral("CB_InOut"));
     CB_InOut->addItems({CostIncome, CostExpense});
-    Edit_Remark = new QLineEdit(fields);
-    Edit_Remark->setObjectName(QStringLiteral("Edit_Remark"));
-    Edit_Remark->setMaxLength(500);
+    Edit_Remark = EditorUi::TextEdit(fields, "Edit_Remark", 500);
     for (QLineEdit *e : {Edit_ID, Edit_Name, Edit_Remark})
-        CodeListUi::MakeUpperCaseEdit(e);
+        EditorUi::MakeUpperCase(e);
     fields->addRow(QStringLiteral("类型编号："), Edit_ID);
     fields->addRow(QStringLiteral("类型名称："), Edit_Name);
     fields->addRow(QStringLiteral("收入支出："), CB_InOut);
     fields->addRow(QStringLiteral("说明信息："), Edit_Remark);
 
-    BtnSave = new QPushButton(QStringLiteral("保存"), this);
-    BtnSave->setObjectName(QStringLiteral("BtnSave"));
-    BtnCancel = new QPushButton(QStringLiteral("取消"), this);
-    BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BtnSave);
-    buttons->addWidget(BtnCancel);
+    const EditorUi::TSaveCancel buttons =
+        EditorUi::AddSaveCancel(this, "BtnSave", "BtnCancel", [this] { BtnSaveClick(); });
+    BtnSave = buttons.save;
+    BtnCancel = buttons.cancel;
 
     auto *top = new QVBoxLayout(this);
     top->addWidget(fields);
-    top->addLayout(buttons);
+    top->addLayout(buttons.row);
     setMinimumWidth(360);
-
-    ConnectBusy(BtnSave, [this] { BtnSaveClick(); });
-    connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TOtherSZPEditFrm::FormShow()

@@ -1,7 +1,7 @@
 #include "pStorageChangeTypeEdit.h"
 
-#include "BusyLock.h"
 #include "CodeListRules.h"
+#include "EditorLayout.h"
 #include "MsgBox.h"
 #include "Panels.h"
 #include "pCodeListMng.h"
@@ -9,7 +9,6 @@
 #include "pKernel.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -17,19 +16,15 @@
 TStorageChangeTypeEditFrm::TStorageChangeTypeEditFrm(QWidget *parent)
     : TBaseForm(parent)
 {
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setWindowTitle(QStringLiteral("库存变动类型编辑"));
+    EditorUi::SetupEditorWindow(this, QStringLiteral("库存变动类型编辑"));
 
     auto *fields = new TEditPanel(1, this);
-    Edit_ID = new QLineEdit(fields);
-    Edit_ID->setObjectName(QStringLiteral("Edit_ID"));
-    CodeListUi::MakeDigitsEdit(Edit_ID, SChangeIDMaxLength);
-    Edit_Name = new QLineEdit(fields);
-    Edit_Name->setObjectName(QStringLiteral("Edit_Name"));
+    Edit_ID = EditorUi::TextEdit(fields, "Edit_ID", SChangeIDMaxLength);
+    EditorUi::MakeDigitsEdit(Edit_ID, SChangeIDMaxLength);
     // The name becomes the document type of the change documents, which holds 50 characters.
-    Edit_Name->setMaxLength(50);
-    CodeListUi::MakeUpperCaseEdit(Edit_ID);
-    CodeListUi::MakeUpperCaseEdit(Edit_Name);
+    Edit_Name = EditorUi::TextEdit(fields, "Edit_Name", 50);
+    EditorUi::MakeUpperCase(Edit_ID);
+    EditorUi::MakeUpperCase(Edit_Name);
     CB_InOut = new QComboBox(fields);
     CB_InOut->setObjectName(QStringLiteral("CB_InOut"));
     CB_InOut->addItems({SChangeOut, SChangeIn});
@@ -37,30 +32,22 @@ TStorageChangeTypeEditFrm::TStorageChangeTypeEditFrm(QWidget *parent)
     fields->addRow(QStringLiteral("类型名称："), Edit_Name);
     fields->addRow(QStringLiteral("变动类型："), CB_InOut);
 
-    BtnSave = new QPushButton(QStringLiteral("保存"), this);
-    BtnSave->setObjectName(QStringLiteral("BtnSave"));
-    BtnCancel = new QPushButton(QStringLiteral("取消"), this);
-    BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BtnSave);
-    buttons->addWidget(BtnCancel);
+    const EditorUi::TSaveCancel buttons =
+        EditorUi::AddSaveCancel(this, "BtnSave", "BtnCancel", [this] { BtnSaveClick(); });
+    BtnSave = buttons.save;
+    BtnCancel = buttons.cancel;
 
     auto *top = new QVBoxLayout(this);
     top->addWidget(fields);
-    top->addLayout(buttons);
+    top->addLayout(buttons.row);
     setMinimumWidth(320);
-
-    ConnectBusy(BtnSave, [this] { BtnSaveClick(); });
-    connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TStorageChangeTypeEditFrm::FormShow()
 {
     if (Tag() == 0) {
         Edit_ID->setText(ProposeSChangeID(DBOperator()));
-        Edit_ID->setFocus();
-        Edit_ID->selectAll();
+        EditorUi::FocusAll(Edit_ID);
         return;
     }
     Edit_ID->setEnabled(false);
