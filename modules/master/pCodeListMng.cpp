@@ -3,13 +3,13 @@
 #include "BusyLock.h"
 #include "DataGrid.h"
 #include "GridExport.h"
+#include "KeyedList.h"
 #include "MsgBox.h"
 #include "pCommonUI.h"
 
 #include <QAction>
 #include <QToolBar>
 #include <QVBoxLayout>
-#include <memory>
 
 namespace {
 QAction *toolAction(QToolBar *bar, const QString &text, const char *name, QKeySequence key, int rightsTag)
@@ -73,31 +73,17 @@ void TCodeListMngFrm::FormShow()
 
 QString TCodeListMngFrm::currentKey() const
 {
-    const int row = DBGrid->currentRow();
-    if (row < 0)
-        return {};
-    return DBGrid->model()->text(row, FKeyField).trimmed();
+    return ListUi::CurrentKey(DBGrid, FKeyField);
 }
 
 void TCodeListMngFrm::LoadData()
 {
-    const QString keep = currentKey();
-    DBGrid->setRowSet(queryRows());
-    if (!keep.isEmpty()) {
-        const int row = DBGrid->model()->findRow(FKeyField, keep);
-        if (row >= 0)
-            DBGrid->setCurrentRow(row);
-    }
+    ListUi::Reload(DBGrid, FKeyField, [this] { return queryRows(); });
 }
 
 void TCodeListMngFrm::openEditor(int mode, const QString &key)
 {
-    std::unique_ptr<TBaseForm> dlg(createEditor());
-    dlg->setTag(mode);
-    dlg->setParentFrm(this);
-    if (mode == 1)
-        dlg->setProperty(editorKeyProperty(), key);
-    dlg->exec();
+    ListUi::RunEditor(this, createEditor(), mode, editorKeyProperty(), key);
 }
 
 void TCodeListMngFrm::AddClick()

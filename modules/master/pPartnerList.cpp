@@ -3,6 +3,7 @@
 #include "BusyLock.h"
 #include "DataGrid.h"
 #include "GridExport.h"
+#include "KeyedList.h"
 #include "MsgBox.h"
 #include "pDBOperator.h"
 #include "pCommonUI.h"
@@ -11,8 +12,6 @@
 #include <QKeyEvent>
 #include <QToolBar>
 #include <QVBoxLayout>
-
-#include <memory>
 
 namespace {
 QAction *Command(QToolBar *bar, const QString &text, int rightsTag, const QKeySequence &key, const char *name)
@@ -104,29 +103,17 @@ void TPartnerListFrm::keyPressEvent(QKeyEvent *event)
 
 QString TPartnerListFrm::currentKey() const
 {
-    const int row = DBGrid->currentRow();
-    return row < 0 ? QString() : DBGrid->model()->text(row, FKeyField).trimmed();
+    return ListUi::CurrentKey(DBGrid, FKeyField);
 }
 
 void TPartnerListFrm::LoadData()
 {
-    const QString key = currentKey();
-    DBGrid->setRowSet(queryRows());
-    if (!key.isEmpty()) {
-        const int row = DBGrid->model()->findRow(FKeyField, key);
-        if (row >= 0)
-            DBGrid->setCurrentRow(row);
-    }
+    ListUi::Reload(DBGrid, FKeyField, [this] { return queryRows(); });
 }
 
 void TPartnerListFrm::openEditor(int mode, const QString &key)
 {
-    std::unique_ptr<TBaseForm> dlg(createEditor());
-    dlg->setTag(mode);
-    dlg->setParentFrm(this);
-    if (mode == 1)
-        dlg->setProperty(editorKeyProperty(), key);
-    dlg->exec();
+    ListUi::RunEditor(this, createEditor(), mode, editorKeyProperty(), key);
 }
 
 void TPartnerListFrm::AddClick()
