@@ -6,6 +6,7 @@
 #include "KeyedList.h"
 #include "MsgBox.h"
 #include "pCommonUI.h"
+#include "pDBOperator.h"
 
 #include <QAction>
 #include <QToolBar>
@@ -78,7 +79,12 @@ QString TCodeListMngFrm::currentKey() const
 
 void TCodeListMngFrm::LoadData()
 {
-    ListUi::Reload(DBGrid, FKeyField, [this] { return queryRows(); });
+    // A failing query is reported here: it must not escape a show event or a click handler.
+    try {
+        ListUi::Reload(DBGrid, FKeyField, [this] { return queryRows(); });
+    } catch (const DbError &e) {
+        ShowError(this, e.message());
+    }
 }
 
 void TCodeListMngFrm::openEditor(int mode, const QString &key)
