@@ -3,6 +3,7 @@
 // that use a row, and the edit and list forms on the offscreen platform.
 #include "CodeListRules.h"
 #include "DataGrid.h"
+#include "FormTest.h"
 #include "TestDb.h"
 #include "pCheckoutModeEdit.h"
 #include "pCheckoutModeMng.h"
@@ -55,14 +56,6 @@ private:
     QTimer m_timer;
 };
 
-template <typename T>
-T *child(QObject &form, const char *name)
-{
-    T *w = form.findChild<T *>(QLatin1StringView(name));
-    if (!w)
-        qFatal("no control %s", name);
-    return w;
-}
 
 void showForm(QWidget &form)
 {

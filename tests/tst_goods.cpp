@@ -5,6 +5,7 @@
 #include "GridModel.h"
 #include "MoneyEdit.h"
 #include "NumberEdit.h"
+#include "FormTest.h"
 #include "TestDb.h"
 #include "pCommon.h"
 #include "pCommonUI.h"
@@ -64,14 +65,6 @@ private:
 
 QString hint(const QString &text) { return u"系统提示|"_s + text; }
 
-template <typename T>
-T *child(QObject &form, const char *name)
-{
-    T *w = form.findChild<T *>(QLatin1StringView(name));
-    if (!w)
-        qFatal("no control %s", name);
-    return w;
-}
 
 TGoodsUnit unit(const QString &name, double rate, int isbase, const QString &barcode = {}, const char *retail = "0")
 {

@@ -1,5 +1,6 @@
 #include "LoginMemory.h"
 #include "LoginRules.h"
+#include "FormTest.h"
 #include "TestDb.h"
 #include "pKernel.h"
 #include "pLockSys.h"
@@ -68,14 +69,6 @@ private:
 
 QString errorBox(const QString &text) { return QStringLiteral("error|系统提示|") + text; }
 
-template <typename T>
-T *child(QWidget &form, const char *name)
-{
-    T *w = form.findChild<T *>(QLatin1StringView(name));
-    if (!w)
-        qFatal("no control %s", name);
-    return w;
-}
 
 bool showActive(QWidget &form)
 {

@@ -2,6 +2,7 @@
 // use checks before deleting, list queries, and the lists and dialogs on the offscreen platform.
 #include "DataGrid.h"
 #include "PartnerRules.h"
+#include "FormTest.h"
 #include "TestDb.h"
 #include "pKernel.h"
 #include "pStaffEdit.h"
@@ -28,39 +29,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Answers every message box: notes its text and presses Yes or No as told (Ok when alone).
-class BoxAnswerer {
-public:
-    explicit BoxAnswerer(QMessageBox::StandardButton answer = QMessageBox::Yes)
-        : m_answer(answer)
-    {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible())
-                return;
-            seen << box->text();
-            QAbstractButton *b = box->button(m_answer);
-            (b ? b : box->buttons().constFirst())->click();
-        });
-        m_timer.start();
-    }
-    QStringList seen;
-
-private:
-    QMessageBox::StandardButton m_answer;
-    QTimer m_timer;
-};
-
-template <typename T>
-T *child(QObject &form, const char *name)
-{
-    T *w = form.findChild<T *>(QLatin1StringView(name));
-    if (!w)
-        qFatal("no control %s", name);
-    return w;
-}
 
 QStringList column(const RowSet &rs, const QString &name)
 {

@@ -7,6 +7,7 @@
 #include "MoneyEdit.h"
 #include "PosRules.h"
 #include "Report.h"
+#include "FormTest.h"
 #include "TestDb.h"
 #include "pDBOperator.h"
 #include "pKernel.h"
@@ -53,14 +54,6 @@ private:
     QTimer m_timer;
 };
 
-template <typename T>
-T *child(QWidget &form, const char *name)
-{
-    T *w = form.findChild<T *>(QLatin1StringView(name));
-    if (!w)
-        qFatal("no control %s", name);
-    return w;
-}
 
 void press(QWidget &form, Qt::Key key)
 {
@@ -99,12 +92,8 @@ class TestPos : public QObject {
 private slots:
     void initTestCase()
     {
-        m_app = TestTempRoot() + QStringLiteral("/pos-app");
-        QDir(m_app).removeRecursively();
-        QDir().mkpath(m_app + QStringLiteral("/report"));
-        for (const QString &f : QDir(QStringLiteral(VONA_SOURCE_DIR "/report")).entryList({QStringLiteral("*.htm")}))
-            QVERIFY(QFile::copy(QStringLiteral(VONA_SOURCE_DIR "/report/") + f, m_app + QStringLiteral("/report/") + f));
-        qputenv("VONA_APPPATH", m_app.toLocal8Bit());
+        // A program folder of the test's own: its settings file and the shipped templates.
+        m_app = MakeTestProgramFolder(QStringLiteral("pos-app"));
 
         t = std::make_unique<TestDb>();
         DBOperator().setConnectionName(t->connectionName());

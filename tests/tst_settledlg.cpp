@@ -8,6 +8,7 @@
 #include "MoneyEdit.h"
 #include "Report.h"
 #include "SettleRules.h"
+#include "FormTest.h"
 #include "TestDb.h"
 #include "pDBOperator.h"
 #include "pKernel.h"
@@ -73,14 +74,6 @@ public:
     QList<double> last;
 };
 
-template <typename T>
-T *child(QWidget &form, const char *name)
-{
-    T *w = form.findChild<T *>(QLatin1StringView(name));
-    if (!w)
-        qFatal("no control %s", name);
-    return w;
-}
 
 bool showActive(QWidget &form)
 {
@@ -183,12 +176,7 @@ private slots:
     void initTestCase()
     {
         // A program folder of the test's own: its settings file and the shipped templates.
-        m_app = TestTempRoot() + QStringLiteral("/settledlg-app");
-        QDir(m_app).removeRecursively();
-        QDir().mkpath(m_app + QStringLiteral("/report"));
-        for (const QString &f : QDir(QStringLiteral(VONA_SOURCE_DIR "/report")).entryList({QStringLiteral("*.htm")}))
-            QVERIFY(QFile::copy(QStringLiteral(VONA_SOURCE_DIR "/report/") + f, m_app + QStringLiteral("/report/") + f));
-        qputenv("VONA_APPPATH", m_app.toLocal8Bit());
+        m_app = MakeTestProgramFolder(QStringLiteral("settledlg-app"));
 
         t = std::make_unique<TestDb>();
         DBOperator().setConnectionName(t->connectionName());

@@ -10,6 +10,7 @@
 #include "NumberEdit.h"
 #include "PopDBGrid.h"
 #include "StockRules.h"
+#include "FormTest.h"
 #include "TestDb.h"
 #include "pCommon.h"
 #include "pDBOperator.h"
@@ -70,14 +71,6 @@ private:
     QTimer m_timer;
 };
 
-template <typename T>
-T *child(QObject &form, const char *name)
-{
-    T *w = form.findChild<T *>(QLatin1StringView(name));
-    if (!w)
-        qFatal("no control %s", name);
-    return w;
-}
 
 // F5 of the form; the form is made active again first, as it is when a modal dialog over it closes.
 void pressSave(QWidget &form)
