@@ -1,5 +1,7 @@
 #include "BaseForm.h"
 
+#include "MsgBox.h"
+
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -11,6 +13,7 @@
 #include <QLineEdit>
 #include <QCheckBox>
 #include <QRadioButton>
+#include <exception>
 
 TBaseForm::TBaseForm(QWidget *parent)
     : QDialog(parent)
@@ -102,6 +105,13 @@ void TBaseForm::showEvent(QShowEvent *event)
     if (!m_shown) {
         m_shown = true;
         watchTree(this);
-        FormShow();
+        // A form whose data cannot be loaded says why and closes; it never takes the
+        // program down from inside the show event.
+        try {
+            FormShow();
+        } catch (const std::exception &e) {
+            ShowError(this, QString::fromUtf8(e.what()));
+            QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+        }
     }
 }

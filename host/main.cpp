@@ -1,6 +1,7 @@
 // Entry of the host program: one instance, splash, settings, formats, database, module
 // libraries, hidden main window, login, then the message loop.
 #include "MsgBox.h"
+#include "SafeApp.h"
 #include "pDBOperator.h"
 #include "pBackup.h"
 #include "pDM.h"
@@ -100,7 +101,7 @@ int main(int argc, char *argv[])
     if (!instanceLock.tryLock(0))
         return 0;
 
-    QApplication app(argc, argv);
+    TSafeApplication app(argc, argv);
     int rc = 0;
     try {
         TAnimationSplashForm splash;

@@ -49,9 +49,10 @@ namespace {
 // `maxSql` yields the largest serial text in use among the codes starting with ":tc".
 // "starting with" rather than "like :tc || '%'": the engine cannot tell that a bound like
 // pattern is a prefix and would read every document header for each new code.
-QString NextCode(TDBOperator &db, const QString &maxSql, const QString &prefix, const QDate &date, int width)
+QString NextCode(TDBOperator &db, const QString &maxSql, const QString &prefix, const QDate &date, int width,
+                 const QString &localFlag)
 {
-    const QString stem = prefix + date.toString(QStringLiteral("yyMMdd")) + HostState().CurLocalFlag;
+    const QString stem = prefix + date.toString(QStringLiteral("yyMMdd")) + localFlag;
     const QVariant ct = db.Scalar(maxSql, {stem});
     int n = 0;
     if (ct.isValid() && !ct.isNull()) {
@@ -73,10 +74,15 @@ QString NextCode(TDBOperator &db, const QString &maxSql, const QString &prefix, 
 
 } // namespace
 
-QString NewTransCode(TDBOperator &db, const QString &prefix, const QDate &date)
+QString NewTransCode(TDBOperator &db, const QString &prefix, const QDate &date, const QString &localFlag)
 {
     return NextCode(db, QStringLiteral("select max(right(transcode,3)) as ct from transinfo where transcode starting with :tc"),
-                    prefix, date, 3);
+                    prefix, date, 3, localFlag);
+}
+
+QString NewTransCode(TDBOperator &db, const QString &prefix, const QDate &date)
+{
+    return NewTransCode(db, prefix, date, HostState().CurLocalFlag);
 }
 
 QString NewTransCode(const QString &prefix, const QDate &date)
@@ -84,10 +90,15 @@ QString NewTransCode(const QString &prefix, const QDate &date)
     return NewTransCode(DBOperator(), prefix, date);
 }
 
-QString NewPayCode(TDBOperator &db, const QString &prefix, const QDate &date)
+QString NewPayCode(TDBOperator &db, const QString &prefix, const QDate &date, const QString &localFlag)
 {
     return NextCode(db, QStringLiteral("select max(right(paycode,3)) as ct from paymenttransinfo where paycode starting with :tc"),
-                    prefix, date, 3);
+                    prefix, date, 3, localFlag);
+}
+
+QString NewPayCode(TDBOperator &db, const QString &prefix, const QDate &date)
+{
+    return NewPayCode(db, prefix, date, HostState().CurLocalFlag);
 }
 
 QString NewPayCode(const QString &prefix, const QDate &date)
@@ -95,10 +106,15 @@ QString NewPayCode(const QString &prefix, const QDate &date)
     return NewPayCode(DBOperator(), prefix, date);
 }
 
-QString NewFillCode(TDBOperator &db, const QString &prefix, const QDate &date)
+QString NewFillCode(TDBOperator &db, const QString &prefix, const QDate &date, const QString &localFlag)
 {
     return NextCode(db, QStringLiteral("select max(right(FillCode,2)) as ct from FillMoneyLog where FillCode starting with :tc"),
-                    prefix, date, 2);
+                    prefix, date, 2, localFlag);
+}
+
+QString NewFillCode(TDBOperator &db, const QString &prefix, const QDate &date)
+{
+    return NewFillCode(db, prefix, date, HostState().CurLocalFlag);
 }
 
 QString NewFillCode(const QString &prefix, const QDate &date)

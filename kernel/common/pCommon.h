@@ -27,7 +27,7 @@ void WriteSysLog(TDBOperator &db, const QString &operID, const QString &text);
 QString NowText();
 
 // ---- Document codes -------------------------------------------------------------------
-// A code is prefix + date "yyMMdd" + this workstation's CurLocalFlag + a zero-padded serial
+// A code is prefix + date "yyMMdd" + a workstation flag + a zero-padded serial
 // (three digits for documents and payments, two for stored-value codes). The code is
 // computed, not reserved: insert its row in the same transaction before asking again.
 
@@ -43,6 +43,11 @@ private:
     QString m_message;
 };
 
+// The overloads with `localFlag` use that workstation flag; rules code passes the one of its
+// TWorkContext (or of the document it stores), so the code and the stored fromflag agree.
+QString NewTransCode(TDBOperator &db, const QString &prefix, const QDate &date, const QString &localFlag);
+QString NewPayCode(TDBOperator &db, const QString &prefix, const QDate &date, const QString &localFlag);
+QString NewFillCode(TDBOperator &db, const QString &prefix, const QDate &date, const QString &localFlag);
 QString NewTransCode(TDBOperator &db, const QString &prefix, const QDate &date); // transinfo
 QString NewTransCode(const QString &prefix, const QDate &date);
 QString NewPayCode(TDBOperator &db, const QString &prefix, const QDate &date); // paymenttransinfo

@@ -174,6 +174,49 @@ QVariant TDBOperator::Scalar(const QString &sql, const QVariantList &params)
     return rs.isEmpty() ? QVariant() : rs.value(0, 0);
 }
 
+QVariantList TDBOperator::Positional(const QString &sql, const SqlArgs &args)
+{
+    QStringList occurrences;
+    ParseParams(sql, &occurrences);
+    QStringList distinct;
+    for (const QString &name : occurrences)
+        if (!distinct.contains(name))
+            distinct << name;
+    QVariantList out(distinct.size());
+    QList<bool> bound(distinct.size(), false);
+    for (const auto &[name, value] : args.values()) {
+        const qsizetype i = distinct.indexOf(name.toLower());
+        if (i < 0)
+            throw DbError(QStringLiteral("语句中没有参数 :%1").arg(name));
+        out[i] = value;
+        bound[i] = true;
+    }
+    for (qsizetype i = 0; i < distinct.size(); ++i)
+        if (!bound[i])
+            throw DbError(QStringLiteral("参数 :%1 没有给值").arg(distinct[i]));
+    return out;
+}
+
+bool TDBOperator::MyExecSQL(const QString &sql, RowSet *data, bool execute, const SqlArgs &args)
+{
+    return MyExecSQL(sql, data, execute, Positional(sql, args));
+}
+
+RowSet TDBOperator::Query(const QString &sql, const SqlArgs &args)
+{
+    return Query(sql, Positional(sql, args));
+}
+
+void TDBOperator::Exec(const QString &sql, const SqlArgs &args)
+{
+    Exec(sql, Positional(sql, args));
+}
+
+QVariant TDBOperator::Scalar(const QString &sql, const SqlArgs &args)
+{
+    return Scalar(sql, Positional(sql, args));
+}
+
 void TDBOperator::dropStatements()
 {
     m_stmts.clear();

@@ -11,7 +11,9 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <initializer_list>
 #include <memory>
+#include <utility>
 #include <stdexcept>
 
 class QSqlDatabase;
@@ -28,6 +30,24 @@ private:
     QString m_message;
 };
 
+// Values bound by name: SqlArgs{{"sid", id}, {"name", text}}. Every parameter of the statement
+// must be given and every given name must stand in the statement, so a swapped or forgotten
+// value is an error instead of a silently wrong row. Names compare without letter case.
+class SqlArgs {
+public:
+    SqlArgs() = default;
+    SqlArgs(std::initializer_list<std::pair<QString, QVariant>> values) : m_values(values) {}
+    SqlArgs &add(const QString &name, const QVariant &value)
+    {
+        m_values.append({name, value});
+        return *this;
+    }
+    const QList<std::pair<QString, QVariant>> &values() const { return m_values; }
+
+private:
+    QList<std::pair<QString, QVariant>> m_values;
+};
+
 class TDBOperator {
 public:
     TDBOperator() = default;
@@ -42,11 +62,20 @@ public:
     // when there is no connection. Database errors throw DbError.
     bool MyExecSQL(const QString &sql, RowSet *data, bool execute, const QVariantList &params = {});
 
+    // The same with values bound by name (see SqlArgs); new rules code uses these.
+    bool MyExecSQL(const QString &sql, RowSet *data, bool execute, const SqlArgs &args);
+
     // Shorthands.
     RowSet Query(const QString &sql, const QVariantList &params = {});
     void Exec(const QString &sql, const QVariantList &params = {});
     // First column of the first row, or an invalid QVariant when there is no row.
     QVariant Scalar(const QString &sql, const QVariantList &params = {});
+    RowSet Query(const QString &sql, const SqlArgs &args);
+    void Exec(const QString &sql, const SqlArgs &args);
+    QVariant Scalar(const QString &sql, const SqlArgs &args);
+    // The positional values of `args` for `sql`; throws DbError for a name the statement
+    // does not have or a parameter left without a value.
+    static QVariantList Positional(const QString &sql, const SqlArgs &args);
     // Rows touched by the last Exec.
     int lastAffected() const { return m_affected; }
 

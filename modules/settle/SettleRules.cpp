@@ -410,7 +410,7 @@ private:
 
     void writeSale()
     {
-        code = in.BillNo.isEmpty() ? NewTransCode(db, SettleCodePrefix(in.ReckonType), QDate::currentDate()) : in.BillNo;
+        code = in.BillNo.isEmpty() ? NewTransCode(db, SettleCodePrefix(in.ReckonType), QDate::currentDate(), flag) : in.BillNo;
         Money pointsMoney;
         qint64 fixedPoints = 0;
         for (const TSettleLine &l : in.Lines) {
@@ -495,7 +495,7 @@ private:
                 {change, in.CSID});
         if (db.lastAffected() != 1)
             throw TSettleError(missingPartner());
-        r.DepositCode = NewFillCode(db, sale ? QStringLiteral("CZ") : QStringLiteral("YF"), DepositDate(in.TransDate));
+        r.DepositCode = NewFillCode(db, sale ? QStringLiteral("CZ") : QStringLiteral("YF"), DepositDate(in.TransDate), flag);
         db.Exec(QStringLiteral("insert into FillMoneyLog(FillCode,filldate,MemID,FillMoney,AddMoney,remark,operid,flag,storageid) "
                                "values(:fc,:fd,:mid,:fm,:am,:rm,:opid,%1,:sid)")
                     .arg(sale ? 0 : 1),

@@ -1,0 +1,32 @@
+#include "pSearch.h"
+
+QString EscapeLike(const QString &text)
+{
+    QString out;
+    const QString cut = text.left(MaxSearchText);
+    out.reserve(cut.size() + 4);
+    for (const QChar c : cut) {
+        if (c == u'\\' || c == u'%' || c == u'_')
+            out += u'\\';
+        out += c;
+    }
+    return out;
+}
+
+QString ContainsPattern(const QString &text, SearchCase c)
+{
+    const QString e = EscapeLike(c == SearchCase::Upper ? text.toUpper() : text);
+    return u'%' + e + u'%';
+}
+
+QString PrefixPattern(const QString &text, SearchCase c)
+{
+    return EscapeLike(c == SearchCase::Upper ? text.toUpper() : text) + u'%';
+}
+
+QString LikeCondition(const QString &column, const QString &param, SearchCase c)
+{
+    // An escaped text of MaxSearchText characters is at most twice as long, plus the two '%'.
+    const QString col = c == SearchCase::Upper ? QStringLiteral("upper(%1)").arg(column) : column;
+    return QStringLiteral("%1 like cast(:%2 as varchar(400)) escape '\\'").arg(col, param);
+}
