@@ -5,7 +5,7 @@
 #include "SysConfRules.h"
 #include "TestDb.h"
 #include "pClearDB.h"
-#include "pCommandCodes.h"
+#include "pCommandCatalog.h"
 #include "pCommon.h"
 #include "pCompanyInfoSet.h"
 #include "pKernel.h"

@@ -5,6 +5,13 @@
 
 #include <QDialog>
 #include <QFileInfo>
+#include <QLoggingCategory>
+
+// A command that finds no library, export or class does nothing for the operator; the reason
+// goes here, so a misspelt key or class name shows at once in the program's output.
+namespace {
+Q_LOGGING_CATEGORY(lcModules, "vona.modules")
+}
 
 TModuleTable::~TModuleTable()
 {
@@ -53,18 +60,32 @@ QFunctionPointer TModuleTable::Resolve(const QString &key, const char *symbol) c
 QDialog *CreateModuleForm(const QString &key, const QString &className, QWidget *parent)
 {
     TModuleTable &mt = ModuleTable();
-    auto setIntf = reinterpret_cast<SetInterfaceFn>(mt.Resolve(key, "SetInterface"));
-    if (!setIntf)
+    if (!mt.isLoaded(key)) {
+        qCWarning(lcModules).noquote() << (mt.contains(key) ? "the library under" : "no library under") << key
+                                       << (mt.contains(key) ? "did not load; cannot open" : "to open") << className;
         return nullptr;
+    }
+    auto setIntf = reinterpret_cast<SetInterfaceFn>(mt.Resolve(key, "SetInterface"));
+    if (!setIntf) {
+        qCWarning(lcModules).noquote() << "the library under" << key << "has no SetInterface; cannot open" << className;
+        return nullptr;
+    }
     ISysInterface *intf = HostState().SysIntf;
     setIntf(&intf);
     auto getClass = reinterpret_cast<MyGetClassFn>(mt.Resolve(key, "MyGetClass"));
-    if (!getClass)
+    if (!getClass) {
+        qCWarning(lcModules).noquote() << "the library under" << key << "has no MyGetClass; cannot open" << className;
         return nullptr;
+    }
     const QMetaObject *mo = getClass(reinterpret_cast<const char16_t *>(className.utf16()));
-    if (!mo)
+    if (!mo) {
+        qCWarning(lcModules).noquote() << "no form class" << className << "is registered (asked of" << key << ")";
         return nullptr;
-    return CreateForm(mo, parent);
+    }
+    QDialog *form = CreateForm(mo, parent);
+    if (!form)
+        qCWarning(lcModules).noquote() << "the form class" << className << "cannot be created";
+    return form;
 }
 
 void OpenModuleForm(const QString &key, const QString &className, int tag)

@@ -6,6 +6,7 @@
 #include "GridExport.h"
 #include "GridPrint.h"
 #include "MsgBox.h"
+#include "pCommandUI.h"
 #include "pCommonUI.h"
 #include "pDBOperator.h"
 #include "pGoodsEdit.h"
@@ -38,21 +39,20 @@ TGoodsMngFrm::TGoodsMngFrm(QWidget *parent)
     ToolBar = new QToolBar(this);
     ToolBar->setObjectName(QStringLiteral("ToolBar"));
     ToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    auto command = [this](const QString &text, const char *name, int tag) {
-        QAction *a = ToolBar->addAction(text);
-        a->setObjectName(QLatin1StringView(name));
-        if (tag > 0)
-            a->setProperty("Tag", tag);
-        return a;
-    };
-    actAdd = command(QStringLiteral("添加"), "actAdd", 110);
-    actEdit = command(QStringLiteral("修改"), "actEdit", 111);
-    actDelete = command(QStringLiteral("删除"), "actDelete", 112);
+    actAdd = AddToolCommand(ToolBar, {QStringLiteral("添加"), "actAdd", {110}}, [this] { addGoods(); });
+    actEdit = AddToolCommand(ToolBar, {QStringLiteral("修改"), "actEdit", {111}}, [this] { editGoods(); });
+    actDelete = AddToolCommand(ToolBar, {QStringLiteral("删除"), "actDelete", {112}, {}, true}, [this] { deleteGoods(); });
     ToolBar->addSeparator();
-    actExport = command(QStringLiteral("导出"), "actExport", 113);
-    actPrint = command(QStringLiteral("打印"), "actPrint", 114);
+    actExport = AddToolCommand(ToolBar, {QStringLiteral("导出"), "actExport", {113}},
+                               [this] { ExportGrid(this, Grid, ListTitle); });
+    actPrint = AddToolCommand(ToolBar, {QStringLiteral("打印"), "actPrint", {114}}, [this] {
+        TGridPrintOptions options;
+        options.title = ListTitle;
+        options.orientation = QPageLayout::Landscape;
+        PrintPreviewGrid(this, Grid, options);
+    });
     ToolBar->addSeparator();
-    actClose = command(QStringLiteral("关闭窗口"), "actClose", 0);
+    actClose = AddToolCommand(ToolBar, {QStringLiteral("关闭窗口"), "actClose"}, [this] { reject(); });
 
     auto *treeGroup = new QGroupBox(QStringLiteral("商品类别"));
     TV = new QTreeWidget(treeGroup);
@@ -122,17 +122,6 @@ TGoodsMngFrm::TGoodsMngFrm(QWidget *parent)
     top->addWidget(split, 1);
     resize(1000, 620);
 
-    connect(actAdd, &QAction::triggered, this, [this] { addGoods(); });
-    connect(actEdit, &QAction::triggered, this, [this] { editGoods(); });
-    ConnectBusy(actDelete, [this] { deleteGoods(); });
-    connect(actExport, &QAction::triggered, this, [this] { ExportGrid(this, Grid, ListTitle); });
-    connect(actPrint, &QAction::triggered, this, [this] {
-        TGridPrintOptions options;
-        options.title = ListTitle;
-        options.orientation = QPageLayout::Landscape;
-        PrintPreviewGrid(this, Grid, options);
-    });
-    connect(actClose, &QAction::triggered, this, &QDialog::reject);
     connect(btnQuery, &QPushButton::clicked, this, [this] { Query(); });
     connect(edtSearch, &QLineEdit::returnPressed, this, [this] { Query(); });
     connect(edtSearch, &QLineEdit::textEdited, this, [this](const QString &t) {
@@ -150,9 +139,9 @@ TGoodsMngFrm::TGoodsMngFrm(QWidget *parent)
         m_clickedNode = nullptr;
     });
     connect(Grid, &TDataGrid::rowDoubleClicked, this, [this] {
-        // A double click is the edit command, so it needs the same right.
+        // A double click is the edit command, with the same right.
         if (actEdit->isEnabled())
-            editGoods();
+            actEdit->trigger();
     });
 }
 

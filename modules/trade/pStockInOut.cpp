@@ -8,6 +8,7 @@
 #include "PopDBGrid.h"
 #include "Report.h"
 #include "StockRules.h"
+#include "pCommandUI.h"
 #include "pCommonUI.h"
 #include "pDBOperator.h"
 #include "pKernel.h"
@@ -124,24 +125,18 @@ TStockFrm::TStockFrm(QWidget *parent)
     ToolBar = new QToolBar(this);
     ToolBar->setObjectName(QStringLiteral("ToolBar"));
     ToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    auto command = [this](const QString &text, const char *name, const QKeySequence &key = {}) {
-        QAction *a = ToolBar->addAction(text);
-        a->setObjectName(QLatin1StringView(name));
-        if (!key.isEmpty()) {
-            a->setShortcut(key);
-            a->setShortcutContext(Qt::WindowShortcut);
-        }
-        return a;
-    };
-    actAddSupplier = command(QStringLiteral("添加供货商[F8]"), "actAddSupplier", QKeySequence(Qt::Key_F8));
-    actAddGoods = command(QStringLiteral("添加商品[F9]"), "actAddGoods", QKeySequence(Qt::Key_F9));
-    actSave = command(QStringLiteral("保存单据[F5]"), "actSave", QKeySequence(Qt::Key_F5));
+    // Adding a supplier or a goods item here is the same as adding it in its own list: the
+    // operator needs that list's command and its "添加".
+    actAddSupplier = AddToolCommand(ToolBar, {QStringLiteral("添加供货商[F8]"), "actAddSupplier", {105, 110}, Qt::Key_F8},
+                                    [this] { addSupplier(); });
+    actAddGoods = AddToolCommand(ToolBar, {QStringLiteral("添加商品[F9]"), "actAddGoods", {102, 110}, Qt::Key_F9},
+                                 [this] { addGoods(); });
+    actSave = AddToolCommand(ToolBar, {QStringLiteral("保存单据[F5]"), "actSave", {}, Qt::Key_F5});
     ToolBar->addSeparator();
-    actPreview = command(QStringLiteral("预览单据"), "actPreview");
-    actDesign = command(QStringLiteral("设计报表"), "actDesign");
-    actDesign->setProperty("Tag", 217);
+    actPreview = AddToolCommand(ToolBar, {QStringLiteral("预览单据"), "actPreview"});
+    actDesign = AddToolCommand(ToolBar, {QStringLiteral("设计报表"), "actDesign", {217}}, [this] { design(); });
     ToolBar->addSeparator();
-    actClose = command(QStringLiteral("关闭窗口"), "actClose");
+    actClose = AddToolCommand(ToolBar, {QStringLiteral("关闭窗口"), "actClose"});
 
     lblTitle = new QLabel(this);
     lblTitle->setObjectName(QStringLiteral("lblTitle"));
@@ -314,11 +309,8 @@ TStockFrm::TStockFrm(QWidget *parent)
     // Quantities and prices typed into the grid take no minus sign.
     DBGridEh1->view()->viewport()->installEventFilter(this);
 
-    connect(actAddSupplier, &QAction::triggered, this, &TStockFrm::addSupplier);
-    connect(actAddGoods, &QAction::triggered, this, &TStockFrm::addGoods);
     ConnectBusy(actSave, [this] { save(); });
     connect(actPreview, &QAction::triggered, this, &TStockFrm::preview);
-    connect(actDesign, &QAction::triggered, this, &TStockFrm::design);
     connect(actClose, &QAction::triggered, this, &TStockFrm::reject);
     connect(pick, &QAction::triggered, this, &TStockFrm::openPicker);
     connect(btnAdd, &QPushButton::clicked, this, &TStockFrm::addToList);
