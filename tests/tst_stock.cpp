@@ -380,60 +380,6 @@ private slots:
         QVERIFY(p.isVisible());
     }
 
-    // Adding a supplier (F8) or a goods item (F9) from the purchase form needs the rights of
-    // that list and its "添加"; the purchase right alone is not enough, whatever the route.
-    void addSupplierAndGoodsNeedTheirRights_data()
-    {
-        QTest::addColumn<QString>("action");
-        QTest::addColumn<int>("key");
-        QTest::addColumn<QString>("editor");
-        QTest::addColumn<QString>("granted");
-        QTest::addColumn<QString>("refusal");
-        QTest::newRow("F8") << "actAddSupplier" << int(Qt::Key_F8) << "TSupplierEditFrm" << "105"
-                            << "对不起，您没有“添加”的操作权限！";
-        QTest::newRow("F9") << "actAddGoods" << int(Qt::Key_F9) << "TGoodsEditFrm" << "102"
-                            << "对不起，您没有“添加”的操作权限！";
-    }
-
-    void addSupplierAndGoodsNeedTheirRights()
-    {
-        QFETCH(QString, action);
-        QFETCH(int, key);
-        QFETCH(QString, editor);
-        QFETCH(QString, granted);
-        QFETCH(QString, refusal);
-        const QString countRefusals = QStringLiteral("select count(*) from syslog where context starting with :ct");
-        const int before = db().Scalar(countRefusals, QVariantList{QStringLiteral("无权使用")}).toInt();
-        HostState().RightsLoaded = true;
-        HostState().OperRights = {QStringLiteral("201"), granted};
-        {
-            auto f = openForm(1);
-            auto *a = f->findChild<QAction *>(action);
-            QVERIFY(a);
-            QVERIFY(!a->isEnabled());
-            BoxAnswerer boxes(QMessageBox::Ok);
-            QTest::keyClick(f.get(), Qt::Key(key)); // a disabled command takes no key
-            QVERIFY(boxes.seen.isEmpty());
-            a->setEnabled(true);
-            a->trigger();
-            QCOMPARE(boxes.seen, QStringList{refusal});
-        }
-        QCOMPARE(db().Scalar(countRefusals, QVariantList{QStringLiteral("无权使用")}).toInt(), before + 1);
-
-        // with the add right too the editor is asked for (no master-data library in this test)
-        HostState().OperRights << QStringLiteral("110");
-        {
-            auto f = openForm(1);
-            auto *a = f->findChild<QAction *>(action);
-            QVERIFY(a->isEnabled());
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("基础资料.*") + editor));
-            QTest::keyClick(f.get(), Qt::Key(key));
-        }
-        QCOMPARE(db().Scalar(countRefusals, QVariantList{QStringLiteral("无权使用")}).toInt(), before + 1);
-        HostState().RightsLoaded = false;
-        HostState().OperRights.clear();
-    }
-
     // The picker appends into the purchase form: price from the unit, quantity 1, base
     // quantity by the unit's rate, the amount, and the same unit twice gives two lines.
     void pickerIntoForm()
@@ -700,6 +646,60 @@ private slots:
         QCOMPARE(saved[1].left(10), saved[0].left(10));
         QCOMPARE(saved[1].right(3).toInt(), saved[0].right(3).toInt() + 1);
         QCOMPARE(db().Scalar(QStringLiteral("select StorageCount from GoodsStorageInfo where storageid='001' and goodsid='G002'")).toDouble(), 9.0);
+    }
+
+    // Adding a supplier (F8) or a goods item (F9) from the purchase form needs the rights of
+    // that list and its "添加"; the purchase right alone is not enough, whatever the route.
+    void addSupplierAndGoodsNeedTheirRights_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<QString>("granted");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("F8") << "actAddSupplier" << int(Qt::Key_F8) << "TSupplierEditFrm" << "105"
+                            << "对不起，您没有“添加”的操作权限！";
+        QTest::newRow("F9") << "actAddGoods" << int(Qt::Key_F9) << "TGoodsEditFrm" << "102"
+                            << "对不起，您没有“添加”的操作权限！";
+    }
+
+    void addSupplierAndGoodsNeedTheirRights()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, key);
+        QFETCH(QString, editor);
+        QFETCH(QString, granted);
+        QFETCH(QString, refusal);
+        const QString countRefusals = QStringLiteral("select count(*) from syslog where context starting with :ct");
+        const int before = db().Scalar(countRefusals, QVariantList{QStringLiteral("无权使用")}).toInt();
+        HostState().RightsLoaded = true;
+        HostState().OperRights = {QStringLiteral("201"), granted};
+        {
+            auto f = openForm(1);
+            auto *a = f->findChild<QAction *>(action);
+            QVERIFY(a);
+            QVERIFY(!a->isEnabled());
+            BoxAnswerer boxes(QMessageBox::Ok);
+            QTest::keyClick(f.get(), Qt::Key(key)); // a disabled command takes no key
+            QVERIFY(boxes.seen.isEmpty());
+            a->setEnabled(true);
+            a->trigger();
+            QCOMPARE(boxes.seen, QStringList{refusal});
+        }
+        QCOMPARE(db().Scalar(countRefusals, QVariantList{QStringLiteral("无权使用")}).toInt(), before + 1);
+
+        // with the add right too the editor is asked for (no master-data library in this test)
+        HostState().OperRights << QStringLiteral("110");
+        {
+            auto f = openForm(1);
+            auto *a = f->findChild<QAction *>(action);
+            QVERIFY(a->isEnabled());
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("基础资料.*") + editor));
+            QTest::keyClick(f.get(), Qt::Key(key));
+        }
+        QCOMPARE(db().Scalar(countRefusals, QVariantList{QStringLiteral("无权使用")}).toInt(), before + 1);
+        HostState().RightsLoaded = false;
+        HostState().OperRights.clear();
     }
 };
 
