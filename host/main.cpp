@@ -1,5 +1,6 @@
 // Entry of the host program: one instance, splash, settings, formats, database, module
 // libraries, hidden main window, login, then the message loop.
+#include "DateFormats.h"
 #include "MsgBox.h"
 #include "SafeApp.h"
 #include "pDBOperator.h"
@@ -88,6 +89,7 @@ void quitOnSignals()
 void fixFormats()
 {
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    FixDateTimeFormats(QCoreApplication::instance());
 }
 
 } // namespace

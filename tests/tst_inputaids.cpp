@@ -1,5 +1,6 @@
 // Busy lock on command buttons, the drop-down pick list and the perpetual calendar.
 #include "BusyLock.h"
+#include "DateFormats.h"
 #include "DatePad.h"
 #include "LookupCombo.h"
 #include "PopDBGrid.h"
@@ -8,6 +9,8 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCompleter>
+#include <QDateEdit>
+#include <QTimeEdit>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -97,6 +100,7 @@ private slots:
 
     void lookupComboFindsByNumberOrName_data();
     void lookupComboFindsByNumberOrName();
+    void dateBoxesUseFixedLayouts();
 };
 
 // A second click while the handler waits in a nested event loop (a message box, a progress
@@ -485,6 +489,30 @@ void TestInputAids::lookupComboFindsByNumberOrName()
     QCOMPARE(box.currentText(), QStringLiteral("供货商一"));
     box.setCurrentKey(QStringLiteral("999"));
     QCOMPARE(box.currentKey(), QString());
+}
+
+// Once the formats are fixed no date box falls back to the Chinese locale's "yyyy/M/d"; a box that
+// chose its own layout keeps it.
+void TestInputAids::dateBoxesUseFixedLayouts()
+{
+    const QLocale keep;
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    FixDateTimeFormats(QCoreApplication::instance());
+    QDateEdit date;
+    QTimeEdit time;
+    QDateTimeEdit both;
+    QDateEdit own;
+    own.setDisplayFormat(QStringLiteral("yyyy年MM月"));
+    for (QWidget *w : {static_cast<QWidget *>(&date), static_cast<QWidget *>(&time),
+                       static_cast<QWidget *>(&both), static_cast<QWidget *>(&own)})
+        w->ensurePolished();
+    QCOMPARE(date.displayFormat(), QStringLiteral("yyyy-MM-dd"));
+    QCOMPARE(time.displayFormat(), QStringLiteral("HH:mm:ss"));
+    QCOMPARE(both.displayFormat(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    QCOMPARE(own.displayFormat(), QStringLiteral("yyyy年MM月"));
+    date.setDate(QDate(2026, 3, 5));
+    QCOMPARE(date.text(), QStringLiteral("2026-03-05"));
+    QLocale::setDefault(keep);
 }
 
 QTEST_MAIN(TestInputAids)
