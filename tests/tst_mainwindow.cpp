@@ -7,6 +7,7 @@
 #include "pMainFrm.h"
 #include "pMainPages.h"
 #include "pModuleTable.h"
+#include "pSplash.h"
 #include "pSysConfCls.h"
 #include "pVonaEvents.h"
 
@@ -20,6 +21,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QStatusBar>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QTextBrowser>
@@ -599,6 +601,24 @@ private slots:
         QVERIFY(calc);
         QCOMPARE(QApplication::topLevelWidgets().size(), before + 1);
         calc->close();
+    }
+
+    // The splash is not kept above other programs and keeps moving while start-up work runs.
+    void splashAnimatesDuringWork()
+    {
+        TAnimationSplashForm splash;
+        QVERIFY(!(splash.windowFlags() & Qt::WindowStaysOnTopHint));
+        splash.StartSplash();
+        const int before = splash.frame();
+        int ticks = 0;
+        QObject counter;
+        QTimer probe;
+        connect(&probe, &QTimer::timeout, &counter, [&] { ++ticks; });
+        probe.start(TAnimationSplashForm::TickMs);
+        splash.RunWhileAnimating([] { QThread::msleep(300); });
+        QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
+        QVERIFY(splash.frame() != before);
+        splash.close();
     }
 
     void exitIsLogged()
