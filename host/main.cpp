@@ -1,5 +1,6 @@
 // Entry of the host program: one instance, splash, settings, formats, database, module
 // libraries, hidden main window, login, then the message loop.
+#include "DateFormats.h"
 #include "MsgBox.h"
 #include "SafeApp.h"
 #include "pDBOperator.h"
@@ -16,6 +17,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
 #include <QSocketNotifier>
 #include <csignal>
 #include <pthread.h>
@@ -72,6 +75,7 @@ void quitOnSignals()
 void fixFormats()
 {
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    FixDateTimeFormats(QCoreApplication::instance());
 }
 
 } // namespace
@@ -118,6 +122,11 @@ int main(int argc, char *argv[])
 
         for (const TModuleLibrary &m : ModuleLibraries()) {
             splash.SetText(m.Progress);
+            // The slow part of a load (reading and linking the library) happens on a worker
+            // thread while the splash keeps moving; the table's own load then finds it in memory.
+            const QString local = AppPath() + m.File + QStringLiteral(".so");
+            if (QFileInfo::exists(local))
+                splash.RunWhileAnimating([local] { QLibrary(local).load(); });
             ModuleTable().Load(m.Key, m.File);
         }
 
