@@ -6,6 +6,7 @@
 #include "MsgBox.h"
 #include "pCommonUI.h"
 #include "pDBOperator.h"
+#include "pFormGuard.h"
 #include "pGoodsCategoryEdit.h"
 #include "pKernel.h"
 
@@ -134,11 +135,9 @@ TGoodsCatagoryMngFrm::TGoodsCatagoryMngFrm(QWidget *parent)
 void TGoodsCatagoryMngFrm::FormShow()
 {
     ApplyOperRights(this);
-    try {
+    GuardSlot(this, [&] {
         LoadData();
-    } catch (const DbError &e) {
-        ShowError(this, e.message());
-    }
+    });
     TreeView1->setFocus();
 }
 

@@ -7,6 +7,7 @@
 #include "MsgBox.h"
 #include "pDBOperator.h"
 #include "pCommonUI.h"
+#include "pFormGuard.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -82,11 +83,9 @@ void TPartnerListFrm::setupList(const QString &caption, const QString &keyField,
 void TPartnerListFrm::FormShow()
 {
     ApplyOperRights(this);
-    try {
+    GuardSlot(this, [&] {
         LoadData();
-    } catch (const DbError &e) {
-        ShowError(this, e.message());
-    }
+    });
     DBGrid->setFocus();
 }
 

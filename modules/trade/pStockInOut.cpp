@@ -10,9 +10,12 @@
 #include "StockRules.h"
 #include "pCommonUI.h"
 #include "pDBOperator.h"
+#include "pFormGuard.h"
 #include "pKernel.h"
+#include "pModuleForms.h"
 #include "pModuleTable.h"
 #include "pSelGoods.h"
+#include "pWorkContext.h"
 
 #include <QAction>
 #include <QApplication>
@@ -329,12 +332,10 @@ TStockFrm::TStockFrm(QWidget *parent)
     txtGoodsName->installEventFilter(this);
     cneAmount->installEventFilter(this);
 
-    try {
+    GuardSlot(this, [&] {
         loadSuppliers();
         loadStaff();
-    } catch (const DbError &e) {
-        ShowError(this, e.message());
-    }
+    });
 }
 
 TStockFrm::~TStockFrm() = default;
@@ -374,16 +375,14 @@ void TStockFrm::FormShow()
         const QSignalBlocker block(dtpDate);
         dtpDate->setDate(QDate::currentDate());
     }
-    try {
+    GuardSlot(this, [&] {
         const QString sup = DefaultSupplierID(DBOperator());
         for (int i = 0; i < FSuppliers.count(); ++i)
             if (FSuppliers.text(i, QStringLiteral("supplierid")) == sup && !sup.isEmpty())
                 DBL_Supplier->setCurrentIndex(i);
         const int st = DBL_Staff->findData(DefaultStaffID(DBOperator()));
         DBL_Staff->setCurrentIndex(st);
-    } catch (const DbError &e) {
-        ShowError(this, e.message());
-    }
+    });
     newCode();
     txtGoodsName->setFocus();
 }
@@ -391,7 +390,7 @@ void TStockFrm::FormShow()
 void TStockFrm::loadSuppliers()
 {
     const QString keep = supplierID();
-    FSuppliers = DBOperator().Query(QStringLiteral("select * from SupplierInfo order by supplierid"));
+    FSuppliers = LoadPurchaseSuppliers(DBOperator());
     const QSignalBlocker block(DBL_Supplier);
     DBL_Supplier->clear();
     for (int i = 0; i < FSuppliers.count(); ++i) {
@@ -405,7 +404,7 @@ void TStockFrm::loadSuppliers()
 
 void TStockFrm::loadStaff()
 {
-    const RowSet rs = DBOperator().Query(QStringLiteral("select * from StaffInfo where isstop=0 order by staffid"));
+    const RowSet rs = LoadActiveStaff(DBOperator());
     DBL_Staff->clear();
     for (int i = 0; i < rs.count(); ++i)
         DBL_Staff->addItem(rs.text(i, QStringLiteral("staffname")), rs.text(i, QStringLiteral("staffid")));
@@ -415,16 +414,11 @@ void TStockFrm::loadStaff()
 void TStockFrm::newCode()
 {
     // The serial counts today's documents, whatever date the document carries.
-    try {
+    txtNo->clear();
+    GuardSlot(this, [&] {
         txtNo->setText(NewTransCode(DBOperator(), Tag() == 1 ? QStringLiteral("CG") : QStringLiteral("CT"),
-                                    QDate::currentDate()));
-    } catch (const CodeRangeError &e) {
-        txtNo->clear();
-        ShowError(this, e.message());
-    } catch (const DbError &e) {
-        txtNo->clear();
-        ShowError(this, e.message());
-    }
+                                    QDate::currentDate(), CurrentWorkContext().LocalFlag));
+    });
 }
 
 QString TStockFrm::supplierID() const
@@ -475,12 +469,8 @@ void TStockFrm::lookupGoods()
         return;
     }
     RowSet rs;
-    try {
-        rs = LookupGoods(DBOperator(), text, StockLookupLimit, ShopID());
-    } catch (const DbError &e) {
-        ShowError(this, e.message());
+    if (!GuardSlot(this, [&] { rs = LookupGoods(DBOperator(), text, StockLookupLimit, ShopID()); }))
         return;
-    }
     if (rs.isEmpty()) {
         ShowInfo(this, QStringLiteral("查无此记录！"));
         return;
@@ -497,12 +487,8 @@ void TStockFrm::lookupGoods()
 void TStockFrm::takeGoods(const RowSet &rows, int row)
 {
     const QString gid = rows.text(row, QStringLiteral("goodsid"));
-    try {
-        FUnits = DBOperator().Query(QStringLiteral("select * from goodsunitdetail  where goodsid=:gid order by ID"), {gid});
-    } catch (const DbError &e) {
-        ShowError(this, e.message());
+    if (!GuardSlot(this, [&] { FUnits = GoodsUnitRows(DBOperator(), gid); }))
         return;
-    }
     FGoodsCost = Money::fromVariant(rows.value(row, QStringLiteral("costprice")));
     txtGoodsID->setText(gid);
     txtGoodsName->setText(rows.text(row, QStringLiteral("goodsname")));
@@ -637,11 +623,7 @@ void TStockFrm::openPicker()
 void TStockFrm::addSupplier()
 {
     OpenModuleForm(QStringLiteral("基础资料"), QStringLiteral("TSupplierEditFrm"), 0);
-    try {
-        loadSuppliers();
-    } catch (const DbError &e) {
-        ShowError(this, e.message());
-    }
+    GuardSlot(this, [&] { loadSuppliers(); });
 }
 
 void TStockFrm::addGoods()
@@ -651,21 +633,21 @@ void TStockFrm::addGoods()
 
 void TStockFrm::save()
 {
-    TStockCheck check = ValidateStockDoc(supplierID(), staffID(), 1);
-    if (check.ok()) {
+    std::optional<TRefusal> refused = ValidateStockDoc(supplierID(), staffID(), 1);
+    if (!refused) {
         // A line still being edited in the grid is posted first; rows without goods go.
         if (QWidget *f = QApplication::focusWidget(); f && DBGridEh1->isAncestorOf(f) && f != DBGridEh1->view())
             DBGridEh1->view()->setFocus();
         for (int r = MemTableEh1->recordCount() - 1; r >= 0; --r)
             if (MemTableEh1->text(r, F_GoodsID).trimmed().isEmpty())
                 MemTableEh1->deleteRow(r);
-        check = ValidateStockDoc(supplierID(), staffID(), MemTableEh1->recordCount());
+        refused = ValidateStockDoc(supplierID(), staffID(), MemTableEh1->recordCount());
     }
-    if (!check.ok()) {
-        ShowError(this, check.Message);
-        if (check.Field == TStockField::Supplier)
+    if (refused) {
+        ShowError(this, refused->message);
+        if (refused->field == QStringLiteral("Supplier"))
             DBL_Supplier->setFocus();
-        else if (check.Field == TStockField::Staff)
+        else if (refused->field == QStringLiteral("Staff"))
             DBL_Staff->setFocus();
         return;
     }
@@ -677,17 +659,14 @@ void TStockFrm::save()
 
     const QString sup = supplierID();
     Money balance;
-    try {
-        // Another workstation may have taken this code meanwhile; a fresh one avoids a refusal.
-        if (txtNo->text().isEmpty() || TransCodeTaken(DBOperator(), txtNo->text()))
-            newCode();
-        // The prepayment as it stands now, not as it stood when the list was loaded.
-        balance = Money::fromVariant(DBOperator().Scalar(
-            QStringLiteral("select balance from supplierinfo where supplierid=:s"), {sup}));
-    } catch (const DbError &e) {
-        ShowError(this, e.message());
+    if (!GuardSlot(this, [&] {
+            // Another workstation may have taken this code meanwhile; a fresh one avoids a refusal.
+            if (txtNo->text().isEmpty() || TransCodeTaken(DBOperator(), txtNo->text()))
+                newCode();
+            // The prepayment as it stands now, not as it stood when the list was loaded.
+            balance = SupplierBalance(DBOperator(), sup);
+        }))
         return;
-    }
     if (txtNo->text().isEmpty())
         return;
 
@@ -735,7 +714,7 @@ bool TStockFrm::fillReport(TReport &report) const
     report.SetVariable(QStringLiteral("开单日期"), dtpDate->date().toString(QStringLiteral("yyyy-MM-dd")));
     report.SetVariable(QStringLiteral("备注信息"), txtRemark->text().trimmed());
     try {
-        report.SetCompanyInfo(DBOperator().Query(QStringLiteral("select * from companyinfo")));
+        report.SetCompanyInfo(CompanyInfoRows(DBOperator()));
     } catch (const DbError &) {
     }
     return true;
