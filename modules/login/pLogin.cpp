@@ -37,7 +37,7 @@ protected:
         f.setBold(true);
         p.setFont(f);
         p.setPen(Qt::white);
-        p.drawText(rect().adjusted(24, 0, -24, 0), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("超市管理系统"));
+        p.drawText(rect().adjusted(24, 0, -24, 0), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("朗鸥商超管理系统"));
     }
 };
 
@@ -167,7 +167,7 @@ void TLoginFrm::login()
         FLoginID = r.operID;
         FLoginName = r.operName;
         FIsDefOper = r.isDef;
-        SaveRememberedLogin(CheckBox1->isChecked(), FLoginID, CheckBox2->isChecked(), txtPsw->text());
+        SaveRememberedLogin(CheckBox1->isChecked(), FLoginID, CheckBox2->isChecked(), txtPsw->text().trimmed());
         accept();
     });
 }
