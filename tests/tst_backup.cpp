@@ -16,6 +16,10 @@
 #include <QUuid>
 #include <QtTest>
 
+#include <cstdio>
+#include <future>
+#include <unistd.h>
+
 namespace {
 
 QByteArray readAll(const QString &path)
@@ -80,12 +84,19 @@ class TestBackup : public QObject {
     std::unique_ptr<TestDb> t;
     std::unique_ptr<QTemporaryDir> work;
     QString fbk; // a backup of t, made by the first test
+    int stdinWriter = -1;
 
     QString workPath(const QString &name) const { return work->filePath(name); }
 
 private slots:
     void initTestCase()
     {
+        // Standard input is a pipe that never answers, as a terminal nobody types into: anything
+        // that waits on it hangs the test (and is caught by the watchdog of the restore below).
+        int fds[2];
+        QVERIFY(::pipe(fds) == 0);
+        QVERIFY(::dup2(fds[0], STDIN_FILENO) == STDIN_FILENO);
+        stdinWriter = fds[1];
         t = std::make_unique<TestDb>();
         work = std::make_unique<QTemporaryDir>(TestTempRoot() + QStringLiteral("/backup-XXXXXX"));
         QVERIFY(work->isValid());
@@ -156,8 +167,16 @@ private slots:
         QCOMPARE(QString::fromUtf8(readAll(PendingRestoreMarker(appPath))).trimmed(), QFileInfo(restored).fileName());
 
         QString kept;
-        QCOMPARE(ApplyPendingRestore(appPath, &kept), TRestoreApply::Applied);
+        QString from;
+        QCOMPARE(ApplyPendingRestore(appPath, &kept, &from), TRestoreApply::Applied);
         QVERIFY(QFileInfo(kept).fileName().startsWith(QStringLiteral("vona.before-restore-")));
+        QCOMPARE(from, QFileInfo(fbk).absoluteFilePath());
+        // What the start tells the operator names both files and what is lost.
+        const QString told = RestoreAppliedText(from, kept);
+        QVERIFY(told.contains(QDir::toNativeSeparators(from)));
+        QVERIFY(told.contains(QDir::toNativeSeparators(kept)));
+        QVERIFY(told.contains(QStringLiteral("备份之后所做的业务不在恢复的数据中")));
+        QVERIFY(RestoreQuestion(fbk).contains(QStringLiteral("不在备份中")));
         QCOMPARE(readAll(kept), QByteArray("the live database"));
         QVERIFY(!QFileInfo::exists(restored));
         QVERIFY(!QFileInfo::exists(PendingRestoreMarker(appPath)));
@@ -169,6 +188,92 @@ private slots:
         }
         QString msg;
         QCOMPARE(ApplyPendingRestore(appPath, &msg), TRestoreApply::Nothing);
+    }
+
+    // A backup with its end cut off (a copy stopped early, a full stick) is refused, however
+    // much of it the engine manages to read; the live database and the pending marker stay.
+    void cutBackupIsNeverRestored_data()
+    {
+        QTest::addColumn<double>("kept");
+        QTest::newRow("last 0.1 % cut") << 0.999;
+        QTest::newRow("last tenth cut") << 0.9;
+        QTest::newRow("cut in half") << 0.5;
+    }
+    void cutBackupIsNeverRestored()
+    {
+        QFETCH(double, kept);
+        QVERIFY(!fbk.isEmpty());
+        const QByteArray whole = readAll(fbk);
+        QTemporaryDir app(TestTempRoot() + QStringLiteral("/app-XXXXXX"));
+        const QString appPath = app.path() + u'/';
+        const QString live = appPath + QStringLiteral("data/vona.fdb");
+        QVERIFY(writeFile(live, "the live database"));
+        const QString cut = appPath + QStringLiteral("cut.fbk");
+        QVERIFY(writeFile(cut, whole.left(qsizetype(double(whole.size()) * kept))));
+
+        auto restore = std::async(std::launch::async, [&] {
+            try {
+                RestoreForNextStart(appPath, cut);
+            } catch (const DbError &e) {
+                return e.message();
+            }
+            return QString();
+        });
+        if (restore.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+            std::fprintf(stderr, "FAIL: the restore of a cut backup waits (on standard input?)\n");
+            std::_Exit(1);
+        }
+        const QString error = restore.get();
+        QVERIFY2(!error.isEmpty(), "a cut backup passed for a good one");
+        QCOMPARE(readAll(live), QByteArray("the live database"));
+        QVERIFY(!QFileInfo::exists(PendingRestoreMarker(appPath)));
+        QCOMPARE(QDir(appPath + QStringLiteral("data")).entryList({QStringLiteral("*.fdb")}, QDir::Files),
+                 QStringList{QStringLiteral("vona.fdb")});
+    }
+
+    // The check behind every restore compares the file with the schema the program creates:
+    // an inactive index or a missing constraint is found, whatever rows the file holds.
+    void checkFindsSchemaDamage_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("intact") << QString();
+        QTest::newRow("an inactive index") << QStringLiteral("inactive");
+        QTest::newRow("a primary key dropped") << QStringLiteral("nopk");
+        QTest::newRow("a NOT NULL dropped") << QStringLiteral("nonull");
+    }
+    void checkFindsSchemaDamage()
+    {
+        QFETCH(QString, damage);
+        QVERIFY(!fbk.isEmpty());
+        const QString copy = workPath(QStringLiteral("damage-%1.fdb").arg(QTest::currentDataTag()).replace(u' ', u'-'));
+        RestoreDatabase(fbk, copy);
+        {
+            OpenedDb d(copy);
+            const auto oneName = [&d](const QString &sql) {
+                const QString name = d.db.Scalar(sql).toString().trimmed();
+                return name;
+            };
+            if (damage == u"inactive") {
+                const QString idx = oneName(QStringLiteral(
+                    "select first 1 i.rdb$index_name from rdb$indices i where coalesce(i.rdb$system_flag,0)=0 "
+                    "and not exists(select 1 from rdb$relation_constraints c where c.rdb$index_name=i.rdb$index_name)"));
+                QVERIFY(!idx.isEmpty());
+                d.db.Exec(QStringLiteral("alter index %1 inactive").arg(idx));
+            } else if (damage == u"nopk") {
+                const QString pk = oneName(QStringLiteral(
+                    "select first 1 c.rdb$constraint_name from rdb$relation_constraints c "
+                    "where c.rdb$constraint_type='PRIMARY KEY' and c.rdb$relation_name='SYSLOG'"));
+                QVERIFY(!pk.isEmpty());
+                d.db.Exec(QStringLiteral("alter table syslog drop constraint %1").arg(pk));
+            } else if (damage == u"nonull") {
+                d.db.Exec(QStringLiteral("alter table goodsunitdetail alter guincode drop not null"));
+            }
+        }
+        if (damage.isEmpty()) {
+            QCOMPARE(CheckRestoredDatabase(copy), 3);
+            return;
+        }
+        QVERIFY_THROWS_EXCEPTION(DbError, CheckRestoredDatabase(copy));
     }
 
     void badMarkerLeavesLiveAlone_data()

@@ -9,14 +9,20 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <QMutex>
 #include <QSaveFile>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QStringList>
 #include <QThread>
+#include <optional>
+#include <QTemporaryDir>
 #include <QUuid>
 
+#include <fcntl.h>
 #include <ibase.h>
+#include <unistd.h>
 
 namespace {
 
@@ -84,10 +90,45 @@ void waitForThreads(const QSet<QString> &ids)
         QThread::msleep(5);
 }
 
+// The engine's restore asks for the next volume of a backup that ends early, and as a service it
+// reads the answer from the process's own standard input: a restore started from a terminal or
+// a pipe would wait there for ever. While one runs, standard input is the empty /dev/null, so
+// the question is answered at once with nothing and the restore ends in an error.
+class NoStdin {
+public:
+    NoStdin()
+    {
+        s_lock.lock();
+        m_saved = ::dup(STDIN_FILENO);
+        const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (null >= 0) {
+            ::dup2(null, STDIN_FILENO);
+            ::close(null);
+        }
+    }
+    ~NoStdin()
+    {
+        if (m_saved >= 0) {
+            ::dup2(m_saved, STDIN_FILENO);
+            ::close(m_saved);
+        } else {
+            ::close(STDIN_FILENO);
+        }
+        s_lock.unlock();
+    }
+    NoStdin(const NoStdin &) = delete;
+    NoStdin &operator=(const NoStdin &) = delete;
+
+private:
+    static inline QMutex s_lock;
+    int m_saved = -1;
+};
+
 // Runs one services-manager action to its end, passing its output lines on. Throws DbError
 // with the engine's message when it cannot be started or ends in an error.
 void runService(const ParamBlock &request, const QString &what, const TBackupProgress &progress)
 {
+    const NoStdin noStdin;
     ISC_STATUS_ARRAY status;
     isc_svc_handle svc = 0;
 
@@ -151,6 +192,125 @@ void runService(const ParamBlock &request, const QString &what, const TBackupPro
 
     if (!error.isEmpty())
         throw DbError(QStringLiteral("%1失败：%2").arg(what, error));
+}
+
+void closeConnection(const QString &conn)
+{
+    {
+        QSqlDatabase d = QSqlDatabase::database(conn, false);
+        if (d.isValid())
+            d.close();
+    }
+    QSqlDatabase::removeDatabase(conn);
+}
+
+// The constraints and indexes of a database as texts that do not depend on the names the
+// engine generated for them, each with how often it occurs; indexes only when active.
+struct TSchemaShape {
+    QMap<QString, int> items;
+    QStringList inactive;
+};
+
+TSchemaShape readShape(TDBOperator &db)
+{
+    TSchemaShape shape;
+    QMap<QString, QStringList> fields;
+    const RowSet segs = db.Query(QStringLiteral(
+        "select trim(rdb$index_name), trim(rdb$field_name) from rdb$index_segments order by 1, rdb$field_position"));
+    for (const auto &r : segs.rows)
+        fields[r[0].toString()] << r[1].toString();
+
+    QMap<QString, QString> indexText; // index name -> relation(fields)
+    const RowSet idx = db.Query(QStringLiteral(
+        "select trim(rdb$index_name), trim(rdb$relation_name), coalesce(rdb$unique_flag,0), "
+        "coalesce(rdb$index_type,0), coalesce(rdb$index_inactive,0), trim(rdb$foreign_key), "
+        "coalesce(rdb$expression_source,'') from rdb$indices where coalesce(rdb$system_flag,0)=0"));
+    for (const auto &r : idx.rows)
+        indexText[r[0].toString()] = r[1].toString() + u'(' + fields.value(r[0].toString()).join(u',') + u')';
+    for (const auto &r : idx.rows) {
+        const QString name = r[0].toString();
+        QString text = QStringLiteral("index %1 unique=%2 desc=%3").arg(indexText[name], r[2].toString(), r[3].toString());
+        if (!r[5].toString().isEmpty())
+            text += QStringLiteral(" refers %1").arg(indexText.value(r[5].toString()));
+        if (!r[6].toString().isEmpty())
+            text += QStringLiteral(" on %1").arg(r[6].toString().simplified());
+        if (r[4].toInt() != 0)
+            shape.inactive << name;
+        else
+            ++shape.items[text];
+    }
+
+    const RowSet cons = db.Query(QStringLiteral(
+        "select trim(c.rdb$constraint_type), trim(c.rdb$relation_name), trim(c.rdb$index_name), "
+        "trim(cc.rdb$trigger_name) from rdb$relation_constraints c "
+        "left join rdb$check_constraints cc on cc.rdb$constraint_name=c.rdb$constraint_name "
+        "and c.rdb$constraint_type='NOT NULL'"));
+    for (const auto &r : cons.rows) {
+        const QString type = r[0].toString();
+        QString text = QStringLiteral("constraint %1 on %2").arg(type, r[1].toString());
+        if (type == u"NOT NULL")
+            text += u'.' + r[3].toString();
+        else if (!r[2].toString().isEmpty())
+            text += u' ' + indexText.value(r[2].toString());
+        ++shape.items[text];
+    }
+    return shape;
+}
+
+TSchemaShape shapeOf(const QString &dbPath)
+{
+    const QString conn = QStringLiteral("vona-shape-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QString error;
+    TSchemaShape shape;
+    try {
+        OpenDatabase(conn, dbPath);
+        TDBOperator db;
+        db.setConnectionName(conn);
+        shape = readShape(db);
+    } catch (const DbError &e) {
+        error = e.message();
+    }
+    closeConnection(conn);
+    if (!error.isEmpty())
+        throw DbError(error);
+    return shape;
+}
+
+// The shape of the schema this program creates, made once per process in a scratch database.
+const TSchemaShape &referenceShape()
+{
+    static QMutex lock;
+    static std::optional<TSchemaShape> shape;
+    QMutexLocker locker(&lock);
+    if (!shape) {
+        QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/vona-schema-XXXXXX"));
+        if (!dir.isValid())
+            throw DbError(QStringLiteral("无法在临时文件夹 %1 中建立对照数据库").arg(QDir::tempPath()));
+        const QString path = dir.filePath(QStringLiteral("reference.fdb"));
+        CreateDatabase(path, QUuid::createUuid().toString(QUuid::WithoutBraces));
+        shape = shapeOf(path);
+    }
+    return *shape;
+}
+
+// Throws DbError naming what the database at `dbPath` lacks against the schema: a backup whose
+// end is missing restores its rows but not the constraints and indexes that come last.
+void checkShape(const QString &dbPath)
+{
+    const TSchemaShape &want = referenceShape();
+    const TSchemaShape have = shapeOf(dbPath);
+    QStringList missing;
+    for (auto it = want.items.cbegin(); it != want.items.cend(); ++it)
+        if (have.items.value(it.key()) < it.value())
+            missing << it.key();
+    if (!have.inactive.isEmpty())
+        missing << QStringLiteral("inactive indexes %1").arg(have.inactive.join(u','));
+    if (missing.isEmpty())
+        return;
+    const QString some = QStringList(missing.mid(0, 3)).join(QStringLiteral("; "));
+    throw DbError(QStringLiteral("恢复后的数据库不完整（缺少%1项约束或索引，如 %2），备份文件可能已损坏")
+                      .arg(missing.size())
+                      .arg(some));
 }
 
 QString stamp()
@@ -239,6 +399,14 @@ void RestoreDatabase(const QString &fbkPath, const QString &newDbPath, const TBa
     }
     if (!QFileInfo(target).isFile())
         throw DbError(QStringLiteral("数据库恢复失败：没有生成数据库文件 %1").arg(target));
+    // The engine may report success for a backup whose end is missing: only a file with every
+    // constraint and index of the schema in force is a restored database.
+    try {
+        checkShape(target);
+    } catch (const DbError &e) {
+        QFile::remove(target);
+        throw DbError(QStringLiteral("数据库恢复失败：%1").arg(e.message()));
+    }
 }
 
 int CheckRestoredDatabase(const QString &dbPath)
@@ -254,14 +422,10 @@ int CheckRestoredDatabase(const QString &dbPath)
     } catch (const DbError &e) {
         error = e.message();
     }
-    {
-        QSqlDatabase d = QSqlDatabase::database(conn, false);
-        if (d.isValid())
-            d.close();
-    }
-    QSqlDatabase::removeDatabase(conn);
+    closeConnection(conn);
     if (!error.isEmpty())
         throw DbError(QStringLiteral("恢复后的数据库无法读取：%1").arg(error));
+    checkShape(QFileInfo(dbPath).absoluteFilePath());
     if (count <= 0)
         throw DbError(QStringLiteral("恢复后的数据库中没有操作员，无法登录"));
     return count;
@@ -281,7 +445,10 @@ QString RestoreForNextStart(const QString &appPath, const QString &fbkPath, cons
         CheckRestoredDatabase(target);
         QSaveFile marker(PendingRestoreMarker(appPath));
         if (!marker.open(QIODevice::WriteOnly)
-            || marker.write(QFileInfo(target).fileName().toUtf8() + '\n') < 0 || !marker.commit())
+            || marker.write(QFileInfo(target).fileName().toUtf8() + '\n'
+                            + QFileInfo(fbkPath).absoluteFilePath().toUtf8() + '\n')
+                   < 0
+            || !marker.commit())
             throw DbError(QStringLiteral("无法写入恢复标记 %1").arg(marker.fileName()));
     } catch (...) {
         QFile::remove(target);
@@ -290,7 +457,7 @@ QString RestoreForNextStart(const QString &appPath, const QString &fbkPath, cons
     return target;
 }
 
-TRestoreApply ApplyPendingRestore(const QString &appPath, QString *message)
+TRestoreApply ApplyPendingRestore(const QString &appPath, QString *message, QString *backup)
 {
     const auto fail = [message](const QString &why) {
         if (message)
@@ -303,7 +470,10 @@ TRestoreApply ApplyPendingRestore(const QString &appPath, QString *message)
         return TRestoreApply::Nothing;
     if (!marker.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("无法读取恢复标记 %1").arg(markerPath));
-    const QString name = QString::fromUtf8(marker.readAll()).section(u'\n', 0, 0).trimmed();
+    const QString content = QString::fromUtf8(marker.readAll());
+    const QString name = content.section(u'\n', 0, 0).trimmed();
+    if (backup)
+        *backup = content.section(u'\n', 1, 1).trimmed();
     marker.close();
 
     const QString dir = dataDir(appPath);
@@ -337,4 +507,23 @@ TRestoreApply ApplyPendingRestore(const QString &appPath, QString *message)
     if (message)
         *message = kept;
     return TRestoreApply::Applied;
+}
+
+QString RestoreAppliedText(const QString &backup, const QString &kept)
+{
+    QString text = QStringLiteral("已启用恢复的数据库");
+    if (!backup.isEmpty())
+        text += QStringLiteral("（备份文件：%1）").arg(QDir::toNativeSeparators(backup));
+    text += QStringLiteral("。");
+    if (!kept.isEmpty())
+        text += QStringLiteral("\n原来的数据库文件保留为：%1").arg(QDir::toNativeSeparators(kept));
+    text += QStringLiteral("\n备份之后所做的业务不在恢复的数据中。");
+    return text;
+}
+
+QString RestoreQuestion(const QString &backup)
+{
+    return QStringLiteral("将从备份文件 %1 恢复数据库。\n备份之后所做的业务（单据、资料的增改等）不在备份中，恢复后将不再出现。\n"
+                          "恢复的数据库在下次启动程序时生效，当前数据库文件会保留。确定要恢复吗？")
+        .arg(QDir::toNativeSeparators(QFileInfo(backup).absoluteFilePath()));
 }

@@ -14,15 +14,20 @@ using TBackupProgress = std::function<void(const QString &line)>;
 void BackupDatabase(const QString &dbPath, const QString &fbkPath, const TBackupProgress &progress = {});
 
 // Restores the backup `fbkPath` into the new database file `newDbPath`, refusing an existing
-// file. A half-made file is removed. Throws DbError on failure.
+// file. The restore succeeds only when the engine reports success and the new file has every
+// constraint and index of the schema this program creates, all active (a backup cut short
+// restores rows without them). It never waits on standard input. A half-made or incomplete
+// file is removed. Throws DbError on failure.
 void RestoreDatabase(const QString &fbkPath, const QString &newDbPath, const TBackupProgress &progress = {});
 
-// Opens `dbPath` on a connection of its own and counts the operators. Throws DbError when it
-// cannot be read or holds no operator (nobody could log in to it).
+// Opens `dbPath` on a connection of its own, compares its constraints and indexes with the
+// schema and counts the operators. Throws DbError when it cannot be read, lacks any of them or
+// holds no operator (nobody could log in to it).
 int CheckRestoredDatabase(const QString &dbPath);
 
 // The marker that asks the next start to use a restored database: `appPath`/data/restore.pending,
-// holding the file name (in the same folder) of the restored database.
+// holding the file name (in the same folder) of the restored database on its first line and
+// the backup it was restored from on the second.
 QString PendingRestoreMarker(const QString &appPath);
 
 // Restores `fbkPath` into `appPath`/data/vona.restored-YYYYMMDDHHMMSS.fdb, checks it and marks
@@ -39,5 +44,14 @@ enum class TRestoreApply {
 // Run at start, before the database is opened and while no other copy of the program runs:
 // when a restore is pending, renames data/vona.fdb to vona.before-restore-YYYYMMDDHHMMSS.fdb
 // (kept), the restored file to data/vona.fdb, and removes the marker. `message` receives the
-// kept file's path (Applied) or the reason (Failed). Never throws.
-TRestoreApply ApplyPendingRestore(const QString &appPath, QString *message = nullptr);
+// kept file's path (Applied) or the reason (Failed); `backup` the backup file the restore was
+// made from, as the marker names it (empty for a marker of an older version). Never throws.
+TRestoreApply ApplyPendingRestore(const QString &appPath, QString *message = nullptr, QString *backup = nullptr);
+
+// What the program tells the operator once a pending restore was applied: the backup it came
+// from, where the former database was kept, and that later work is not in it.
+QString RestoreAppliedText(const QString &backup, const QString &kept);
+
+// The question asked before a restore: it names the backup and warns that work done after it
+// will not be in the restored data.
+QString RestoreQuestion(const QString &backup);

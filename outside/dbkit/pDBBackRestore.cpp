@@ -170,7 +170,7 @@ void TfrmDBBackRestore::start()
         m_edFile->setFocus();
         return;
     }
-    if (!AskYesNo(this, QStringLiteral("恢复数据库将在下次启动程序时生效，当前数据库文件会保留。确定要恢复吗？")))
+    if (!AskYesNo(this, RestoreQuestion(file)))
         return;
     if (runRestore(file))
         ShowInfo(this, QStringLiteral("数据库已恢复，将在下次启动程序时生效。"));
