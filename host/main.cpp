@@ -8,6 +8,7 @@
 #include "pDM.h"
 #include "pDbConfig.h"
 #include "pHostLogin.h"
+#include "pInstanceLock.h"
 #include "pKernel.h"
 #include "pCommandCatalog.h"
 #include "pMainFrm.h"
@@ -26,7 +27,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <QLocale>
-#include <QLockFile>
 #include <cstdio>
 
 namespace {
@@ -83,13 +83,15 @@ void fixFormats()
 int main(int argc, char *argv[])
 {
     blockQuitSignals();
-    // Only one copy runs: a second one ends at once, silently.
-    QLockFile instanceLock(QDir::tempPath() + QStringLiteral("/VONA.lock"));
-    instanceLock.setStaleLockTime(0);
-    if (!instanceLock.tryLock(0))
-        return 0;
-
     TSafeApplication app(argc, argv);
+    // Only one copy runs: a second one says so and ends, instead of vanishing without a word.
+    const TInstanceLock instanceLock;
+    if (instanceLock.heldByOther()) {
+        std::fprintf(stderr, "vona: the program is already running (%s)\n", qPrintable(instanceLock.path()));
+        ShowInfo(nullptr, QStringLiteral("系统已经在运行，请使用已经打开的窗口。"));
+        return 0;
+    }
+
     int rc = 0;
     try {
         TAnimationSplashForm splash;
@@ -107,14 +109,26 @@ int main(int argc, char *argv[])
 
         // A restore chosen in the last run takes effect now, before the database opens.
         QString restoreNote;
-        if (ApplyPendingRestore(AppPath(), &restoreNote) == TRestoreApply::Failed)
+        QString pendingBackup;
+        switch (ApplyPendingRestore(AppPath(), &restoreNote, &pendingBackup)) {
+        case TRestoreApply::Failed:
             ShowWarning(nullptr, QStringLiteral("数据库恢复没有完成，继续使用当前数据库。\n%1").arg(restoreNote));
+            break;
+        case TRestoreApply::Applied:
+            ShowInfo(nullptr, RestoreAppliedText(pendingBackup, restoreNote));
+            break;
+        case TRestoreApply::Nothing:
+            break;
+        }
 
         splash.SetText(QStringLiteral("正在连接数据库......"));
         if (!dm.ConnectDB()) {
-            // No window and no message box, but tell whoever started us why.
+            // Said on standard error for whoever started us, and in a box for the desktop user.
             std::fprintf(stderr, "vona: cannot open database %s: %s\n", qPrintable(LocalDatabasePath()),
                          qPrintable(dm.lastError()));
+            splash.CloseSplash(0);
+            ShowError(nullptr, QStringLiteral("无法打开数据库文件：\n%1\n原因：%2")
+                                   .arg(QDir::toNativeSeparators(LocalDatabasePath()), dm.lastError()));
             return 1;
         }
         DBOperator().setConnectionName(dm.GetDBConnection());

@@ -39,13 +39,29 @@ bool TDM::ConnectDB()
         loaddbcfg();
         const QString path = LocalDatabasePath();
         // The engine would happily create nothing here, but say plainly what is missing.
-        if (!QFileInfo::exists(path)) {
-            m_lastError = QStringLiteral("database file not found");
+        const QFileInfo file(path);
+        if (!file.exists()) {
+            m_lastError = QStringLiteral("数据库文件不存在");
+            return false;
+        }
+        if (!file.isFile() || !file.isReadable()) {
+            m_lastError = QStringLiteral("没有读取该文件的权限，或它不是文件");
             return false;
         }
         if (QSqlDatabase::contains(ConnectionName))
             QSqlDatabase::database(ConnectionName, false).close();
         OpenDatabase(ConnectionName, path);
+        // A damaged file may still attach; reading what the login reads finds it now rather
+        // than at the login.
+        try {
+            TDBOperator db;
+            db.setConnectionName(ConnectionName);
+            db.Scalar(QStringLiteral("select count(*) from operinfo"));
+        } catch (const DbError &e) {
+            QSqlDatabase::database(ConnectionName, false).close();
+            m_lastError = QStringLiteral("数据库文件已损坏或不完整：%1").arg(e.message());
+            return false;
+        }
         return true;
     } catch (const DbError &e) {
         m_lastError = e.message();

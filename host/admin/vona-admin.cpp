@@ -2,6 +2,7 @@
 #include "pBackup.h"
 #include "pDBOperator.h"
 #include "pDbConfig.h"
+#include "pInstanceLock.h"
 #include "pKernel.h"
 #include "pPassword.h"
 #include "pSchema.h"
@@ -9,7 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QLockFile>
+#include <QFile>
 #include <QStringList>
 #include <cstdio>
 
@@ -18,10 +19,12 @@ namespace {
 int usage()
 {
     std::fprintf(stderr,
-                 "usage: vona-admin create [--admin-password PASSWORD] [--database FILE]\n"
+                 "usage: vona-admin create [--admin-password PASSWORD | --admin-password-stdin] [--database FILE]\n"
                  "       vona-admin backup FILE\n"
                  "       vona-admin restore FILE\n"
-                 "  create   makes data/vona.fdb under the program folder (never overwrites a file)\n"
+                 "  create   makes data/vona.fdb under the program folder (never overwrites a file);\n"
+                 "           --admin-password-stdin reads the administrator's password from the\n"
+                 "           first line of standard input, keeping it off the command line\n"
                  "  backup   writes a backup of data/vona.fdb to FILE (.fbk); while the program runs it\n"
                  "           holds the database, so back up from its menu then\n"
                  "  restore  restores FILE into a new database file and uses it from the next start;\n"
@@ -30,18 +33,40 @@ int usage()
     return 2;
 }
 
+// The first line of standard input without its line end; empty when there is none.
+QString readPasswordLine()
+{
+    QFile in;
+    if (!in.open(stdin, QIODevice::ReadOnly))
+        return {};
+    QByteArray line = in.readLine();
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    return QString::fromUtf8(line);
+}
+
 int create(const QStringList &args)
 {
     QString password;
     QString path = LocalDatabasePath();
     bool generated = false;
+    bool fromStdin = false;
     for (int i = 0; i < args.size(); ++i) {
-        if (args[i] == QStringLiteral("--admin-password") && i + 1 < args.size())
+        if (args[i] == QStringLiteral("--admin-password") && i + 1 < args.size() && !fromStdin)
             password = args[++i];
+        else if (args[i] == QStringLiteral("--admin-password-stdin") && password.isNull())
+            fromStdin = true;
         else if (args[i] == QStringLiteral("--database") && i + 1 < args.size())
             path = args[++i];
         else
             return usage();
+    }
+    if (fromStdin) {
+        password = readPasswordLine();
+        if (password.isEmpty()) {
+            std::fprintf(stderr, "vona-admin: no password on standard input; nothing was created.\n");
+            return 1;
+        }
     }
     if (password.isNull()) {
         password = RandomPassword();
@@ -66,9 +91,7 @@ int create(const QStringList &args)
 
 bool programRunning()
 {
-    QLockFile instanceLock(QDir::tempPath() + QStringLiteral("/VONA.lock"));
-    instanceLock.setStaleLockTime(0);
-    return !instanceLock.tryLock(0);
+    return TInstanceLock().heldByOther();
 }
 
 int backup(const QStringList &args)
@@ -93,9 +116,10 @@ int restore(const QStringList &args)
     if (args.size() != 1)
         return usage();
     // Held to the end, so that the program cannot start while the files are swapped.
-    QLockFile instanceLock(QDir::tempPath() + QStringLiteral("/VONA.lock"));
-    instanceLock.setStaleLockTime(0);
-    const bool running = !instanceLock.tryLock(0);
+    const TInstanceLock instanceLock;
+    const bool running = instanceLock.heldByOther();
+    std::printf("Restoring %s: work done after this backup was made will not be in the restored data.\n",
+                qPrintable(QFileInfo(args[0]).absoluteFilePath()));
     QString restored;
     try {
         restored = RestoreForNextStart(AppPath(), args[0]);

@@ -3,15 +3,36 @@
 source "$(dirname "$0")/lib.sh" "$1"
 start_display
 
-# Without a database the program ends at once: no window, one line on standard error.
-rc=0
-timeout 30 "$VONA_DIR/vona" 2>"$WORK/err.txt" || rc=$?
-[ "$rc" = 1 ] || fail "no database: exit code $rc"
-grep -q "data/vona.fdb" "$WORK/err.txt" || fail "no database: stderr does not name the file: $(cat "$WORK/err.txt")"
-[ "$(count_windows 'vona|朗鸥|系统')" = 0 ] || fail "no database: a window stayed open"
-pass "no database: ends without a window and says why"
+# answer_hint LABEL: waits for the "系统提示" box, closes it with Enter.
+answer_hint() {
+  local box
+  box=$(wait_window "系统提示" 30) || fail "$1: no 系统提示 box appeared"
+  xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus --sync "$box"
+  sleep 0.3
+  xdotool key Return
+}
 
-"$VONA_DIR/vona-admin" create --admin-password e2e-secret >/dev/null || fail "vona-admin create"
+# Without a database, or with a file that is no database, the program says so in a box (and
+# on standard error, naming the file) and ends with no other window.
+for case in missing damaged; do
+  [ "$case" = damaged ] && head -c 300000 /dev/urandom >"$APP/data/vona.fdb"
+  "$VONA_DIR/vona" 2>"$WORK/err.txt" &
+  VONA_PID=$!
+  answer_hint "$case database"
+  wait_exit "$VONA_PID" 30
+  rc=$EXIT_RC
+  VONA_PID=""
+  [ "$rc" = 1 ] || fail "$case database: exit code $rc"
+  grep -q "data/vona.fdb" "$WORK/err.txt" || fail "$case database: stderr does not name the file: $(cat "$WORK/err.txt")"
+  [ "$(count_windows 'vona|朗鸥|系统')" = 0 ] || fail "$case database: a window stayed open"
+  pass "$case database: a 系统提示 box and a line on stderr say why"
+done
+rm -f "$APP/data/vona.fdb"
+
+# The administrator's password comes on standard input, never on the command line.
+printf 'e2e-secret\n' | "$VONA_DIR/vona-admin" create --admin-password-stdin >"$WORK/create.out" ||
+  fail "vona-admin create --admin-password-stdin: $(cat "$WORK/create.out")"
+! grep -q "e2e-secret" "$WORK/create.out" || fail "vona-admin create printed the password it was given"
 [ -f "$APP/data/vona.fdb" ] || fail "vona-admin did not write data/vona.fdb"
 printf '[setup]\nSysExitIdx=1\nDBBackDirectory=%s\n' "$APP/dbbak" >"$APP/setup.ini"
 
@@ -20,12 +41,15 @@ VONA_PID=$!
 login=$(wait_window "系统登录" 60) || fail "the login window did not appear: $(cat "$WORK/vona.err")"
 pass "start-up reaches the login window"
 
-# A second copy ends silently while the first runs.
-rc=0
-timeout 30 "$VONA_DIR/vona" || rc=$?
+# A second copy says the program is running and ends while the first runs on.
+"$VONA_DIR/vona" 2>/dev/null &
+SECOND_PID=$!
+answer_hint "second instance"
+wait_exit "$SECOND_PID" 30
+rc=$EXIT_RC
 [ "$rc" = 0 ] || fail "second instance: exit code $rc"
 [ "$(count_windows '^系统登录$')" = 1 ] || fail "second instance opened a window"
-pass "a second instance ends silently"
+pass "a second instance says the program is running"
 
 # Log in with the keyboard alone.
 xdotool windowactivate --sync "$login" 2>/dev/null || xdotool windowfocus --sync "$login"
@@ -105,9 +129,13 @@ VONA_PID=""
 pass "the exit backup restores into a database that opens"
 
 # A termination signal ends the program in order instead of hanging in the database engine.
-"$VONA_DIR/vona" 2>>"$WORK/vona.err" &
+# The temporary folder is unusable this time (a file stands in its place): that is no sign of
+# another copy, so the program starts.
+: >"$WORK/not-a-folder"
+TMPDIR=$WORK/not-a-folder "$VONA_DIR/vona" 2>>"$WORK/vona.err" &
 VONA_PID=$!
-wait_window "系统登录" 60 >/dev/null || fail "the login window did not appear the second time"
+wait_window "系统登录" 60 >/dev/null || fail "with an unusable temporary folder the login window did not appear"
+pass "an unusable temporary folder is not taken for another copy"
 kill -TERM "$VONA_PID"
 wait_exit "$VONA_PID" 30
 rc=$EXIT_RC
