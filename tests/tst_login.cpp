@@ -45,6 +45,14 @@ public:
 
 // Answers every message box that comes up: notes "icon|title|text" and presses its button.
 // The shared answerer, noting boxes the way these checks compare them.
+// A machine without a keyring service.
+class NoKeeper : public TPasswordKeeper {
+public:
+    std::optional<QString> read() override { return std::nullopt; }
+    bool write(const QString &) override { return false; }
+    void remove() override {}
+};
+
 class BoxCatcher : public BoxAnswerer {
 public:
     BoxCatcher() : BoxAnswerer(QMessageBox::Ok, IconTitleText) {}
@@ -76,6 +84,10 @@ private slots:
     void loginDialog();
     void loginDialogRefusals();
     void loginDialogRemembers();
+    void throttleWaits_data();
+    void throttleWaits();
+    void failedLoginsLoggedAndSlowed();
+    void rememberWithoutKeyringSaysSo();
     void lockScreen();
     void lockScreenOfRemovedOperator();
     void passwordForm();
@@ -357,6 +369,98 @@ void TstLogin::loginDialogRemembers()
     const TRememberedLogin kept = LoadRememberedLogin();
     QCOMPARE(kept.operID, std::nullopt);
     QCOMPARE(kept.password, std::nullopt);
+}
+
+void TstLogin::throttleWaits_data()
+{
+    QTest::addColumn<int>("failures");
+    QTest::addColumn<qint64>("sinceLastMs");
+    QTest::addColumn<int>("wait");
+    QTest::newRow("four in a row go on at once") << 4 << qint64(0) << 0;
+    QTest::newRow("the fifth makes the next wait") << 5 << qint64(0) << TLoginThrottle::WaitSeconds;
+    QTest::newRow("rounded up") << 5 << qint64(3500) << 2;
+    QTest::newRow("waited long enough") << 5 << qint64(TLoginThrottle::WaitSeconds * 1000) << 0;
+    QTest::newRow("still waits after more") << 9 << qint64(100) << TLoginThrottle::WaitSeconds;
+}
+
+void TstLogin::throttleWaits()
+{
+    QFETCH(int, failures);
+    QFETCH(qint64, sinceLastMs);
+    QFETCH(int, wait);
+    TLoginThrottle t;
+    const qint64 start = 1'000'000;
+    for (int i = 0; i < failures; ++i)
+        t.failed(start + i);
+    const qint64 last = start + failures - 1;
+    QCOMPARE(t.secondsToWait(last + sinceLastMs), wait);
+    t.succeeded();
+    QCOMPARE(t.secondsToWait(last + sinceLastMs), 0);
+}
+
+void TstLogin::failedLoginsLoggedAndSlowed()
+{
+    LoginThrottle().succeeded();
+    BoxCatcher boxes;
+    const auto failures = [this](const QString &id) {
+        return m_t->db()
+            .Scalar(QStringLiteral("select count(*) from syslog where operid=:id and context starting with :tx"),
+                    {id, QStringLiteral("登录失败")})
+            .toInt();
+    };
+    const int wrongBefore = failures(QStringLiteral("001"));
+    const int unknownBefore = failures(QStringLiteral("999"));
+    TLoginFrm f;
+    QVERIFY(showActive(f));
+    auto *id = child<QLineEdit>(f, "txtOperID");
+    auto *psw = child<QLineEdit>(f, "txtPsw");
+    const auto attempt = [&](const QString &who, const QString &password) {
+        QVERIFY(showActive(f));
+        id->clear();
+        QTest::keyClicks(id, who);
+        QTest::keyClick(id, Qt::Key_Return);
+        psw->clear();
+        QTest::keyClicks(psw, password);
+        QTest::keyClick(psw, Qt::Key_Return);
+    };
+    attempt(QStringLiteral("999"), QStringLiteral("admin"));
+    for (int i = 0; i < TLoginThrottle::FreeTries - 1; ++i)
+        attempt(QStringLiteral("001"), QStringLiteral("guess%1").arg(i));
+    QCOMPARE(failures(QStringLiteral("001")), wrongBefore + TLoginThrottle::FreeTries - 1);
+    QCOMPARE(failures(QStringLiteral("999")), unknownBefore + 1);
+    QCOMPARE(boxes.seen.size(), TLoginThrottle::FreeTries);
+
+    // The next try, even with the right password, waits; it is not checked, so not logged.
+    boxes.seen.clear();
+    attempt(QStringLiteral("001"), QStringLiteral("admin"));
+    QCOMPARE(boxes.seen.size(), 1);
+    QVERIFY2(boxes.seen.first().startsWith(QStringLiteral("warning|系统提示|登录失败次数过多")), qPrintable(boxes.seen.first()));
+    QVERIFY(f.isVisible());
+    QCOMPARE(f.result(), int(QDialog::Rejected));
+    QCOMPARE(failures(QStringLiteral("001")), wrongBefore + TLoginThrottle::FreeTries - 1);
+    LoginThrottle().succeeded();
+}
+
+void TstLogin::rememberWithoutKeyringSaysSo()
+{
+    LoginThrottle().succeeded();
+    NoKeeper none;
+    SetPasswordKeeper(&none);
+    BoxCatcher boxes;
+    {
+        TLoginFrm f;
+        QVERIFY(showActive(f));
+        QTest::keyClicks(child<QLineEdit>(f, "txtOperID"), QStringLiteral("001"));
+        QTest::keyClick(child<QLineEdit>(f, "txtOperID"), Qt::Key_Return);
+        QTest::keyClicks(child<QLineEdit>(f, "txtPsw"), QStringLiteral("admin"));
+        child<QCheckBox>(f, "CheckBox2")->setChecked(true);
+        QTest::mouseClick(child<QPushButton>(f, "Button1"), Qt::LeftButton);
+        QCOMPARE(f.result(), int(QDialog::Accepted));
+    }
+    SetPasswordKeeper(&m_keeper);
+    QCOMPARE(boxes.seen,
+             QStringList{QStringLiteral("warning|系统提示|本机没有可用的密钥环，无法记住密码，下次登录时请重新输入。")});
+    QCOMPARE(LoadRememberedLogin().password, std::nullopt);
 }
 
 void TstLogin::lockScreen()

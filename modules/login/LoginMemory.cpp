@@ -82,7 +82,7 @@ TRememberedLogin LoadRememberedLogin()
     return r;
 }
 
-void SaveRememberedLogin(bool keepOperID, const QString &operID, bool keepPassword, const QString &password)
+bool SaveRememberedLogin(bool keepOperID, const QString &operID, bool keepPassword, const QString &password)
 {
     const auto s = loginSettings();
     if (keepOperID)
@@ -91,9 +91,10 @@ void SaveRememberedLogin(bool keepOperID, const QString &operID, bool keepPasswo
         s->remove(KeyOperID);
     if (keepPassword && PasswordKeeper().write(password)) {
         s->setValue(KeyPasswordKept, true);
-    } else {
-        if (s->value(KeyPasswordKept).toBool())
-            PasswordKeeper().remove();
-        s->remove(KeyPasswordKept);
+        return true;
     }
+    if (s->value(KeyPasswordKept).toBool())
+        PasswordKeeper().remove();
+    s->remove(KeyPasswordKept);
+    return !keepPassword;
 }

@@ -26,5 +26,6 @@ struct TRememberedLogin {
 };
 
 TRememberedLogin LoadRememberedLogin();
-// Writes what the ticked boxes ask for and forgets the rest.
-void SaveRememberedLogin(bool keepOperID, const QString &operID, bool keepPassword, const QString &password);
+// Writes what the ticked boxes ask for and forgets the rest. False when the password was to be
+// kept but could not be (no keyring on this machine): it is then not remembered.
+bool SaveRememberedLogin(bool keepOperID, const QString &operID, bool keepPassword, const QString &password);

@@ -5,6 +5,8 @@
 #include "pDBOperator.h"
 #include "pPassword.h"
 
+#include <QElapsedTimer>
+
 std::optional<TOperRow> FindOperator(TDBOperator &db, const QString &operID)
 {
     const RowSet rs = db.Query(QStringLiteral("select * from operinfo where operid=:p1"), SqlArgs{{"p1", operID.trimmed()}});
@@ -22,11 +24,14 @@ LoginResult CheckLogin(TDBOperator &db, const QString &operID, const QString &pa
 {
     LoginResult res;
     const std::optional<TOperRow> row = FindOperator(db, operID);
-    if (!row)
+    if (!row) {
+        RecordFailedLogin(db, operID, res.status);
         return res;
+    }
     bool legacy = false;
     if (!VerifyPassword(row->psw, password, &legacy)) {
         res.status = LoginStatus::WrongPassword;
+        RecordFailedLogin(db, row->operID, res.status);
         return res;
     }
     if (legacy)
@@ -37,6 +42,47 @@ LoginResult CheckLogin(TDBOperator &db, const QString &operID, const QString &pa
     res.operName = row->operName.trimmed();
     res.isDef = row->isDef;
     return res;
+}
+
+void RecordFailedLogin(TDBOperator &db, const QString &operID, LoginStatus status)
+{
+    if (status == LoginStatus::Ok)
+        return;
+    // The identifier is whatever was typed: kept to the column's width, the rest is no use.
+    const QString id = operID.trimmed().left(30);
+    WriteSysLog(db, id,
+                status == LoginStatus::WrongPassword ? QStringLiteral("登录失败：操作员密码不正确")
+                                                     : QStringLiteral("登录失败：操作员编号不存在（%1）").arg(id.left(20)));
+}
+
+int TLoginThrottle::secondsToWait(qint64 nowMs) const
+{
+    if (m_failures < FreeTries)
+        return 0;
+    const qint64 left = m_lastFailureMs + qint64(WaitSeconds) * 1000 - nowMs;
+    return left > 0 ? int((left + 999) / 1000) : 0;
+}
+
+void TLoginThrottle::failed(qint64 nowMs)
+{
+    ++m_failures;
+    m_lastFailureMs = nowMs;
+}
+
+qint64 LoginClockMs()
+{
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return clock.elapsed();
+}
+
+TLoginThrottle &LoginThrottle()
+{
+    static TLoginThrottle throttle;
+    return throttle;
 }
 
 bool CheckUnlock(const QString &storedPsw, const QString &typed)

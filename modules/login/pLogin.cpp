@@ -149,9 +149,22 @@ void TLoginFrm::login()
     } unlock{Button1};
 
     GuardSlot(this, [&] {
-        const LoginResult r = txtOperName->text().trimmed().isEmpty()
-                                  ? LoginResult{}
-                                  : CheckLogin(DBOperator(), txtOperID->text(), txtPsw->text());
+        // Guessing passwords is slowed down: after a run of failures each try waits a little.
+        const int wait = LoginThrottle().secondsToWait(LoginClockMs());
+        if (wait > 0) {
+            ShowWarning(this, QStringLiteral("登录失败次数过多，请等待 %1 秒后再试！").arg(wait));
+            txtPsw->setFocus();
+            return;
+        }
+        LoginResult r;
+        if (txtOperName->text().trimmed().isEmpty())
+            RecordFailedLogin(DBOperator(), txtOperID->text(), r.status);
+        else
+            r = CheckLogin(DBOperator(), txtOperID->text(), txtPsw->text());
+        if (r.status == LoginStatus::Ok)
+            LoginThrottle().succeeded();
+        else
+            LoginThrottle().failed(LoginClockMs());
         if (r.status == LoginStatus::UnknownOperator) {
             txtOperName->clear();
             ShowError(this, QStringLiteral("请输入正确的操作员编号！"));
@@ -167,7 +180,8 @@ void TLoginFrm::login()
         FLoginID = r.operID;
         FLoginName = r.operName;
         FIsDefOper = r.isDef;
-        SaveRememberedLogin(CheckBox1->isChecked(), FLoginID, CheckBox2->isChecked(), txtPsw->text().trimmed());
+        if (!SaveRememberedLogin(CheckBox1->isChecked(), FLoginID, CheckBox2->isChecked(), txtPsw->text().trimmed()))
+            ShowWarning(this, QStringLiteral("本机没有可用的密钥环，无法记住密码，下次登录时请重新输入。"));
         accept();
     });
 }
