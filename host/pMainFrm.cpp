@@ -14,6 +14,7 @@
 #include "pHostLogin.h"
 #include "pKernel.h"
 #include "pMainPages.h"
+#include "pModuleForms.h"
 #include "pModuleTable.h"
 #include "pSysConfCls.h"
 #include "pVonaEvents.h"
@@ -333,10 +334,7 @@ QString TForm1::companyName() const
     try {
         if (DBOperator().connectionName().isEmpty())
             return {};
-        return DBOperator()
-            .Scalar(QStringLiteral("select companyname from companyinfo where id=1"))
-            .toString()
-            .trimmed();
+        return CompanyName(DBOperator());
     } catch (...) {
         return {};
     }

@@ -4,6 +4,7 @@
 #include "TestDb.h"
 #include "pDM.h"
 #include "pKernel.h"
+#include "pModuleForms.h"
 #include "pModuleTable.h"
 #include "pSchema.h"
 

@@ -7,6 +7,7 @@
 #include "GridModel.h"
 #include "Money.h"
 #include "MoneyEdit.h"
+#include "MoneyTest.h"
 #include "NumberEdit.h"
 #include "PopDBGrid.h"
 #include "StockRules.h"
@@ -43,32 +44,12 @@ char *toString(const Money &m)
 
 namespace {
 
-Money M(const char *text)
-{
-    return Money::fromString(QString::fromLatin1(text));
-}
-
 // Answers every message box that comes up: notes its text and presses its first button
 // (or Yes/No as told).
-class BoxCatcher {
+// The shared answerer, noting boxes the way these checks compare them.
+class BoxCatcher : public BoxAnswerer {
 public:
-    explicit BoxCatcher(bool yes = true)
-    {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this, yes] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible())
-                return;
-            seen << box->windowTitle() + u'|' + box->text();
-            QAbstractButton *b = box->button(yes ? QMessageBox::Yes : QMessageBox::No);
-            (b ? b : box->buttons().constFirst())->click();
-        });
-        m_timer.start();
-    }
-    QStringList seen;
-
-private:
-    QTimer m_timer;
+    explicit BoxCatcher(bool yes = true) : BoxAnswerer(yes, TitleText) {}
 };
 
 
@@ -157,12 +138,7 @@ class TestStock : public QObject {
 private slots:
     void initTestCase()
     {
-        const QString app = TestTempRoot() + QStringLiteral("/stock-app");
-        QDir(app).removeRecursively();
-        QDir().mkpath(app + QStringLiteral("/report"));
-        for (const QString &f : QDir(QStringLiteral(VONA_SOURCE_DIR "/report")).entryList({QStringLiteral("*.htm")}))
-            QFile::copy(QStringLiteral(VONA_SOURCE_DIR "/report/") + f, app + QStringLiteral("/report/") + f);
-        qputenv("VONA_APPPATH", app.toLocal8Bit());
+        MakeTestProgramFolder(QStringLiteral("stock-app"));
 
         t = std::make_unique<TestDb>();
         DBOperator().setConnectionName(t->connectionName());
@@ -284,7 +260,7 @@ private slots:
         QFETCH(QString, staff);
         QFETCH(int, lines);
         QFETCH(QString, message);
-        QCOMPARE(ValidateStockDoc(supplier, staff, lines).Message, message);
+        QCOMPARE(ValidateStockDoc(supplier, staff, lines).value_or(TRefusal{}).message, message);
     }
 
     void numbers()

@@ -8,6 +8,7 @@
 #include "pCommandUI.h"
 #include "pCommonUI.h"
 #include "pDBOperator.h"
+#include "pFormGuard.h"
 
 #include <QAction>
 #include <QToolBar>
@@ -74,11 +75,9 @@ QString TCodeListMngFrm::currentKey() const
 void TCodeListMngFrm::LoadData()
 {
     // A failing query is reported here: it must not escape a show event or a click handler.
-    try {
+    GuardSlot(this, [&] {
         ListUi::Reload(DBGrid, FKeyField, [this] { return queryRows(); });
-    } catch (const DbError &e) {
-        ShowError(this, e.message());
-    }
+    });
 }
 
 void TCodeListMngFrm::openEditor(int mode, const QString &key)

@@ -7,6 +7,7 @@
 #include "pCommandUI.h"
 #include "pCommonUI.h"
 #include "pDBOperator.h"
+#include "pFormGuard.h"
 #include "pGoodsCategoryEdit.h"
 #include "pKernel.h"
 
@@ -122,11 +123,9 @@ TGoodsCatagoryMngFrm::TGoodsCatagoryMngFrm(QWidget *parent)
 void TGoodsCatagoryMngFrm::FormShow()
 {
     ApplyOperRights(this);
-    try {
+    GuardSlot(this, [&] {
         LoadData();
-    } catch (const DbError &e) {
-        ShowError(this, e.message());
-    }
+    });
     TreeView1->setFocus();
 }
 

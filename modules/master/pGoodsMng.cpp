@@ -9,6 +9,7 @@
 #include "pCommandUI.h"
 #include "pCommonUI.h"
 #include "pDBOperator.h"
+#include "pFormGuard.h"
 #include "pGoodsEdit.h"
 #include "pKernel.h"
 
@@ -156,11 +157,9 @@ void TGoodsMngFrm::FormShow()
 void TGoodsMngFrm::fillTree()
 {
     TV->clear();
-    try {
+    GuardSlot(this, [&] {
         LoadCategoryRows(DBOperator());
-    } catch (const DbError &e) {
-        ShowError(this, e.message());
-    }
+    });
     m_root = new QTreeWidgetItem(TV, {QStringLiteral("所有类别")});
     FillCategoryTree(QStringLiteral("0"), m_root);
     m_root->setExpanded(true);
@@ -187,13 +186,11 @@ void TGoodsMngFrm::LoadData(const QString &value, const QString &categoryFilter)
 {
     const QString current = currentGoodsID();
     RowSet rows;
-    try {
+    if (!GuardSlot(this, [&] {
         rows = SearchGoods(DBOperator(), value, categoryFilter,
                            static_cast<TGoodsState>(qBound(0, cmbState->currentIndex(), 2)));
-    } catch (const DbError &e) {
-        ShowError(this, e.message());
+    }))
         return;
-    }
     Grid->setRowSet(rows);
     if (!current.isEmpty()) {
         const int row = Grid->model()->findRow(QStringLiteral("goodsid"), current);
@@ -233,7 +230,7 @@ void TGoodsMngFrm::deleteGoods()
     const QString id = currentGoodsID();
     if (id.isEmpty())
         return;
-    try {
+    GuardSlot(this, [&] {
         if (!CanDeleteGoods(DBOperator(), id)) {
             ShowError(this, QStringLiteral("该商品已经发生业务记录，不能删除！"));
             return;
@@ -241,9 +238,6 @@ void TGoodsMngFrm::deleteGoods()
         if (!AskYesNo(this, QStringLiteral("确定删除选择记录吗？")))
             return;
         DeleteGoods(DBOperator(), id);
-    } catch (const DbError &e) {
-        ShowError(this, e.message());
-        return;
-    }
-    Query();
+        Query();
+    });
 }

@@ -8,6 +8,7 @@
 #include "pDBOperator.h"
 #include "pCommandUI.h"
 #include "pCommonUI.h"
+#include "pFormGuard.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -61,11 +62,9 @@ void TPartnerListFrm::setupList(const QString &caption, const QString &keyField,
 void TPartnerListFrm::FormShow()
 {
     ApplyOperRights(this);
-    try {
+    GuardSlot(this, [&] {
         LoadData();
-    } catch (const DbError &e) {
-        ShowError(this, e.message());
-    }
+    });
     DBGrid->setFocus();
 }
 

@@ -11,9 +11,12 @@
 #include "pCommandUI.h"
 #include "pCommonUI.h"
 #include "pDBOperator.h"
+#include "pFormGuard.h"
 #include "pKernel.h"
+#include "pModuleForms.h"
 #include "pModuleTable.h"
 #include "pSelGoods.h"
+#include "pWorkContext.h"
 
 #include <QAction>
 #include <QApplication>
@@ -319,12 +322,10 @@ TStockFrm::TStockFrm(QWidget *parent)
     txtGoodsName->installEventFilter(this);
     cneAmount->installEventFilter(this);
 
-    try {
+    GuardSlot(this, [&] {
         loadSuppliers();
         loadStaff();
-    } catch (const DbError &e) {
-        ShowError(this, e.message());
-    }
+    });
 }
 
 TStockFrm::~TStockFrm() = default;
@@ -364,12 +365,10 @@ void TStockFrm::FormShow()
         const QSignalBlocker block(dtpDate);
         dtpDate->setDate(QDate::currentDate());
     }
-    try {
+    GuardSlot(this, [&] {
         DBL_Supplier->setCurrentKey(DefaultSupplierID(DBOperator()));
         DBL_Staff->setCurrentKey(DefaultStaffID(DBOperator()));
-    } catch (const DbError &e) {
-        ShowError(this, e.message());
-    }
+    });
     newCode();
     txtGoodsName->setFocus();
 }
@@ -377,7 +376,7 @@ void TStockFrm::FormShow()
 void TStockFrm::loadSuppliers()
 {
     const QString keep = supplierID();
-    FSuppliers = DBOperator().Query(QStringLiteral("select * from SupplierInfo order by supplierid"));
+    FSuppliers = LoadPurchaseSuppliers(DBOperator());
     QList<std::pair<QString, QString>> rows;
     for (int i = 0; i < FSuppliers.count(); ++i)
         rows.append({FSuppliers.text(i, QStringLiteral("supplierid")), FSuppliers.text(i, QStringLiteral("supplier"))});
@@ -388,7 +387,7 @@ void TStockFrm::loadSuppliers()
 
 void TStockFrm::loadStaff()
 {
-    const RowSet rs = DBOperator().Query(QStringLiteral("select * from StaffInfo where isstop=0 order by staffid"));
+    const RowSet rs = LoadActiveStaff(DBOperator());
     QList<std::pair<QString, QString>> rows;
     for (int i = 0; i < rs.count(); ++i)
         rows.append({rs.text(i, QStringLiteral("staffid")), rs.text(i, QStringLiteral("staffname"))});
@@ -399,16 +398,11 @@ void TStockFrm::loadStaff()
 void TStockFrm::newCode()
 {
     // The serial counts today's documents, whatever date the document carries.
-    try {
+    txtNo->clear();
+    GuardSlot(this, [&] {
         txtNo->setText(NewTransCode(DBOperator(), Tag() == 1 ? QStringLiteral("CG") : QStringLiteral("CT"),
-                                    QDate::currentDate()));
-    } catch (const CodeRangeError &e) {
-        txtNo->clear();
-        ShowError(this, e.message());
-    } catch (const DbError &e) {
-        txtNo->clear();
-        ShowError(this, e.message());
-    }
+                                    QDate::currentDate(), CurrentWorkContext().LocalFlag));
+    });
 }
 
 QString TStockFrm::supplierID() const
@@ -458,12 +452,8 @@ void TStockFrm::lookupGoods()
         return;
     }
     RowSet rs;
-    try {
-        rs = LookupGoods(DBOperator(), text, StockLookupLimit, ShopID());
-    } catch (const DbError &e) {
-        ShowError(this, e.message());
+    if (!GuardSlot(this, [&] { rs = LookupGoods(DBOperator(), text, StockLookupLimit, ShopID()); }))
         return;
-    }
     if (rs.isEmpty()) {
         ShowInfo(this, QStringLiteral("查无此记录！"));
         return;
@@ -480,12 +470,8 @@ void TStockFrm::lookupGoods()
 void TStockFrm::takeGoods(const RowSet &rows, int row)
 {
     const QString gid = rows.text(row, QStringLiteral("goodsid"));
-    try {
-        FUnits = DBOperator().Query(QStringLiteral("select * from goodsunitdetail  where goodsid=:gid order by ID"), {gid});
-    } catch (const DbError &e) {
-        ShowError(this, e.message());
+    if (!GuardSlot(this, [&] { FUnits = GoodsUnitRows(DBOperator(), gid); }))
         return;
-    }
     FGoodsCost = Money::fromVariant(rows.value(row, QStringLiteral("costprice")));
     txtGoodsID->setText(gid);
     txtGoodsName->setText(rows.text(row, QStringLiteral("goodsname")));
@@ -620,11 +606,7 @@ void TStockFrm::openPicker()
 void TStockFrm::addSupplier()
 {
     OpenModuleForm(QStringLiteral("基础资料"), QStringLiteral("TSupplierEditFrm"), 0);
-    try {
-        loadSuppliers();
-    } catch (const DbError &e) {
-        ShowError(this, e.message());
-    }
+    GuardSlot(this, [&] { loadSuppliers(); });
 }
 
 void TStockFrm::addGoods()
@@ -634,21 +616,21 @@ void TStockFrm::addGoods()
 
 void TStockFrm::save()
 {
-    TStockCheck check = ValidateStockDoc(supplierID(), staffID(), 1);
-    if (check.ok()) {
+    std::optional<TRefusal> refused = ValidateStockDoc(supplierID(), staffID(), 1);
+    if (!refused) {
         // A line still being edited in the grid is posted first; rows without goods go.
         if (QWidget *f = QApplication::focusWidget(); f && DBGridEh1->isAncestorOf(f) && f != DBGridEh1->view())
             DBGridEh1->view()->setFocus();
         for (int r = MemTableEh1->recordCount() - 1; r >= 0; --r)
             if (MemTableEh1->text(r, F_GoodsID).trimmed().isEmpty())
                 MemTableEh1->deleteRow(r);
-        check = ValidateStockDoc(supplierID(), staffID(), MemTableEh1->recordCount());
+        refused = ValidateStockDoc(supplierID(), staffID(), MemTableEh1->recordCount());
     }
-    if (!check.ok()) {
-        ShowError(this, check.Message);
-        if (check.Field == TStockField::Supplier)
+    if (refused) {
+        ShowError(this, refused->message);
+        if (refused->field == QStringLiteral("Supplier"))
             DBL_Supplier->setFocus();
-        else if (check.Field == TStockField::Staff)
+        else if (refused->field == QStringLiteral("Staff"))
             DBL_Staff->setFocus();
         return;
     }
@@ -660,17 +642,14 @@ void TStockFrm::save()
 
     const QString sup = supplierID();
     Money balance;
-    try {
-        // Another workstation may have taken this code meanwhile; a fresh one avoids a refusal.
-        if (txtNo->text().isEmpty() || TransCodeTaken(DBOperator(), txtNo->text()))
-            newCode();
-        // The prepayment as it stands now, not as it stood when the list was loaded.
-        balance = Money::fromVariant(DBOperator().Scalar(
-            QStringLiteral("select balance from supplierinfo where supplierid=:s"), {sup}));
-    } catch (const DbError &e) {
-        ShowError(this, e.message());
+    if (!GuardSlot(this, [&] {
+            // Another workstation may have taken this code meanwhile; a fresh one avoids a refusal.
+            if (txtNo->text().isEmpty() || TransCodeTaken(DBOperator(), txtNo->text()))
+                newCode();
+            // The prepayment as it stands now, not as it stood when the list was loaded.
+            balance = SupplierBalance(DBOperator(), sup);
+        }))
         return;
-    }
     if (txtNo->text().isEmpty())
         return;
 
@@ -718,7 +697,7 @@ bool TStockFrm::fillReport(TReport &report) const
     report.SetVariable(QStringLiteral("开单日期"), dtpDate->date().toString(QStringLiteral("yyyy-MM-dd")));
     report.SetVariable(QStringLiteral("备注信息"), txtRemark->text().trimmed());
     try {
-        report.SetCompanyInfo(DBOperator().Query(QStringLiteral("select * from companyinfo")));
+        report.SetCompanyInfo(CompanyInfoRows(DBOperator()));
     } catch (const DbError &) {
     }
     return true;

@@ -4,6 +4,7 @@
 
 #include "pCommon.h"
 #include "pDBOperator.h"
+#include "pSearch.h"
 #include "pPassword.h"
 
 #include <QDir>
@@ -60,6 +61,17 @@ QString JoinRights(const QStringList &codes)
 
 // ---- Operators ------------------------------------------------------------------------
 
+RowSet LoadOperatorList(TDBOperator &db)
+{
+    return db.Query(QStringLiteral("select operid, opername, isdef from operinfo order by operid"));
+}
+
+RowSet LoadOperatorRow(TDBOperator &db, const QString &operID)
+{
+    return db.Query(QStringLiteral("select opername, psw, rights, isdef from operinfo where operid=:id"),
+                    SqlArgs{{"id", operID}});
+}
+
 QString OperCheckText(TOperCheck check)
 {
     switch (check) {
@@ -91,7 +103,7 @@ namespace {
 
 bool OperatorExists(TDBOperator &db, const QString &operID)
 {
-    return db.Scalar(QStringLiteral("select count(*) from operinfo where operid=:id"), {operID}).toInt() > 0;
+    return db.Scalar(QStringLiteral("select count(*) from operinfo where operid=:id"), SqlArgs{{"id", operID}}).toInt() > 0;
 }
 
 // Operators holding the operator-management right, as the database has them now.
@@ -118,7 +130,7 @@ bool OperatorInUse(TDBOperator &db, const QString &operID)
         "select count(*) from promotionsinfo where operid=:id",
     };
     for (const char *sql : checks)
-        if (db.Scalar(QString::fromLatin1(sql), {operID}).toInt() > 0)
+        if (db.Scalar(QString::fromLatin1(sql), SqlArgs{{"id", operID}}).toInt() > 0)
             return true;
     return false;
 }
@@ -149,13 +161,13 @@ TOperCheck SaveOperator(TDBOperator &db, const TOperatorInput &in, const QString
     const int managersBefore = ManagerCount(db);
     if (in.isNew) {
         db.Exec(QStringLiteral("insert into operinfo(operid,opername,psw,rights,isdef) values(:id,:nm,:pw,:rt,:df)"),
-                {id, name, hash, rights, in.isDef ? 1 : 0});
+                SqlArgs{{"id", id}, {"nm", name}, {"pw", hash}, {"rt", rights}, {"df", in.isDef ? 1 : 0}});
     } else if (writePassword) {
         db.Exec(QStringLiteral("update operinfo set opername=:nm,psw=:pw,rights=:rt,isdef=:df where operid=:id"),
-                {name, hash, rights, in.isDef ? 1 : 0, id});
+                SqlArgs{{"nm", name}, {"pw", hash}, {"rt", rights}, {"df", in.isDef ? 1 : 0}, {"id", id}});
     } else {
         db.Exec(QStringLiteral("update operinfo set opername=:nm,rights=:rt,isdef=:df where operid=:id"),
-                {name, rights, in.isDef ? 1 : 0, id});
+                SqlArgs{{"nm", name}, {"rt", rights}, {"df", in.isDef ? 1 : 0}, {"id", id}});
     }
     if (managersBefore > 0 && ManagerCount(db) == 0)
         return TOperCheck::NoManagerLeft;
@@ -178,7 +190,7 @@ TOperCheck DeleteOperator(TDBOperator &db, const QString &operID, const QString 
         return TOperCheck::DeleteSelf;
 
     TransGuard tg(db);
-    const RowSet row = db.Query(QStringLiteral("select opername from operinfo where operid=:id"), {id});
+    const RowSet row = db.Query(QStringLiteral("select opername from operinfo where operid=:id"), SqlArgs{{"id", id}});
     if (row.isEmpty())
         return TOperCheck::UnknownOperator;
     if (db.Scalar(QStringLiteral("select count(*) from operinfo")).toInt() <= 1)
@@ -186,7 +198,7 @@ TOperCheck DeleteOperator(TDBOperator &db, const QString &operID, const QString 
     if (OperatorInUse(db, id))
         return TOperCheck::InUse;
     const int managersBefore = ManagerCount(db);
-    db.Exec(QStringLiteral("delete from operinfo where operid=:id"), {id});
+    db.Exec(QStringLiteral("delete from operinfo where operid=:id"), SqlArgs{{"id", id}});
     if (managersBefore > 0 && ManagerCount(db) == 0)
         return TOperCheck::NoManagerLeft;
     if (!currentOperID.isEmpty())
@@ -265,34 +277,21 @@ void SaveCompanyInfo(TDBOperator &db, const TCompanyInfo &info)
         lines.chop(1);
     db.Exec(QStringLiteral("update or insert into companyinfo(id,companyname,address,tel,receiptlines) "
                            "values(1,:nm,:ad,:tl,:rl) matching(id)"),
-            {info.name.trimmed(), info.address.trimmed(), info.tel.trimmed(), lines});
+            SqlArgs{{"nm", info.name.trimmed()}, {"ad", info.address.trimmed()}, {"tl", info.tel.trimmed()}, {"rl", lines}});
 }
 
 // ---- Event log ------------------------------------------------------------------------
 
-QString LikeContains(const QString &text)
-{
-    QString escaped;
-    escaped.reserve(text.size() + 2);
-    for (const QChar c : text) {
-        if (c == u'\\' || c == u'%' || c == u'_')
-            escaped += u'\\';
-        escaped += c;
-    }
-    return u'%' + escaped + u'%';
-}
-
 RowSet QueryLog(TDBOperator &db, const QDate &from, const QDate &to, const QString &text)
 {
-    // The pattern is cast so that a long search text is not cut to the width of operid.
     return db.Query(
         QStringLiteral("select s.id, s.eventdate, s.operid, o.opername, s.context from syslog s "
                        "left join operinfo o on o.operid=s.operid "
-                       "where left(s.eventdate,10)>=:d1 and left(s.eventdate,10)<=:d2 "
-                       "and (upper(s.context) like cast(:t as varchar(4000)) escape '\\' "
-                       "or upper(s.operid) like cast(:t as varchar(4000)) escape '\\' "
-                       "or upper(o.opername) like cast(:t as varchar(4000)) escape '\\') "
-                       "order by s.eventdate desc, s.id desc"),
-        {from.toString(QStringLiteral("yyyy-MM-dd")), to.toString(QStringLiteral("yyyy-MM-dd")),
-         LikeContains(text.trimmed().toUpper())});
+                       "where left(s.eventdate,10)>=:d1 and left(s.eventdate,10)<=:d2 and (")
+            + LikeCondition(QStringLiteral("s.context"), QStringLiteral("t")) + QStringLiteral(" or ")
+            + LikeCondition(QStringLiteral("s.operid"), QStringLiteral("t")) + QStringLiteral(" or ")
+            + LikeCondition(QStringLiteral("o.opername"), QStringLiteral("t"))
+            + QStringLiteral(") order by s.eventdate desc, s.id desc"),
+        SqlArgs{{"d1", from.toString(QStringLiteral("yyyy-MM-dd"))}, {"d2", to.toString(QStringLiteral("yyyy-MM-dd"))},
+                {"t", ContainsPattern(text.trimmed())}});
 }
