@@ -317,7 +317,8 @@ QString CategoryFilter(const QString &categoryID)
     return id.isEmpty() ? QStringLiteral("%") : (id + u'%').toUpper();
 }
 
-RowSet SearchGoods(TDBOperator &db, const QString &text, const QString &categoryFilter, TGoodsState state)
+RowSet SearchGoods(TDBOperator &db, const QString &text, const QString &categoryFilter, TGoodsState state,
+                   const TRowPage &page)
 {
     QString sql = QStringLiteral(
         "select T1.*,T4.unit,category,spec,barcode,saleprice1,saleprice2,inprice,saleprice3,saleprice4,lowestprice,"
@@ -328,7 +329,7 @@ RowSet SearchGoods(TDBOperator &db, const QString &text, const QString &category
         sql += QStringLiteral(" and T1.IsStop=0");
     else if (state == TGoodsState::Stopped)
         sql += QStringLiteral(" and T1.IsStop=1");
-    sql += QStringLiteral(" order by T1.goodsid");
+    sql += QStringLiteral(" order by T1.goodsid") + page.Clause();
     const QString pattern = (u'%' + text.trimmed() + u'%').toUpper();
     const QString category = categoryFilter.isEmpty() ? QStringLiteral("%") : categoryFilter;
     return db.Query(sql, {pattern, pattern, pattern, pattern, category});

@@ -184,8 +184,8 @@ RowSet LookupGoods(TDBOperator &db, const QString &text, int limit, const QStrin
     return rs;
 }
 
-RowSet PickerGoods(TDBOperator &db, int tag, const QString &text, const QString &categoryID,
-                   const QString &storageID)
+RowSet PickerGoods(TDBOperator &db, TPickerGoods offer, const QString &text, const QString &categoryID,
+                   const QString &storageID, const TRowPage &page)
 {
     QString sql = QStringLiteral(
         "select T1.*,T3.unit,T3.barcode,T3.spec,T3.inprice,T3.CRates,T3.saleprice1,T3.saleprice2,"
@@ -195,11 +195,11 @@ RowSet PickerGoods(TDBOperator &db, int tag, const QString &text, const QString 
         "where T1.isstop=0 and (T1.goodsid like :p escape '\\' or T1.goodsname like :p escape '\\' "
         "or T1.simplecode like :p escape '\\' or T3.barcode like :p escape '\\') "
         "and T1.categoryid like :c escape '\\'");
-    if (tag == 1 || tag == 2)
+    if (offer == TPickerGoods::Stocked || offer == TPickerGoods::StockedBaseUnits)
         sql += QStringLiteral(" and T1.isstorage=1");
-    if (tag == 2)
+    if (offer == TPickerGoods::StockedBaseUnits)
         sql += QStringLiteral(" and T3.isbase=1");
-    sql += QStringLiteral(" order by T1.goodsid,T3.isbase desc,T3.guincode");
+    sql += QStringLiteral(" order by T1.goodsid,T3.isbase desc,T3.guincode") + page.Clause();
     QString category = QStringLiteral("%");
     if (!categoryID.isEmpty()) {
         category = ContainsPattern(categoryID);

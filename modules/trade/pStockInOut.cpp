@@ -121,6 +121,28 @@ TStockFrm::TStockFrm(QWidget *parent)
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint);
     resize(900, 620);
 
+    buildToolbar();
+    QGroupBox *head = buildHeader();
+    QGroupBox *entry = buildEntry();
+    QGroupBox *linesBox = buildLines();
+    auto *root = new QVBoxLayout(this);
+    root->setMenuBar(ToolBar);
+    root->addWidget(lblTitle);
+    root->addWidget(head);
+    root->addWidget(entry);
+    root->addWidget(linesBox, 1);
+    wireCommands();
+
+    try {
+        loadSuppliers();
+        loadStaff();
+    } catch (const DbError &e) {
+        ShowError(this, e.message());
+    }
+}
+
+void TStockFrm::buildToolbar()
+{
     ToolBar = new QToolBar(this);
     ToolBar->setObjectName(QStringLiteral("ToolBar"));
     ToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -142,7 +164,11 @@ TStockFrm::TStockFrm(QWidget *parent)
     actDesign->setProperty("Tag", 217);
     ToolBar->addSeparator();
     actClose = command(QStringLiteral("关闭窗口"), "actClose");
+}
 
+// The title and the document's header: supplier, staff, date, code and remark.
+QGroupBox *TStockFrm::buildHeader()
+{
     lblTitle = new QLabel(this);
     lblTitle->setObjectName(QStringLiteral("lblTitle"));
     lblTitle->setAlignment(Qt::AlignCenter);
@@ -151,7 +177,6 @@ TStockFrm::TStockFrm(QWidget *parent)
     tf.setBold(true);
     lblTitle->setFont(tf);
 
-    // Header
     auto *head = new QGroupBox(QStringLiteral("单据信息"), this);
     DBL_Supplier = new QComboBox(head);
     DBL_Supplier->setObjectName(QStringLiteral("DBL_Supplier"));
@@ -182,8 +207,12 @@ TStockFrm::TStockFrm(QWidget *parent)
     hl->addWidget(txtNo, 1, 1);
     hl->addWidget(new QLabel(QStringLiteral("备注信息："), head), 1, 2);
     hl->addWidget(txtRemark, 1, 3, 1, 3);
+    return head;
+}
 
-    // Entry
+// The entry row: goods, unit, price and quantity, added to the lines with Enter.
+QGroupBox *TStockFrm::buildEntry()
+{
     auto *entry = new QGroupBox(QStringLiteral("商品信息(说明：F3：打开窗口选择对话框、F4：参考进价、F6：数量)"), this);
     entryGroup = entry;
     auto readOnlyEdit = [entry](const char *name) {
@@ -265,8 +294,12 @@ TStockFrm::TStockFrm(QWidget *parent)
     setTabOrder(DBL_Unit, ceInprice);
     setTabOrder(ceInprice, cneAmount);
     setTabOrder(cneAmount, btnAdd);
+    connect(pick, &QAction::triggered, this, &TStockFrm::openPicker);
+    return entry;
+}
 
-    // Lines
+QGroupBox *TStockFrm::buildLines()
+{
     auto *linesBox = new QGroupBox(QStringLiteral("商品列表(按“DEL”删除选择记录)"), this);
     DBGridEh1 = new TDataGrid(linesBox);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
@@ -298,14 +331,11 @@ TStockFrm::TStockFrm(QWidget *parent)
                           TGridColumn(QStringLiteral("barcode"), QStringLiteral("条码")),
                           TGridColumn(QStringLiteral("unit"), QStringLiteral("单位")),
                           TGridColumn(QStringLiteral("spec"), QStringLiteral("规格"))});
+    return linesBox;
+}
 
-    auto *root = new QVBoxLayout(this);
-    root->setMenuBar(ToolBar);
-    root->addWidget(lblTitle);
-    root->addWidget(head);
-    root->addWidget(entry);
-    root->addWidget(linesBox, 1);
-
+void TStockFrm::wireCommands()
+{
     // The line table is the grid's own table.
     MemTableEh1 = DBGridEh1->model();
     MemTableEh1->setObjectName(QStringLiteral("MemTableEh1"));
@@ -320,7 +350,6 @@ TStockFrm::TStockFrm(QWidget *parent)
     connect(actPreview, &QAction::triggered, this, &TStockFrm::preview);
     connect(actDesign, &QAction::triggered, this, &TStockFrm::design);
     connect(actClose, &QAction::triggered, this, &TStockFrm::reject);
-    connect(pick, &QAction::triggered, this, &TStockFrm::openPicker);
     connect(btnAdd, &QPushButton::clicked, this, &TStockFrm::addToList);
     connect(btnDelete, &QPushButton::clicked, this, [this] { deleteLine(false); });
     connect(DBGridEh1, &TDataGrid::deleteKeyPressed, this, [this] { deleteLine(true); });
@@ -328,13 +357,6 @@ TStockFrm::TStockFrm(QWidget *parent)
     connect(dtpDate, &QDateEdit::dateChanged, this, &TStockFrm::newCode);
     txtGoodsName->installEventFilter(this);
     cneAmount->installEventFilter(this);
-
-    try {
-        loadSuppliers();
-        loadStaff();
-    } catch (const DbError &e) {
-        ShowError(this, e.message());
-    }
 }
 
 TStockFrm::~TStockFrm() = default;
@@ -361,7 +383,7 @@ QString TStockFrm::BillNo() const
 
 QString TStockFrm::Title() const
 {
-    return Tag() == 1 ? QStringLiteral("采购进货") : QStringLiteral("采购退货");
+    return isPurchase() ? QStringLiteral("采购进货") : QStringLiteral("采购退货");
 }
 
 void TStockFrm::FormShow()
@@ -369,7 +391,7 @@ void TStockFrm::FormShow()
     ApplyOperRights(this);
     setWindowTitle(Title());
     lblTitle->setText(Title());
-    lblTitle->setStyleSheet(Tag() == 1 ? QString() : QStringLiteral("color: red;"));
+    lblTitle->setStyleSheet(isPurchase() ? QString() : QStringLiteral("color: red;"));
     {
         const QSignalBlocker block(dtpDate);
         dtpDate->setDate(QDate::currentDate());
@@ -416,7 +438,7 @@ void TStockFrm::newCode()
 {
     // The serial counts today's documents, whatever date the document carries.
     try {
-        txtNo->setText(NewTransCode(DBOperator(), Tag() == 1 ? QStringLiteral("CG") : QStringLiteral("CT"),
+        txtNo->setText(NewTransCode(DBOperator(), isPurchase() ? QStringLiteral("CG") : QStringLiteral("CT"),
                                     QDate::currentDate()));
     } catch (const CodeRangeError &e) {
         txtNo->clear();
@@ -626,7 +648,7 @@ void TStockFrm::deleteLine(bool ask)
 void TStockFrm::openPicker()
 {
     TSelGoodsFrm picker(this);
-    picker.setTag(1);
+    picker.setTag(TPickerGoods::Stocked);
     picker.setProperty("StorageID", ShopID());
     picker.setProperty("Grid", QVariant::fromValue<QObject *>(DBGridEh1));
     picker.setProperty("ParentFrm", QVariant::fromValue<QObject *>(this));
@@ -692,7 +714,7 @@ void TStockFrm::save()
         return;
 
     // The settlement multiplies every quantity and amount by this sign: only 1 or -1 will do.
-    const int sign = Tag() == 1 ? 1 : -1;
+    const int sign = int(isPurchase() ? TStockDirection::Purchase : TStockDirection::Return);
     const QDateTime when(dtpDate->date(), QTime::currentTime());
     dlg->setProperty("Tag", sign);
     dlg->setProperty("MemTableEh", QVariant::fromValue<QObject *>(MemTableEh1));
