@@ -8,6 +8,7 @@
 #include "GridExport.h"
 #include "GridPrint.h"
 #include "MoneyEdit.h"
+#include "MoneyTest.h"
 #include "NumberEdit.h"
 #include "PeriodChooser.h"
 
@@ -26,11 +27,6 @@
 #include <QtTest>
 
 namespace {
-
-Money M(const char *text)
-{
-    return *Money::parse(QString::fromUtf8(text));
-}
 
 // Document lines as a query returns them: amounts as decimal text, quantities as doubles.
 RowSet sampleRows()

@@ -6,9 +6,11 @@
 #include "GridExport.h"
 #include "GridPrint.h"
 #include "MsgBox.h"
+#include "pCommandUI.h"
 #include "pCommonUI.h"
 #include "pDBOperator.h"
 #include "pGoodsBrowser.h"
+#include "pFormGuard.h"
 #include "pGoodsEdit.h"
 #include "pKernel.h"
 
@@ -46,21 +48,20 @@ void TGoodsMngFrm::buildToolbar()
     ToolBar = new QToolBar(this);
     ToolBar->setObjectName(QStringLiteral("ToolBar"));
     ToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    auto command = [this](const QString &text, const char *name, int tag) {
-        QAction *a = ToolBar->addAction(text);
-        a->setObjectName(QLatin1StringView(name));
-        if (tag > 0)
-            a->setProperty("Tag", tag);
-        return a;
-    };
-    actAdd = command(QStringLiteral("添加"), "actAdd", 110);
-    actEdit = command(QStringLiteral("修改"), "actEdit", 111);
-    actDelete = command(QStringLiteral("删除"), "actDelete", 112);
+    actAdd = AddToolCommand(ToolBar, {QStringLiteral("添加"), "actAdd", {110}}, [this] { addGoods(); });
+    actEdit = AddToolCommand(ToolBar, {QStringLiteral("修改"), "actEdit", {111}}, [this] { editGoods(); });
+    actDelete = AddToolCommand(ToolBar, {QStringLiteral("删除"), "actDelete", {112}, {}, true}, [this] { deleteGoods(); });
     ToolBar->addSeparator();
-    actExport = command(QStringLiteral("导出"), "actExport", 113);
-    actPrint = command(QStringLiteral("打印"), "actPrint", 114);
+    actExport = AddToolCommand(ToolBar, {QStringLiteral("导出"), "actExport", {113}},
+                               [this] { ExportGrid(this, Grid, ListTitle); });
+    actPrint = AddToolCommand(ToolBar, {QStringLiteral("打印"), "actPrint", {114}}, [this] {
+        TGridPrintOptions options;
+        options.title = ListTitle;
+        options.orientation = QPageLayout::Landscape;
+        PrintPreviewGrid(this, Grid, options);
+    });
     ToolBar->addSeparator();
-    actClose = command(QStringLiteral("关闭窗口"), "actClose", 0);
+    actClose = AddToolCommand(ToolBar, {QStringLiteral("关闭窗口"), "actClose"}, [this] { reject(); });
 }
 
 void TGoodsMngFrm::buildBrowser()
@@ -111,17 +112,6 @@ void TGoodsMngFrm::buildBrowser()
 
 void TGoodsMngFrm::wireCommands()
 {
-    connect(actAdd, &QAction::triggered, this, [this] { addGoods(); });
-    connect(actEdit, &QAction::triggered, this, [this] { editGoods(); });
-    ConnectBusy(actDelete, [this] { deleteGoods(); });
-    connect(actExport, &QAction::triggered, this, [this] { ExportGrid(this, Grid, ListTitle); });
-    connect(actPrint, &QAction::triggered, this, [this] {
-        TGridPrintOptions options;
-        options.title = ListTitle;
-        options.orientation = QPageLayout::Landscape;
-        PrintPreviewGrid(this, Grid, options);
-    });
-    connect(actClose, &QAction::triggered, this, &QDialog::reject);
     connect(edtSearch, &QLineEdit::textEdited, this, [this](const QString &t) {
         const QString upper = t.toUpper();
         if (upper != t) {
@@ -132,9 +122,9 @@ void TGoodsMngFrm::wireCommands()
     });
     connect(cmbState, &QComboBox::activated, this, [this] { Query(); });
     connect(Grid, &TDataGrid::rowDoubleClicked, this, [this] {
-        // A double click is the edit command, so it needs the same right.
+        // A double click is the edit command, with the same right.
         if (actEdit->isEnabled())
-            editGoods();
+            actEdit->trigger();
     });
 }
 
@@ -181,7 +171,7 @@ void TGoodsMngFrm::deleteGoods()
     const QString id = currentGoodsID();
     if (id.isEmpty())
         return;
-    try {
+    GuardSlot(this, [&] {
         if (!CanDeleteGoods(DBOperator(), id)) {
             ShowError(this, QStringLiteral("该商品已经发生业务记录，不能删除！"));
             return;
@@ -189,9 +179,6 @@ void TGoodsMngFrm::deleteGoods()
         if (!AskYesNo(this, QStringLiteral("确定删除选择记录吗？")))
             return;
         DeleteGoods(DBOperator(), id);
-    } catch (const DbError &e) {
-        ShowError(this, e.message());
-        return;
-    }
-    Query();
+        Query();
+    });
 }

@@ -6,6 +6,7 @@
 #include "PartnerRules.h"
 #include "pCommonUI.h"
 #include "pDBOperator.h"
+#include "pFormGuard.h"
 #include "pKernel.h"
 #include "pPartnerList.h"
 
@@ -81,7 +82,7 @@ void TStaffEditFrm::propose()
 
 void TStaffEditFrm::FormShow()
 {
-    try {
+    GuardSlot(this, [&] {
         if (TagAs<TEditMode>() == TEditMode::Edit) {
             edtID->setEnabled(false);
             if (const std::optional<TStaffRow> row = LoadStaff(DBOperator(), FStaffID))
@@ -94,9 +95,7 @@ void TStaffEditFrm::FormShow()
             propose();
             EditorUi::FocusAll(edtID);
         }
-    } catch (const DbError &e) {
-        ShowError(this, e.message());
-    }
+    });
 }
 
 void TStaffEditFrm::SaveClick()
@@ -107,9 +106,8 @@ void TStaffEditFrm::SaveClick()
         row.StaffID = FStaffID;
     row.IsStop = edit && row.IsStop;
 
-    const TPartnerResult result = SaveStaff(DBOperator(), row, edit);
-    if (!result.ok()) {
-        ShowError(this, result.message);
+    if (const std::optional<TRefusal> refused = SaveStaff(DBOperator(), row, edit)) {
+        ShowError(this, refused->message);
         EditorUi::FocusAll(edtID);
         return;
     }

@@ -5,6 +5,7 @@
 #include "PartnerRules.h"
 #include "pCommonUI.h"
 #include "pDBOperator.h"
+#include "pFormGuard.h"
 #include "pKernel.h"
 #include "pPartnerList.h"
 
@@ -72,7 +73,7 @@ void TStorageEditFrm::propose()
 
 void TStorageEditFrm::FormShow()
 {
-    try {
+    GuardSlot(this, [&] {
         if (TagAs<TEditMode>() == TEditMode::Edit) {
             edtID->setEnabled(false);
             if (const std::optional<TStorageRow> row = LoadStorage(DBOperator(), FStorageID))
@@ -82,9 +83,7 @@ void TStorageEditFrm::FormShow()
             propose();
             EditorUi::FocusAll(edtID);
         }
-    } catch (const DbError &e) {
-        ShowError(this, e.message());
-    }
+    });
 }
 
 void TStorageEditFrm::SaveClick()
@@ -94,10 +93,9 @@ void TStorageEditFrm::SaveClick()
     if (edit)
         row.StorageID = FStorageID;
 
-    const TPartnerResult result = SaveStorage(DBOperator(), row, edit);
-    if (!result.ok()) {
-        ShowError(this, result.message);
-        EditorUi::FocusAll(result.check == PartnerCheck::EmptyName ? edtName : edtID);
+    if (const std::optional<TRefusal> refused = SaveStorage(DBOperator(), row, edit)) {
+        ShowError(this, refused->message);
+        EditorUi::FocusAll(refused->field == QStringLiteral("Storage") ? edtName : edtID);
         return;
     }
     PartnerUi::ReloadOpener(ParentFrm());

@@ -6,6 +6,7 @@
 #include "PartnerRules.h"
 #include "pCommonUI.h"
 #include "pDBOperator.h"
+#include "pFormGuard.h"
 #include "pKernel.h"
 #include "pPartnerList.h"
 
@@ -91,7 +92,7 @@ TSupplierEditFrm::TSupplierEditFrm(QWidget *parent)
 void TSupplierEditFrm::FormShow()
 {
     TDBOperator &db = DBOperator();
-    try {
+    GuardSlot(this, [&] {
         if (TagAs<TEditMode>() == TEditMode::Edit) {
             edtID->setEnabled(false);
             if (const std::optional<TSupplierRow> row = LoadSupplier(db, FSupID))
@@ -99,9 +100,7 @@ void TSupplierEditFrm::FormShow()
         } else {
             edtID->setText(ProposeSupplierID(db));
         }
-    } catch (const DbError &e) {
-        ShowError(this, e.message());
-    }
+    });
     edtName->setFocus();
 }
 
@@ -112,10 +111,9 @@ void TSupplierEditFrm::SaveClick()
     if (edit)
         row.SupplierID = FSupID;
 
-    const TPartnerResult result = SaveSupplier(DBOperator(), row, edit);
-    if (!result.ok()) {
-        ShowError(this, result.message);
-        EditorUi::FocusAll(result.check == PartnerCheck::EmptyName ? edtName : edtID);
+    if (const std::optional<TRefusal> refused = SaveSupplier(DBOperator(), row, edit)) {
+        ShowError(this, refused->message);
+        EditorUi::FocusAll(refused->field == QStringLiteral("Supplier") ? edtName : edtID);
         return;
     }
     ClearComponents(this);

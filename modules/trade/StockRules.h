@@ -4,6 +4,7 @@
 #include "Money.h"
 #include "RowSet.h"
 #include "pRowPage.h"
+#include "pRefusal.h"
 
 #include <QString>
 #include <QVariant>
@@ -15,11 +16,6 @@ class TDBOperator;
 // goods in a large catalogue, and nobody picks from more than a screenful or two.
 constexpr int StockLookupLimit = 200;
 
-// The pattern of a contains-search for `text` with LIKE's wild cards (% and _) and the escape
-// character itself escaped, so a typed "50%" finds "50%" and not every "50". Use with
-// "like :p escape '\'".
-QString ContainsPattern(const QString &text);
-
 // The goods look-up of the purchase form: units of goods that keep stock and are in use whose
 // goods number, name, simple code or unit barcode contains `text` (any letter case). One row
 // per unit with goodsid, goodsname, simplecode, costprice, unit, barcode, spec, inprice,
@@ -28,6 +24,14 @@ QString ContainsPattern(const QString &text);
 // The text is bound as a parameter.
 RowSet LookupGoods(TDBOperator &db, const QString &text, int limit,
                    const QString &storageID = QStringLiteral("001"));
+
+// The lists the purchase form offers: every supplier by number, the staff in service by
+// number, the units of one goods item in the order they were stored.
+RowSet LoadPurchaseSuppliers(TDBOperator &db);
+RowSet LoadActiveStaff(TDBOperator &db);
+RowSet GoodsUnitRows(TDBOperator &db, const QString &goodsID);
+// The supplier's prepayment as it stands now (zero for an unknown supplier).
+Money SupplierBalance(TDBOperator &db, const QString &supplierID);
 
 // What the goods picker offers; its `Tag` is the number.
 enum class TPickerGoods : int {
@@ -40,7 +44,7 @@ enum class TPickerGoods : int {
 // also the sign of every stored amount.
 enum class TStockDirection : int { Purchase = 1, Return = -1 };
 
-// The goods picker's query, limited as `offer` says. `text` is matched as typed (contains) against number, name, simple code and
+// The goods picker's query, limited as `offer` says, the rows of `page` only. `text` is matched as typed (contains) against number, name, simple code and
 // barcode; `categoryID` limits to that category and its sub-categories (empty: all).
 // Columns: every goodsinfo column plus unit, barcode, spec, inprice, CRates, saleprice1..4,
 // lowestprice, guincode, isbase and storagecount. Ordered by goods number.
@@ -48,13 +52,8 @@ RowSet PickerGoods(TDBOperator &db, TPickerGoods offer, const QString &text, con
                    const QString &storageID, const TRowPage &page = {});
 
 // What is missing before a purchase document can be settled, in the order the form asks.
-enum class TStockField { None, Supplier, Staff, Lines };
-struct TStockCheck {
-    TStockField Field = TStockField::None;
-    QString Message; // empty when the document may go to the settlement
-    bool ok() const { return Field == TStockField::None; }
-};
-TStockCheck ValidateStockDoc(const QString &supplierID, const QString &staffID, int lineCount);
+// The field is "Supplier", "Staff" or "Lines".
+std::optional<TRefusal> ValidateStockDoc(const QString &supplierID, const QString &staffID, int lineCount);
 
 // A quantity or a unit price as typed into the entry boxes or the line grid: a finite number
 // that is not negative. nullopt refuses the entry (text that is not a number, a negative value,
