@@ -3,6 +3,7 @@
 #include "pDBOperator.h"
 #include "pDbConfig.h"
 #include "pKernel.h"
+#include "pLedger.h"
 #include "pPassword.h"
 #include "pSchema.h"
 
@@ -21,12 +22,15 @@ int usage()
                  "usage: vona-admin create [--admin-password PASSWORD] [--database FILE]\n"
                  "       vona-admin backup FILE\n"
                  "       vona-admin restore FILE\n"
+                 "       vona-admin check [--database FILE]\n"
                  "  create   makes data/vona.fdb under the program folder (never overwrites a file)\n"
                  "  backup   writes a backup of data/vona.fdb to FILE (.fbk); while the program runs it\n"
                  "           holds the database, so back up from its menu then\n"
                  "  restore  restores FILE into a new database file and uses it from the next start;\n"
                  "           when the program is not running that happens at once. The current\n"
-                 "           database file is always kept (data/vona.before-restore-*.fdb)\n");
+                 "           database file is always kept (data/vona.before-restore-*.fdb)\n"
+                 "  check    verifies that stock, stored values and points agree with the documents\n"
+                 "           and lists every breach; exit status 1 when there is any\n");
     return 2;
 }
 
@@ -125,6 +129,42 @@ int restore(const QStringList &args)
     return 1;
 }
 
+int check(const QStringList &args)
+{
+    QString path = LocalDatabasePath();
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == QStringLiteral("--database") && i + 1 < args.size())
+            path = args[++i];
+        else
+            return usage();
+    }
+    if (!QFileInfo::exists(path)) {
+        std::fprintf(stderr, "vona-admin: %s: database file not found\n", qPrintable(path));
+        return 2;
+    }
+    const QString conn = QStringLiteral("vona-admin-check");
+    QList<TLedgerBreach> breaches;
+    try {
+        OpenDatabase(conn, QFileInfo(path).absoluteFilePath());
+        TDBOperator db;
+        db.setConnectionName(conn);
+        breaches = CheckLedger(db);
+    } catch (const DbError &e) {
+        std::fprintf(stderr, "vona-admin: %s: %s\n", qPrintable(path), qPrintable(e.message()));
+        CloseDatabase(conn);
+        return 2;
+    }
+    CloseDatabase(conn);
+    for (const QString &line : LedgerBreachTexts(breaches))
+        std::printf("%s\n", qPrintable(line));
+    if (!breaches.isEmpty()) {
+        std::printf("Ledger check: %lld breach(es) in %s\n", qint64(breaches.size()), qPrintable(path));
+        return 1;
+    }
+    std::printf("Ledger check: clean (%s)\n", qPrintable(path));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -140,5 +180,7 @@ int main(int argc, char *argv[])
         return backup(args);
     if (cmd == QStringLiteral("restore"))
         return restore(args);
+    if (cmd == QStringLiteral("check"))
+        return check(args);
     return usage();
 }

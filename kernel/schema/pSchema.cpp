@@ -103,6 +103,18 @@ void OpenDatabase(const QString &connectionName, const QString &path)
         throw DbError(db.lastError().text());
 }
 
+void CloseDatabase(const QString &connectionName)
+{
+    if (!QSqlDatabase::contains(connectionName))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+        if (db.isValid())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+}
+
 void CreateDatabase(const QString &path, const QString &adminPassword)
 {
     const QString abs = QFileInfo(path).absoluteFilePath();

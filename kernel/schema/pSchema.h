@@ -17,3 +17,5 @@ void CreateDatabase(const QString &path, const QString &adminPassword);
 // Opens a QIBASE connection named `connectionName` on `path` (local, in-process).
 // Throws DbError when it cannot be opened.
 void OpenDatabase(const QString &connectionName, const QString &path);
+// Closes and forgets the connection named `connectionName`; nothing when there is none.
+void CloseDatabase(const QString &connectionName);

@@ -172,6 +172,7 @@ bool TClearDBFrm::clearDatabase()
         {QStringLiteral("opershiftlog"), QStringLiteral("交班记录")},
         {QStringLiteral("tmptranslist"), QStringLiteral("前台挂单")},
         {QStringLiteral("syslog"), QStringLiteral("系统日志")},
+        {QStringLiteral("ledgeradjust"), QStringLiteral("库存和余额调整记录")},
     };
     int total = 0;
     for (const auto &[table, rows] : std::as_const(report)) {
