@@ -13,9 +13,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
+#include "FbConnection.h"
 
 #include <cstdio>
 #include <stdexcept>
@@ -112,42 +110,35 @@ void BM_SavePurchase50(benchmark::State &state)
 void BM_DirectPurchase50(benchmark::State &state)
 {
     const TSettleInput in = PurchaseInput(50);
-    QSqlDatabase db = QSqlDatabase::database(Conn, false);
-    auto prepare = [&](const QString &sql) {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        if (!q.prepare(sql))
-            throw std::runtime_error(q.lastError().text().toStdString());
-        return q;
-    };
-    auto run = [](QSqlQuery &q, const QVariantList &values) {
-        for (int i = 0; i < values.size(); ++i)
-            q.bindValue(i, values[i]);
-        if (!q.exec())
-            throw std::runtime_error(q.lastError().text().toStdString());
+    TFbConnection &db = *TFbConnection::find(Conn);
+    // the attachment prepares each statement once and keeps it
+    auto prepare = [](const QString &sql) { return sql; };
+    auto run = [&db](const QString &sql, const QVariantList &values) {
+        QVariantList text;
+        for (const QVariant &v : values)
+            text << (v.isNull() ? QVariant() : QVariant(v.toString()));
+        db.execute(sql, text, false);
     };
     const QVariant null(QMetaType::fromType<QString>());
     for (auto _ : state) {
         const QString code = FreshCode(QStringLiteral("CGD"));
         const QString when = Now();
         try {
-            if (!db.transaction())
-                throw std::runtime_error(db.lastError().text().toStdString());
-            // The driver binds a prepared statement to the transaction it was prepared in.
-            QSqlQuery detail = prepare(QStringLiteral(
+            db.begin();
+            const QString detail = prepare(QStringLiteral(
                 "insert into transdetail(transcode,guincode,goodsid,goodscost,goodsprice,rebate,reprice,num,factnum,"
                 "nmoney,gremark,iszs,serialno,batchno,scdate) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
-            QSqlQuery inprice = prepare(QStringLiteral("update goodsunitdetail set Inprice=? where guincode=?"));
-            QSqlQuery cost = prepare(QStringLiteral("update goodsinfo set costprice=? where goodsid=?"));
-            QSqlQuery stock = prepare(QStringLiteral(
+            const QString inprice = prepare(QStringLiteral("update goodsunitdetail set Inprice=? where guincode=?"));
+            const QString cost = prepare(QStringLiteral("update goodsinfo set costprice=? where goodsid=?"));
+            const QString stock = prepare(QStringLiteral(
                 "update GoodsStorageInfo set StorageCount=StorageCount+? where storageid=? and goodsid=?"));
-            QSqlQuery head = prepare(QStringLiteral(
+            const QString head = prepare(QStringLiteral(
                 "insert into transinfo(transcode,transtype,transdate,storageid,csid,staffid,transmoney,paidmoney,"
                 "offersmoney,remark,ioflag,fromflag,sourcecode,operid,IsVerify) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
-            QSqlQuery money = prepare(QStringLiteral(
+            const QString money = prepare(QStringLiteral(
                 "insert into TransMoneyList(transcode,checkoutID,CheckOutMoney,paycode,eventdate,tmlRemark) "
                 "values(?,?,?,?,?,?)"));
-            QSqlQuery log = prepare(QStringLiteral("insert into syslog(eventdate,operid,context) values(?,?,?)"));
+            const QString log = prepare(QStringLiteral("insert into syslog(eventdate,operid,context) values(?,?,?)"));
             for (const TSettleLine &l : in.Lines) {
                 const double fact = l.Num * l.CRates;
                 run(detail, {code, l.GUinCode, l.GoodsID, l.CostPrice.toString(), l.GoodsPrice.toString(), 1,
@@ -160,8 +151,7 @@ void BM_DirectPurchase50(benchmark::State &state)
                        in.BillMoney.toString(), QStringLiteral("0"), QString(), 1, in.LocalFlag, null, in.OperID, 1});
             run(money, {code, QStringLiteral("01"), in.BillMoney.toString(), null, when, QString()});
             run(log, {when, in.OperID, QStringLiteral("采购进货,单号：") + code});
-            if (!db.commit())
-                throw std::runtime_error(db.lastError().text().toStdString());
+            db.commit();
         } catch (const std::exception &e) {
             db.rollback();
             state.SkipWithError(e.what());
@@ -282,10 +272,6 @@ int main(int argc, char **argv)
         return 1;
     }
     benchmark::Shutdown();
-    {
-        QSqlDatabase db = QSqlDatabase::database(Conn, false);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(Conn);
+    CloseDatabase(Conn);
     return 0;
 }

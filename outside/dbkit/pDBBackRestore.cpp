@@ -5,6 +5,7 @@
 #include "pCommon.h"
 #include "pDBOperator.h"
 #include "pDbConfig.h"
+#include "pSchema.h"
 #include "pKernel.h"
 #include "pSysConfCls.h"
 
@@ -22,7 +23,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSqlDatabase>
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
@@ -88,8 +88,8 @@ TfrmDBBackRestore::TfrmDBBackRestore(QWidget *parent)
 QString TfrmDBBackRestore::databasePath() const
 {
     const QString conn = DBOperator().connectionName();
-    if (!conn.isEmpty() && QSqlDatabase::contains(conn)) {
-        const QString name = QSqlDatabase::database(conn, false).databaseName();
+    if (!conn.isEmpty()) {
+        const QString name = DatabaseName(conn);
         if (!name.isEmpty())
             return name;
     }

@@ -6,6 +6,7 @@
 #include "pBackup.h"
 #include "pDBOperator.h"
 #include "pDbConfig.h"
+#include "pSchema.h"
 #include "pKernel.h"
 #include "pSysConfCls.h"
 
@@ -20,7 +21,6 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
-#include <QSqlDatabase>
 #include <QThread>
 #include <QVBoxLayout>
 
@@ -78,8 +78,8 @@ TClearDBFrm::TClearDBFrm(QWidget *parent)
 QString TClearDBFrm::databasePath() const
 {
     const QString conn = DBOperator().connectionName();
-    if (!conn.isEmpty() && QSqlDatabase::contains(conn)) {
-        const QString name = QSqlDatabase::database(conn, false).databaseName();
+    if (!conn.isEmpty()) {
+        const QString name = DatabaseName(conn);
         if (!name.isEmpty())
             return name;
     }
