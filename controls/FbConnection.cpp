@@ -260,7 +260,12 @@ struct TFbConnection::Impl {
         } else {
             out->release();
         }
-        cache.insert(sql, stmt);
+        // A statement kept prepared holds the tables it names, and a change to their definition
+        // would then wait for it: definitions are never kept, and they drop the others.
+        if (stmt->type == isc_info_sql_stmt_ddl)
+            cache.clear();
+        else
+            cache.insert(sql, stmt);
         return stmt;
     }
 
