@@ -1,7 +1,6 @@
 #include "pDBOperator.h"
 
 #include "Money.h"
-#include "MsgBox.h"
 
 #include "FbConnection.h"
 
@@ -235,10 +234,4 @@ bool TDBOperator::InTransaction() const
 {
     const std::shared_ptr<TFbConnection> conn = connection();
     return conn && conn->inTransaction();
-}
-
-bool ReportSaveFailure(QWidget *parent, const QString &message)
-{
-    ShowError(parent, message);
-    return false;
 }

@@ -3,7 +3,7 @@
 //
 // One attachment is shared by every library: the host opens it under a name and hands the
 // name out (ISysInterface::GetDBConnection); each library's TDBOperator finds it here by that
-// name. It lives in CorePack because this registry, like the attachment and its one current
+// name. It lives in CoreBase because this registry, like the attachment and its one current
 // transaction, must exist once per process, while every library carries its own copy of the
 // kernel.
 //
@@ -11,7 +11,7 @@
 // forever behind another workstation's), and it reads NUMERIC(18,4) through a double, which
 // changes amounts above about 9 x 10^11. Here every scaled number is read exactly and every
 // value is bound as text that the engine converts.
-#include "corepack_global.h"
+#include "corebase_global.h"
 
 #include <QByteArray>
 #include <QList>
@@ -23,7 +23,7 @@
 #include <stdexcept>
 
 // A failure of the engine, with its own message (lines joined by " - ").
-class COREPACK_EXPORT TFbError : public std::runtime_error {
+class COREBASE_EXPORT TFbError : public std::runtime_error {
 public:
     enum Kind {
         Other,
@@ -54,7 +54,7 @@ struct TFbResult {
     qint64 affected = -1;      // rows inserted, updated or deleted
 };
 
-class COREPACK_EXPORT TFbConnection {
+class COREBASE_EXPORT TFbConnection {
 public:
     // Opens an attachment and registers it under `name`, replacing (and closing) one of that
     // name. Throws TFbError.
