@@ -13,7 +13,6 @@
 
 #include <QElapsedTimer>
 #include <QSemaphore>
-#include <QSqlDatabase>
 #include <QThread>
 #include <QUuid>
 #include <QtTest>
@@ -74,12 +73,7 @@ private:
         }
         if (!released)
             m_ready.release();
-        {
-            QSqlDatabase db = QSqlDatabase::database(conn, false);
-            if (db.isValid())
-                db.close();
-        }
-        QSqlDatabase::removeDatabase(conn);
+        CloseDatabase(conn);
     }
 
     std::thread m_thread;

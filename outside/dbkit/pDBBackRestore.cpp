@@ -6,6 +6,7 @@
 #include "pDBOperator.h"
 #include "pDbConfig.h"
 #include "pBackgroundWork.h"
+#include "pSchema.h"
 #include "pKernel.h"
 #include "pSysConfCls.h"
 
@@ -23,6 +24,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSqlDatabase>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -88,8 +90,8 @@ TfrmDBBackRestore::TfrmDBBackRestore(QWidget *parent)
 QString TfrmDBBackRestore::databasePath() const
 {
     const QString conn = DBOperator().connectionName();
-    if (!conn.isEmpty() && QSqlDatabase::contains(conn)) {
-        const QString name = QSqlDatabase::database(conn, false).databaseName();
+    if (!conn.isEmpty()) {
+        const QString name = DatabaseName(conn);
         if (!name.isEmpty())
             return name;
     }

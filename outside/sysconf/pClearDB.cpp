@@ -7,6 +7,7 @@
 #include "pDBOperator.h"
 #include "pDbConfig.h"
 #include "pBackgroundWork.h"
+#include "pSchema.h"
 #include "pKernel.h"
 #include "pSysConfCls.h"
 
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QSqlDatabase>
+#include <QThread>
 #include <QVBoxLayout>
 
 TClearDBFrm::TClearDBFrm(QWidget *parent)
@@ -76,8 +78,8 @@ TClearDBFrm::TClearDBFrm(QWidget *parent)
 QString TClearDBFrm::databasePath() const
 {
     const QString conn = DBOperator().connectionName();
-    if (!conn.isEmpty() && QSqlDatabase::contains(conn)) {
-        const QString name = QSqlDatabase::database(conn, false).databaseName();
+    if (!conn.isEmpty()) {
+        const QString name = DatabaseName(conn);
         if (!name.isEmpty())
             return name;
     }
@@ -157,6 +159,7 @@ bool TClearDBFrm::clearAfterBackup(const QString &fbk)
         {QStringLiteral("opershiftlog"), QStringLiteral("交班记录")},
         {QStringLiteral("tmptranslist"), QStringLiteral("前台挂单")},
         {QStringLiteral("syslog"), QStringLiteral("系统日志")},
+        {QStringLiteral("ledgeradjust"), QStringLiteral("库存和余额调整记录")},
     };
     int total = 0;
     for (const auto &[table, rows] : std::as_const(report)) {
