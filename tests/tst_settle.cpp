@@ -639,6 +639,14 @@ private slots:
             in.Balance = M("30");
             in.Payments = {pay(QStringLiteral("02"), M("30"))};
         }) << "会员 NOSUCH 不存在，不能结帐！";
+        QTest::newRow("counter sale whose lines were cleared") << InputChange([](TSettleInput &in) {
+            in.Lines.clear();
+        }) << "单据没有商品明细，不能结帐！";
+        QTest::newRow("purchase without lines") << InputChange([](TSettleInput &in) {
+            in.ReckonType = SettleKind::Purchase;
+            in.BillNo = QStringLiteral("CG2612140100001");
+            in.Lines.clear();
+        }) << "单据没有商品明细，不能结帐！";
     }
     void refused()
     {
@@ -960,6 +968,7 @@ private slots:
         QCOMPARE(s.PrepareSave(), QString());
         TSettleInput in;
         s.FillInput(in);
+        in.Lines = {line(QStringLiteral("G1"), 5, M("10"), M("50"), 0)};
         QCOMPARE(in.Payments.size(), 1);
         QVERIFY(in.Arrears);
         QCOMPARE(in.Change(), M("-20"));

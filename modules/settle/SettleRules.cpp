@@ -294,6 +294,10 @@ QString CheckSettleInput(const TSettleInput &in)
         return QStringLiteral("单据方向错误，不能结帐！");
     if (!IsSaleKind(in.ReckonType) && in.BillNo.trimmed().isEmpty())
         return QStringLiteral("单据编号不能为空！");
+    // Every kind is a goods document: a money line without goods lines would change no stock
+    // and leave a document nobody can explain.
+    if (in.Lines.isEmpty())
+        return QStringLiteral("单据没有商品明细，不能结帐！");
     if (in.Discount < Money())
         return QStringLiteral("优惠金额不能小于0！");
     if (in.Discount > in.BillMoney)
