@@ -40,6 +40,9 @@ public:
     void reject() override;
 
 protected:
+    // Whether a watched widget is part of this form's own window: the dialogs a form opens are
+    // its children too, but their keys are theirs, not the form's.
+    bool isOwnWidget(QObject *watched) const;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;

@@ -8,6 +8,7 @@
 #include "GridExport.h"
 #include "GridPrint.h"
 #include "MoneyEdit.h"
+#include "NumberEdit.h"
 #include "MoneyTest.h"
 #include "NumberEdit.h"
 #include "PeriodChooser.h"
@@ -110,6 +111,7 @@ private slots:
     void calculator_data();
     void calculator();
     void moneyEditTypedArithmeticIsExact();
+    void entryStaysWithinStoreBounds();
     void periodChooser_data();
     void periodChooser();
     void checkTreeTriState();
@@ -537,6 +539,27 @@ void TestGrid::moneyEditTypedArithmeticIsExact()
     e->clear();
     QCOMPARE(e->value(), Money());
     QTRY_COMPARE(e->text(), QStringLiteral("￥0.00"));
+}
+
+// Money and quantity boxes take what a store can type: amounts below 10^10 yuan, quantities
+// within ±10^7; further digits are refused as they are typed.
+void TestGrid::entryStaysWithinStoreBounds()
+{
+    QWidget w;
+    auto *money = new TMoneyEdit(&w);
+    auto *qty = new TNumberEdit(&w);
+    qty->move(0, 40);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    money->setFocus();
+    money->selectAll();
+    QTest::keyClicks(money, QStringLiteral("123456789012345"));
+    qty->setFocus();
+    QCOMPARE(money->value(), M("1234567890"));
+    qty->selectAll();
+    QTest::keyClicks(qty, QStringLiteral("123456789012"));
+    money->setFocus();
+    QCOMPARE(qty->value(), 1e7);
 }
 
 void TestGrid::periodChooser_data()

@@ -16,6 +16,7 @@
 #include <QThread>
 #include <QUuid>
 #include <QtTest>
+#include <cmath>
 #include <functional>
 #include <thread>
 
@@ -663,6 +664,52 @@ private slots:
             in.Balance = M("30");
             in.Payments = {pay(QStringLiteral("02"), M("30"))};
         }) << "会员 NOSUCH 不存在，不能结帐！";
+        QTest::newRow("counter sale whose lines were cleared") << InputChange([](TSettleInput &in) {
+            in.Lines.clear();
+        }) << "单据没有商品明细，不能结帐！";
+        // The whole input is checked, whoever calls: absurd numbers and names nobody knows.
+        QTest::newRow("quantity not a number") << InputChange([](TSettleInput &in) { in.Lines[0].Num = std::nan(""); })
+                                               << "第1行商品的数量无效（应大于0，不超过10000000，最多4位小数），不能结帐！";
+        QTest::newRow("infinite quantity") << InputChange([](TSettleInput &in) { in.Lines[0].Num = INFINITY; })
+                                           << "第1行商品的数量无效（应大于0，不超过10000000，最多4位小数），不能结帐！";
+        QTest::newRow("negative purchase quantity") << InputChange([](TSettleInput &in) {
+            in.ReckonType = SettleKind::Purchase;
+            in.BillNo = QStringLiteral("CG2612140100002");
+            in.Lines[0].Num = -3;
+        }) << "第1行商品的数量无效（应大于0，不超过10000000，最多4位小数），不能结帐！";
+        QTest::newRow("five decimals") << InputChange([](TSettleInput &in) { in.Lines[0].Num = 3.00001; })
+                                       << "第1行商品的数量无效（应大于0，不超过10000000，最多4位小数），不能结帐！";
+        QTest::newRow("zero conversion rate") << InputChange([](TSettleInput &in) { in.Lines[0].CRates = 0; })
+                                              << "第1行商品的换算率无效，不能结帐！";
+        QTest::newRow("negative price") << InputChange([](TSettleInput &in) { in.Lines[0].GoodsPrice = M("-10"); })
+                                        << "第1行商品的单价无效，不能结帐！";
+        QTest::newRow("bill not matching its lines") << InputChange([](TSettleInput &in) { in.Lines[0].NMoney = M("29"); })
+                                                     << "单据金额30.00与商品明细的合计29.00不符，不能结帐！";
+        QTest::newRow("absurd amount") << InputChange([](TSettleInput &in) {
+            in.BillMoney = M("20000000000");
+            in.Lines[0].NMoney = in.BillMoney;
+            in.Payments = {pay(QStringLiteral("01"), in.BillMoney)};
+        }) << "单据金额超出范围，不能结帐！";
+        QTest::newRow("unparseable date") << InputChange([](TSettleInput &in) { in.TransDate = QStringLiteral("2026-13-45"); })
+                                          << "单据日期“2026-13-45”无效，不能结帐！";
+        QTest::newRow("unknown goods") << InputChange([](TSettleInput &in) { in.Lines[0].GoodsID = QStringLiteral("NOGOODS"); })
+                                       << "商品 NOGOODS 不存在，不能结帐！";
+        QTest::newRow("unknown storage") << InputChange([](TSettleInput &in) { in.StorageID = QStringLiteral("999"); })
+                                         << "仓库 999 不存在，不能结帐！";
+        QTest::newRow("unknown member") << InputChange([](TSettleInput &in) { in.CSID = QStringLiteral("NOSUCH"); })
+                                        << "会员 NOSUCH 不存在，不能结帐！";
+        QTest::newRow("unknown supplier") << InputChange([](TSettleInput &in) {
+            in.ReckonType = SettleKind::Purchase;
+            in.BillNo = QStringLiteral("CG2612140100003");
+            in.CSID = QStringLiteral("NOSUP");
+        }) << "供货商 NOSUP 不存在，不能结帐！";
+        QTest::newRow("unknown payment mode") << InputChange([](TSettleInput &in) { in.Payments[0].CheckOutID = QStringLiteral("99"); })
+                                              << "结算方式 99 不存在，不能结帐！";
+        QTest::newRow("purchase without lines") << InputChange([](TSettleInput &in) {
+            in.ReckonType = SettleKind::Purchase;
+            in.BillNo = QStringLiteral("CG2612140100001");
+            in.Lines.clear();
+        }) << "单据没有商品明细，不能结帐！";
     }
     void refused()
     {
@@ -985,6 +1032,7 @@ private slots:
         QCOMPARE(s.PrepareSave(), QString());
         TSettleInput in;
         s.FillInput(in);
+        in.Lines = {line(QStringLiteral("G1"), 5, M("10"), M("50"), 0)};
         QCOMPARE(in.Payments.size(), 1);
         QVERIFY(in.Arrears);
         QCOMPARE(in.Change(), M("-20"));
