@@ -20,6 +20,7 @@
 #include "pMultiPayMoeny.h"
 #include "pOtherIO.h"
 #include "pOtherIOMng.h"
+#include "pPayGetQuery.h"
 #include "pRefusal.h"
 #include "pSinglePayMoeny.h"
 #include "pSuppFillRpt.h"
@@ -396,6 +397,16 @@ private slots:
         QCOMPARE(paidOf(code), M("55"));
         QCOMPARE(linesOf(code), M("55"));
         QVERIFY(!f.PayCode().isEmpty());
+
+        // today's supplier payments list it
+        TPayGetQueryFrm q;
+        q.setTag(1);
+        q.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&q));
+        const int pr = q.Grid()->model()->findRow(QStringLiteral("paycode"), f.PayCode());
+        QVERIFY(pr >= 0);
+        QCOMPARE(q.Grid()->model()->money(pr, QStringLiteral("paymoney")), M("25"));
+        QCOMPARE(q.Grid()->model()->text(pr, QStringLiteral("csname")), QStringLiteral("供货商") + sid);
     }
 
     void multiPayScreen()

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -70,7 +71,11 @@ TInOutMoneyFrm::TInOutMoneyFrm(QWidget *parent)
     });
     connect(actClose, &QAction::triggered, this, &TInOutMoneyFrm::reject);
     connect(btnQuery, &QPushButton::clicked, this, [this] { GuardSlot(this, [this] { Query(); }); });
-    connect(edtFind, &QLineEdit::returnPressed, btnQuery, &QPushButton::click);
+    // Enter searches and goes on to the documents found, where Enter pays the current one.
+    connect(edtFind, &QLineEdit::returnPressed, this, [this] {
+        if (GuardSlot(this, [this] { Query(); }) && DBGridEh1->model()->recordCount() > 0)
+            DBGridEh1->view()->setFocus();
+    });
     connect(DBGridEh1, &TDataGrid::rowActivated, this, &TInOutMoneyFrm::PaySingle);
 }
 

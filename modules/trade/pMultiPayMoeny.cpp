@@ -253,6 +253,18 @@ bool TMultiPayMoenyFrm::eventFilter(QObject *watched, QEvent *event)
                 int i = DBL_Partner->findData(t);
                 if (i < 0)
                     i = DBL_Partner->findText(t);
+                if (i < 0) {
+                    // a part of one partner's number or name is enough when no other has it
+                    for (int k = 1; k < DBL_Partner->count(); ++k) {
+                        if (!DBL_Partner->itemText(k).contains(t, Qt::CaseInsensitive))
+                            continue;
+                        if (i > 0) {
+                            i = -1;
+                            break;
+                        }
+                        i = k;
+                    }
+                }
                 if (i <= 0) {
                     ShowError(this, QStringLiteral("该信息不存在！"));
                 } else {
