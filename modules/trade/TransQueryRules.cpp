@@ -138,6 +138,14 @@ RowSet TransMoneyLines(TDBOperator &db, const QString &code)
                     SqlArgs{{QStringLiteral("tc"), code}});
 }
 
+QList<std::pair<QString, QString>> KeyNamePairs(const RowSet &rows, const QString &key, const QString &name)
+{
+    QList<std::pair<QString, QString>> l;
+    for (int i = 0; i < rows.count(); ++i)
+        l.append({rows.text(i, key), rows.text(i, name)});
+    return l;
+}
+
 RowSet CompanyInfoRow(TDBOperator &db)
 {
     return db.Query(QStringLiteral("select * from companyinfo"), SqlArgs{});

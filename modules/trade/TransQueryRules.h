@@ -6,6 +6,8 @@
 #include "RowSet.h"
 
 #include <QDate>
+#include <QList>
+#include <utility>
 #include <QString>
 #include <QVariantMap>
 #include <optional>
@@ -51,6 +53,9 @@ RowSet TransDocLines(TDBOperator &db, TTransFamily family, const QString &code, 
 RowSet TransModeMoney(TDBOperator &db, const QString &code);
 // Every money line of the document with its checkoutname (the row's detail panel).
 RowSet TransMoneyLines(TDBOperator &db, const QString &code);
+
+// (key, name) of every row, the rows of a lookup box.
+QList<std::pair<QString, QString>> KeyNamePairs(const RowSet &rows, const QString &key, const QString &name);
 
 // The shop's own name, address and telephone for printed forms (the companyinfo row).
 RowSet CompanyInfoRow(TDBOperator &db);

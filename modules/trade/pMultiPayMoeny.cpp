@@ -1,6 +1,8 @@
 #include "pMultiPayMoeny.h"
 
+#include "LookupCombo.h"
 #include "MoneyEdit.h"
+#include "TransQueryRules.h"
 #include "MsgBox.h"
 #include "OtherIORules.h"
 #include "PayRules.h"
@@ -9,7 +11,6 @@
 #include "pWorkContext.h"
 
 #include <QComboBox>
-#include <QCompleter>
 #include <QDateTimeEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -32,12 +33,8 @@ TMultiPayMoenyFrm::TMultiPayMoenyFrm(QWidget *parent)
         }
         return e;
     };
-    DBL_Partner = new QComboBox(this);
+    DBL_Partner = new TLookupCombo(this);
     DBL_Partner->setObjectName(QStringLiteral("DBL_Partner"));
-    DBL_Partner->setEditable(true);
-    DBL_Partner->setInsertPolicy(QComboBox::NoInsert);
-    DBL_Partner->completer()->setFilterMode(Qt::MatchContains);
-    DBL_Partner->completer()->setCompletionMode(QCompleter::PopupCompletion);
     DBL_Partner->lineEdit()->setProperty("ownEnter", true);
     ceUnpaid = money("ceUnpaid", true);
     ceUnpaid->setAllowNegative(true);
@@ -53,7 +50,8 @@ TMultiPayMoenyFrm::TMultiPayMoenyFrm(QWidget *parent)
     cePay->setProperty("ownEnter", true);
     ceChange = money("ceChange", true);
     ceChange->setAllowNegative(true);
-    DBL_Staff = new QComboBox(this);
+    DBL_Staff = new TLookupCombo(this);
+    DBL_Staff->setColumnCaptions(QStringLiteral("编号"), QStringLiteral("经办人"));
     DBL_Staff->setObjectName(QStringLiteral("DBL_Staff"));
     DBL_Staff->setProperty("ownEnter", true);
     edtRemark = new QLineEdit(this);
@@ -109,24 +107,14 @@ void TMultiPayMoenyFrm::FormShow()
 {
     const TTransFamily f = Tag() == 1 ? TTransFamily::Sale : TTransFamily::Purchase;
     TDBOperator &db = DBOperator();
-    const RowSet partners = PayPartners(db, f);
-    {
-        const QSignalBlocker b(DBL_Partner);
-        DBL_Partner->addItem(QString(), QString());
-        for (int i = 0; i < partners.count(); ++i)
-            DBL_Partner->addItem(partners.text(i, QStringLiteral("csid")) + u' ' + partners.text(i, QStringLiteral("csname")),
-                                 partners.text(i, QStringLiteral("csid")));
-        DBL_Partner->setCurrentIndex(0);
-    }
+    DBL_Partner->setColumnCaptions(Tag() == 1 ? QStringLiteral("会员编号") : QStringLiteral("供货商编号"),
+                                   Tag() == 1 ? QStringLiteral("会员名称") : QStringLiteral("供货商"));
+    DBL_Partner->setRows(KeyNamePairs(PayPartners(db, f), QStringLiteral("csid"), QStringLiteral("csname")));
+    DBL_Partner->setCurrentKey(QString());
     for (const TPayModeRow &m : PayModes(db, f))
         DBL_Mode->addItem(m.CheckOutName, m.CheckOutID);
-    const RowSet staff = ActiveStaff(db);
-    DBL_Staff->addItem(QString(), QString());
-    for (int i = 0; i < staff.count(); ++i) {
-        DBL_Staff->addItem(staff.text(i, QStringLiteral("StaffName")), staff.text(i, QStringLiteral("StaffID")));
-        if (staff.value(i, QStringLiteral("isdef")).toInt() == 1)
-            DBL_Staff->setCurrentIndex(DBL_Staff->count() - 1);
-    }
+    DBL_Staff->setRows(KeyNamePairs(ActiveStaff(db), QStringLiteral("StaffID"), QStringLiteral("StaffName")));
+    DBL_Staff->setCurrentKey(DefaultStaffID(db));
     dtpDate->setDateTime(QDateTime::currentDateTime());
     refresh();
     DBL_Partner->setFocus();
@@ -134,15 +122,12 @@ void TMultiPayMoenyFrm::FormShow()
 
 QString TMultiPayMoenyFrm::partnerID() const
 {
-    const int i = DBL_Partner->currentIndex();
-    if (i <= 0 || DBL_Partner->currentText() != DBL_Partner->itemText(i))
-        return {};
-    return DBL_Partner->itemData(i).toString();
+    return DBL_Partner->currentKey();
 }
 
 void TMultiPayMoenyFrm::SelectPartner(const QString &id)
 {
-    DBL_Partner->setCurrentIndex(DBL_Partner->findData(id));
+    DBL_Partner->setCurrentKey(id);
 }
 
 void TMultiPayMoenyFrm::partnerChanged()
@@ -191,7 +176,7 @@ bool TMultiPayMoenyFrm::Confirm()
         DBL_Partner->setFocus();
         return false;
     }
-    if (DBL_Staff->currentData().toString().isEmpty()) {
+    if (DBL_Staff->currentKey().isEmpty()) {
         ShowError(this, QStringLiteral("请选择经手人！"));
         DBL_Staff->setFocus();
         return false;
@@ -209,10 +194,10 @@ bool TMultiPayMoenyFrm::Confirm()
     TSpreadInput in;
     in.Family = Tag() == 1 ? TTransFamily::Sale : TTransFamily::Purchase;
     in.PartnerID = partnerID();
-    in.PartnerName = DBL_Partner->currentText().section(u' ', 1);
+    in.PartnerName = DBL_Partner->currentText();
     in.ModeID = DBL_Mode->currentData().toString();
     in.Tendered = FTendered;
-    in.StaffID = DBL_Staff->currentData().toString();
+    in.StaffID = DBL_Staff->currentKey();
     in.Remark = edtRemark->text();
     in.When = QDateTime(dtpDate->date(), QTime::currentTime());
     return GuardSlot(this, [&] { PaySpread(DBOperator(), CurrentWorkContext(), in); });
@@ -247,35 +232,16 @@ bool TMultiPayMoenyFrm::eventFilter(QObject *watched, QEvent *event)
         if (enter && (watched == DBL_Partner || watched == DBL_Partner->lineEdit())) {
             if (DBL_Partner->currentText().trimmed().isEmpty()) {
                 DBL_Partner->showPopup();
+            } else if (partnerID().isEmpty()) {
+                ShowError(this, QStringLiteral("该信息不存在！"));
             } else {
-                // the typed text may name a partner by number or by its whole caption
-                const QString t = DBL_Partner->currentText().trimmed();
-                int i = DBL_Partner->findData(t);
-                if (i < 0)
-                    i = DBL_Partner->findText(t);
-                if (i < 0) {
-                    // a part of one partner's number or name is enough when no other has it
-                    for (int k = 1; k < DBL_Partner->count(); ++k) {
-                        if (!DBL_Partner->itemText(k).contains(t, Qt::CaseInsensitive))
-                            continue;
-                        if (i > 0) {
-                            i = -1;
-                            break;
-                        }
-                        i = k;
-                    }
-                }
-                if (i <= 0) {
-                    ShowError(this, QStringLiteral("该信息不存在！"));
-                } else {
-                    DBL_Partner->setCurrentIndex(i);
-                    cePay->setFocus();
-                }
+                partnerChanged();
+                cePay->setFocus();
             }
             return true;
         }
-        if (enter && watched == DBL_Staff) {
-            if (DBL_Staff->currentData().toString().isEmpty())
+        if (enter && (watched == DBL_Staff || watched == DBL_Staff->lineEdit())) {
+            if (DBL_Staff->currentText().trimmed().isEmpty())
                 DBL_Staff->showPopup();
             else
                 btnOK->setFocus();

@@ -8,6 +8,7 @@ class QComboBox;
 class QDateTimeEdit;
 class QLineEdit;
 class QPushButton;
+class TLookupCombo;
 class TMoneyEdit;
 
 class TMultiPayMoenyFrm : public TBaseForm {
@@ -32,7 +33,7 @@ private:
     void partnerChanged();
     void refresh();
 
-    QComboBox *DBL_Partner;
+    TLookupCombo *DBL_Partner;
     TMoneyEdit *ceUnpaid;
     QDateTimeEdit *dtpDate;
     QComboBox *DBL_Mode;
@@ -40,7 +41,7 @@ private:
     TMoneyEdit *ceDiscount;
     TMoneyEdit *cePay;
     TMoneyEdit *ceChange;
-    QComboBox *DBL_Staff;
+    TLookupCombo *DBL_Staff;
     QLineEdit *edtRemark;
     QPushButton *btnOK;
     QPushButton *btnCancel;

@@ -1,6 +1,8 @@
 #include "pOtherIO.h"
 
+#include "LookupCombo.h"
 #include "MoneyEdit.h"
+#include "TransQueryRules.h"
 #include "MsgBox.h"
 #include "OtherIORules.h"
 #include "pCommonUI.h"
@@ -49,7 +51,8 @@ TOtherIOFrm::TOtherIOFrm(QWidget *parent)
     edtExplain->setReadOnly(true);
     edtExplain->setFocusPolicy(Qt::NoFocus);
     edtExplain->setProperty("Tag", -1);
-    DBL_Staff = new QComboBox(this);
+    DBL_Staff = new TLookupCombo(this);
+    DBL_Staff->setColumnCaptions(QStringLiteral("编号"), QStringLiteral("经办人"));
     DBL_Staff->setObjectName(QStringLiteral("DBL_Staff"));
     DBL_Mode = new QComboBox(this);
     DBL_Mode->setObjectName(QStringLiteral("DBL_Mode"));
@@ -90,13 +93,8 @@ void TOtherIOFrm::FormShow()
 {
     setWindowTitle(Tag() < 0 ? QStringLiteral("其它支出") : QStringLiteral("其它收入"));
     TDBOperator &db = DBOperator();
-    const RowSet staff = ActiveStaff(db);
-    DBL_Staff->addItem(QString(), QString());
-    for (int i = 0; i < staff.count(); ++i) {
-        DBL_Staff->addItem(staff.text(i, QStringLiteral("StaffName")), staff.text(i, QStringLiteral("StaffID")));
-        if (staff.value(i, QStringLiteral("isdef")).toInt() == 1)
-            DBL_Staff->setCurrentIndex(DBL_Staff->count() - 1);
-    }
+    DBL_Staff->setRows(KeyNamePairs(ActiveStaff(db), QStringLiteral("StaffID"), QStringLiteral("StaffName")));
+    DBL_Staff->setCurrentKey(DefaultStaffID(db));
     const RowSet modes = OtherIOModes(db);
     int def = -1;
     for (int i = 0; i < modes.count(); ++i) {
@@ -138,7 +136,7 @@ bool TOtherIOFrm::Save()
     in.IOFlag = Tag() < 0 ? -1 : 1;
     in.Date = dtpDate->date();
     in.CostTypeID = DBL_Type->currentData().toString();
-    in.StaffID = DBL_Staff->currentData().toString();
+    in.StaffID = DBL_Staff->currentKey();
     in.ModeID = DBL_Mode->currentData().toString();
     in.Amount = ceMoney->value();
     in.Remark = edtRemark->text();

@@ -6,6 +6,7 @@ class QComboBox;
 class QDateEdit;
 class QLineEdit;
 class QPushButton;
+class TLookupCombo;
 class TMoneyEdit;
 
 class TOtherIOFrm : public TBaseForm {
@@ -28,7 +29,7 @@ private:
     QLineEdit *edtCode;
     QComboBox *DBL_Type;
     QLineEdit *edtExplain;
-    QComboBox *DBL_Staff;
+    TLookupCombo *DBL_Staff;
     QComboBox *DBL_Mode;
     TMoneyEdit *ceMoney;
     QLineEdit *edtRemark;

@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "GridExport.h"
+#include "LookupCombo.h"
 #include "MsgBox.h"
 #include "PeriodChooser.h"
 #include "Report.h"
@@ -86,10 +87,8 @@ TQueryTransFrm::TQueryTransFrm(QWidget *parent)
     cbType = new QComboBox(filter);
     cbType->setObjectName(QStringLiteral("cbType"));
     lblPartner = new QLabel(filter);
-    DBL_FInd = new QComboBox(filter);
+    DBL_FInd = new TLookupCombo(filter);
     DBL_FInd->setObjectName(QStringLiteral("DBL_FInd"));
-    DBL_FInd->setEditable(true);
-    DBL_FInd->setInsertPolicy(QComboBox::NoInsert);
     DBL_FInd->setMinimumWidth(180);
     DBL_FInd->lineEdit()->setMaxLength(MaxSearchText);
     DBL_FInd->installEventFilter(this);
@@ -157,6 +156,8 @@ void TQueryTransFrm::FormShow()
     cbType->addItems(s ? QStringList{QStringLiteral("所有"), QStringLiteral("销售出库"), QStringLiteral("销售退货")}
                        : QStringList{QStringLiteral("所有"), QStringLiteral("采购进货"), QStringLiteral("采购退货")});
     lblPartner->setText(s ? QStringLiteral("会    员：") : QStringLiteral("供 货 商："));
+    DBL_FInd->setColumnCaptions(s ? QStringLiteral("会员编号") : QStringLiteral("供货商编号"),
+                                s ? QStringLiteral("会员名称") : QStringLiteral("供货商名称"));
     actPrintPos->setVisible(s);
 
     QList<TGridColumn> cols{
@@ -218,22 +219,14 @@ void TQueryTransFrm::FormShow()
 
 void TQueryTransFrm::loadPartners(const QString &text)
 {
-    const RowSet rs = TransPartners(DBOperator(), TTransFamily(sales() ? 1 : 0), text);
-    const QSignalBlocker block(DBL_FInd);
-    DBL_FInd->clear();
-    DBL_FInd->addItem(QString(), QString());
-    for (int i = 0; i < rs.count(); ++i)
-        DBL_FInd->addItem(rs.text(i, QStringLiteral("csname")), rs.text(i, QStringLiteral("csid")));
-    DBL_FInd->setCurrentIndex(-1);
-    DBL_FInd->setEditText(text);
+    DBL_FInd->setRows(KeyNamePairs(TransPartners(DBOperator(), TTransFamily(sales() ? 1 : 0), text), QStringLiteral("csid"),
+                                   QStringLiteral("csname")));
+    DBL_FInd->setCurrentKey(QString());
 }
 
 QString TQueryTransFrm::partnerID() const
 {
-    const int i = DBL_FInd->currentIndex();
-    if (i <= 0 || DBL_FInd->currentText() != DBL_FInd->itemText(i))
-        return {};
-    return DBL_FInd->itemData(i).toString();
+    return DBL_FInd->currentKey();
 }
 
 bool TQueryTransFrm::eventFilter(QObject *watched, QEvent *event)
@@ -243,7 +236,7 @@ bool TQueryTransFrm::eventFilter(QObject *watched, QEvent *event)
         if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && partnerID().isEmpty()) {
             const QString text = DBL_FInd->currentText().trimmed();
             GuardSlot(this, [&] { loadPartners(text); });
-            if (DBL_FInd->count() > 1)
+            if (DBL_FInd->count() > 0)
                 DBL_FInd->showPopup();
             return true;
         }

@@ -13,6 +13,7 @@ class QLineEdit;
 class QPushButton;
 class QToolBar;
 class TDataGrid;
+class TLookupCombo;
 class TPeriodChooser;
 class TReport;
 
@@ -54,7 +55,7 @@ private:
     TPeriodChooser *Period;
     QComboBox *cbType;
     QLabel *lblPartner;
-    QComboBox *DBL_FInd;
+    TLookupCombo *DBL_FInd;
     QLineEdit *edtCode;
     QPushButton *btnQuery;
     TDataGrid *DBGridEh1;

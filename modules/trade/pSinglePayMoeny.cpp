@@ -1,6 +1,7 @@
 #include "pSinglePayMoeny.h"
 
 #include "DataGrid.h"
+#include "LookupCombo.h"
 #include "MoneyEdit.h"
 #include "MsgBox.h"
 #include "OtherIORules.h"
@@ -86,7 +87,8 @@ TSinglePayMoneyFrm::TSinglePayMoneyFrm(QWidget *parent)
     cePay = MoneyBox(this, "cePay", false);
     cePay->setProperty("ownEnter", true);
     ceChange = MoneyBox(this, "ceChange", true);
-    DBL_Staff = new QComboBox(this);
+    DBL_Staff = new TLookupCombo(this);
+    DBL_Staff->setColumnCaptions(QStringLiteral("编号"), QStringLiteral("经办人"));
     DBL_Staff->setObjectName(QStringLiteral("DBL_Staff"));
     edtRemark = new QLineEdit(this);
     edtRemark->setObjectName(QStringLiteral("edtRemark"));
@@ -177,13 +179,8 @@ void TSinglePayMoneyFrm::FormShow()
     TDBOperator &db = DBOperator();
     for (const TPayModeRow &m : PayModes(db, FType.contains(QStringLiteral("采购")) ? TTransFamily::Purchase : TTransFamily::Sale))
         DBL_Mode->addItem(m.CheckOutName, m.CheckOutID);
-    const RowSet staff = ActiveStaff(db);
-    DBL_Staff->addItem(QString(), QString());
-    for (int i = 0; i < staff.count(); ++i) {
-        DBL_Staff->addItem(staff.text(i, QStringLiteral("StaffName")), staff.text(i, QStringLiteral("StaffID")));
-        if (staff.value(i, QStringLiteral("isdef")).toInt() == 1)
-            DBL_Staff->setCurrentIndex(DBL_Staff->count() - 1);
-    }
+    DBL_Staff->setRows(KeyNamePairs(ActiveStaff(db), QStringLiteral("StaffID"), QStringLiteral("StaffName")));
+    DBL_Staff->setCurrentKey(DefaultStaffID(db));
     refresh();
     cePay->setFocus();
 }
@@ -231,7 +228,7 @@ void TSinglePayMoneyFrm::EnterAmount()
 
 bool TSinglePayMoneyFrm::Confirm()
 {
-    if (DBL_Staff->currentData().toString().isEmpty()) {
+    if (DBL_Staff->currentKey().isEmpty()) {
         ShowError(this, QStringLiteral("请选择经手人！"));
         DBL_Staff->setFocus();
         return false;
@@ -251,7 +248,7 @@ bool TSinglePayMoneyFrm::Confirm()
     in.Shares = FSession.Shares();
     in.Discount = FSession.Discount();
     in.Tendered = FSession.Tendered();
-    in.StaffID = DBL_Staff->currentData().toString();
+    in.StaffID = DBL_Staff->currentKey();
     in.Remark = edtRemark->text();
     TPayResult r;
     if (!GuardSlot(this, [&] { r = PaySingleDocument(DBOperator(), CurrentWorkContext(), in); }))
@@ -345,8 +342,12 @@ bool TSinglePayMoneyFrm::eventFilter(QObject *watched, QEvent *event)
             EnterAmount();
             return true;
         }
-        if (watched == DBL_Staff && (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter)) {
-            btnOK->setFocus();
+        if ((watched == DBL_Staff || watched == DBL_Staff->lineEdit())
+            && (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter)) {
+            if (DBL_Staff->currentText().trimmed().isEmpty())
+                DBL_Staff->showPopup(); // blank: the whole list to choose from
+            else
+                btnOK->setFocus();
             return true;
         }
     }

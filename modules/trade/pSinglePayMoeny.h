@@ -10,6 +10,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class TDataGrid;
+class TLookupCombo;
 class TMoneyEdit;
 class TReport;
 
@@ -51,7 +52,7 @@ private:
     TMoneyEdit *ceDiscount;
     TMoneyEdit *cePay;
     TMoneyEdit *ceChange;
-    QComboBox *DBL_Staff;
+    TLookupCombo *DBL_Staff;
     QLineEdit *edtRemark;
     QCheckBox *chkDeposit;
     QCheckBox *chkPrint;
