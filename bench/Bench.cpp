@@ -6,6 +6,9 @@
 // a few hundred among 200 000 and change nothing measurable.
 #include "SettleRules.h"
 #include "StockRules.h"
+#include "PayRules.h"
+#include "TransQueryRules.h"
+#include "pWorkContext.h"
 #include "pDBOperator.h"
 #include "pDbConfig.h"
 #include "pKernel.h"
@@ -324,6 +327,61 @@ void BM_GoodsLookup2(benchmark::State &state, const QString &text)
     state.counters["rows"] = double(rows);
 }
 
+// The document query as the screen runs it: purchases of the month of the newest document,
+// and of "所有" (every purchase in the database).
+void BM_QueryTrans(benchmark::State &state, bool all)
+{
+    const QString newest = Db.Scalar(QStringLiteral("select max(transdate) from transinfo where transtype starting with '采购'")).toString();
+    const QDate day = QDate::fromString(newest.left(10), QStringLiteral("yyyy-MM-dd"));
+    TTransFilter f;
+    f.Family = TTransFamily::Purchase;
+    f.From = all ? QDate(1900, 1, 1) : QDate(day.year(), day.month(), 1);
+    f.To = all ? QDate(9999, 12, 31) : f.From.addMonths(1).addDays(-1);
+    f.ShopID = QStringLiteral("001");
+    qint64 rows = 0;
+    for (auto _ : state) {
+        rows = QueryTransDocs(Db, f).count();
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["rows"] = double(rows);
+}
+
+// The open documents of the supplier with the most of them, oldest first (the summary payment).
+void BM_PartnerOpenDocs(benchmark::State &state)
+{
+    const RowSet top = Db.Query(QStringLiteral(
+        "select first 1 csid,count(*) from transinfo where transtype starting with '采购' "
+        "and transmoney-paidmoney-offersmoney<>0 group by csid order by 2 desc"));
+    const QString csid = top.isEmpty() ? QString() : top.text(0, QStringLiteral("csid"));
+    qint64 rows = 0;
+    for (auto _ : state) {
+        rows = PartnerOpenDocuments(Db, TTransFamily::Purchase, csid).count();
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["rows"] = double(rows);
+}
+
+// Removing a 20-line purchase with every effect reversed; the save before it is not timed.
+void BM_RemovePurchase20(benchmark::State &state)
+{
+    TSettleInput in = PurchaseInput(20);
+    TWorkContext ctx;
+    ctx.OperID = QStringLiteral("001");
+    for (auto _ : state) {
+        state.PauseTiming();
+        in.TransDate = Now();
+        in.BillNo = FreshCode(QStringLiteral("CGR"));
+        try {
+            SaveSettlement(Db, in);
+        } catch (const TSettleError &e) {
+            state.SkipWithError(qPrintable(e.message()));
+            break;
+        }
+        state.ResumeTiming();
+        RemoveTransDocument(Db, ctx, in.BillNo, QStringLiteral("bench"));
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -359,6 +417,11 @@ int main(int argc, char **argv)
     for (const char *text : {"KL", "QZ"})
         benchmark::RegisterBenchmark((std::string("BM_GoodsLookup2/") + text).c_str(), BM_GoodsLookup2, QString::fromLatin1(text))
             ->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+    for (bool all : {false, true})
+        benchmark::RegisterBenchmark(all ? "BM_QueryTrans/all" : "BM_QueryTrans/month", BM_QueryTrans, all)
+            ->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+    benchmark::RegisterBenchmark("BM_PartnerOpenDocs", BM_PartnerOpenDocs)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+    benchmark::RegisterBenchmark("BM_RemovePurchase20", BM_RemovePurchase20)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
     try {
         benchmark::RunSpecifiedBenchmarks();
     } catch (const std::exception &e) {
