@@ -124,11 +124,11 @@ int main(int argc, char *argv[])
         splash.SetText(QStringLiteral("正在连接数据库......"));
         if (!dm.ConnectDB()) {
             // Said on standard error for whoever started us, and in a box for the desktop user.
-            std::fprintf(stderr, "vona: cannot open database %s: %s\n", qPrintable(LocalDatabasePath()),
+            std::fprintf(stderr, "vona: cannot open database %s: %s\n", qPrintable(dm.target()),
                          qPrintable(dm.lastError()));
             splash.CloseSplash(0);
-            ShowError(nullptr, QStringLiteral("无法打开数据库文件：\n%1\n原因：%2")
-                                   .arg(QDir::toNativeSeparators(LocalDatabasePath()), dm.lastError()));
+            ShowError(nullptr, QStringLiteral("无法打开数据库：\n%1\n原因：%2")
+                                   .arg(QDir::toNativeSeparators(dm.target()), dm.lastError()));
             return 1;
         }
         DBOperator().setConnectionName(dm.GetDBConnection());

@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QScreen>
-#include <QSqlDatabase>
 #include <QWidget>
 
 TDM::TDM(QObject *parent)
@@ -18,10 +17,7 @@ TDM::TDM(QObject *parent)
 
 TDM::~TDM()
 {
-    if (QSqlDatabase::contains(ConnectionName)) {
-        QSqlDatabase::database(ConnectionName, false).close();
-        QSqlDatabase::removeDatabase(ConnectionName);
-    }
+    CloseDatabase(ConnectionName);
 }
 
 void TDM::loaddbcfg()
@@ -37,20 +33,26 @@ bool TDM::ConnectDB()
 {
     try {
         loaddbcfg();
-        const QString path = LocalDatabasePath();
-        // The engine would happily create nothing here, but say plainly what is missing.
-        const QFileInfo file(path);
-        if (!file.exists()) {
-            m_lastError = QStringLiteral("数据库文件不存在");
+        const TDbConfig c = LoadDbConfig();
+        m_target = c.server.isEmpty() ? LocalDatabasePath()
+                                      : QStringLiteral("%1 on server %2").arg(c.dbName, c.server);
+        if (c.server.isEmpty()) {
+            // The engine would happily create nothing here, but say plainly what is missing.
+            const QFileInfo file(m_target);
+            if (!file.exists()) {
+                m_lastError = QStringLiteral("数据库文件不存在");
+                return false;
+            }
+            if (!file.isFile() || !file.isReadable()) {
+                m_lastError = QStringLiteral("没有读取该文件的权限，或它不是文件");
+                return false;
+            }
+        } else if (c.dbName.isEmpty()) {
+            m_lastError = QStringLiteral("no database path (dbname) is set for the server");
             return false;
         }
-        if (!file.isFile() || !file.isReadable()) {
-            m_lastError = QStringLiteral("没有读取该文件的权限，或它不是文件");
-            return false;
-        }
-        if (QSqlDatabase::contains(ConnectionName))
-            QSqlDatabase::database(ConnectionName, false).close();
-        OpenDatabase(ConnectionName, path);
+        CloseDatabase(ConnectionName);
+        OpenDatabase(ConnectionName, DatabaseTarget(c), DatabaseUser(c), DatabasePassword(c));
         // A damaged file may still attach; reading what the login reads finds it now rather
         // than at the login.
         try {
@@ -58,7 +60,7 @@ bool TDM::ConnectDB()
             db.setConnectionName(ConnectionName);
             db.Scalar(QStringLiteral("select count(*) from operinfo"));
         } catch (const DbError &e) {
-            QSqlDatabase::database(ConnectionName, false).close();
+            CloseDatabase(ConnectionName);
             m_lastError = QStringLiteral("数据库文件已损坏或不完整：%1").arg(e.message());
             return false;
         }

@@ -2,11 +2,25 @@
 #include "FormRegistry.h"
 #include "pKernel.h"
 #include "pModuleTable.h"
+#include "pFillToSupplier.h"
+#include "pInOutMoney.h"
+#include "pMultiPayMoeny.h"
+#include "pOtherIO.h"
+#include "pOtherIOMng.h"
+#include "pPayGetQuery.h"
+#include "pQueryTrans.h"
+#include "pSinglePayMoeny.h"
+#include "pSuppFillRpt.h"
 #include "pSelGoods.h"
 #include "pStockInOut.h"
 
 namespace {
-const FormClassRegistrar registrar{&TStockFrm::staticMetaObject, &TSelGoodsFrm::staticMetaObject};
+const FormClassRegistrar registrar{&TStockFrm::staticMetaObject, &TSelGoodsFrm::staticMetaObject,
+                                     &TQueryTransFrm::staticMetaObject,
+                                     &TInOutMoneyFrm::staticMetaObject, &TSinglePayMoneyFrm::staticMetaObject,
+                                     &TMultiPayMoenyFrm::staticMetaObject, &TPayGetQueryFrm::staticMetaObject,
+                                     &TOtherIOFrm::staticMetaObject, &TOtherIOMngFrm::staticMetaObject,
+                                     &TFTSFrm::staticMetaObject, &TSuppFillRptFrm::staticMetaObject};
 // The purchase form reaches the settlement dialog, the member module and the master data
 // through TradeDesk's own module table.
 const bool modulesLoaded = [] {
