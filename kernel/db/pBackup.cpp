@@ -18,10 +18,8 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
-#include <fcntl.h>
 #include <ibase.h>
 #include <optional>
-#include <unistd.h>
 
 namespace {
 
@@ -89,40 +87,6 @@ void waitForThreads(const QSet<QString> &ids)
         QThread::msleep(5);
 }
 
-// The engine's restore asks for the next volume of a backup that ends early, and as a service it
-// reads the answer from the process's own standard input: a restore started from a terminal or
-// a pipe would wait there for ever. While one runs, standard input is the empty /dev/null, so
-// the question is answered at once with nothing and the restore ends in an error.
-class NoStdin {
-public:
-    NoStdin()
-    {
-        s_lock.lock();
-        m_saved = ::dup(STDIN_FILENO);
-        const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-        if (null >= 0) {
-            ::dup2(null, STDIN_FILENO);
-            ::close(null);
-        }
-    }
-    ~NoStdin()
-    {
-        if (m_saved >= 0) {
-            ::dup2(m_saved, STDIN_FILENO);
-            ::close(m_saved);
-        } else {
-            ::close(STDIN_FILENO);
-        }
-        s_lock.unlock();
-    }
-    NoStdin(const NoStdin &) = delete;
-    NoStdin &operator=(const NoStdin &) = delete;
-
-private:
-    static inline QMutex s_lock;
-    int m_saved = -1;
-};
-
 // The services manager that reaches `target`: the embedded engine's for a file, the server's
 // for "host[/port]:path".
 QByteArray serviceName(const QString &target)
@@ -142,7 +106,6 @@ QByteArray serviceDbName(const QString &target)
 // with the engine's message when it cannot be started or ends in an error.
 void runService(const QByteArray &service, const ParamBlock &request, const QString &what, const TBackupProgress &progress)
 {
-    const NoStdin noStdin;
     ISC_STATUS_ARRAY status;
     isc_svc_handle svc = 0;
 
@@ -158,7 +121,9 @@ void runService(const QByteArray &service, const ParamBlock &request, const QStr
     if (isc_service_start(status, &svc, nullptr, ushort(request.bytes().size()), request.bytes().constData())) {
         error = statusText(status);
     } else {
-        const char items[] = {isc_info_svc_line};
+        // Asking for the service's wish for input as well: a restore that runs out of backup
+        // asks for the next volume and would wait for an answer; that is a cut-off backup.
+        const char items[] = {isc_info_svc_line, isc_info_svc_stdin};
         QByteArray buf(32 * 1024, '\0');
         bool finished = false;
         while (!finished) {
@@ -170,27 +135,47 @@ void runService(const QByteArray &service, const ParamBlock &request, const QStr
             const char *p = buf.constData();
             const char *end = p + buf.size();
             bool progressed = false;
+            bool lineEnded = false;
+            bool wantsInput = false;
+            bool understood = true;
             while (p < end && *p != isc_info_end) {
                 const char item = *p++;
                 if (item == isc_info_truncated)
                     continue;
-                if (item != isc_info_svc_line || end - p < 2)
+                if (item == isc_info_svc_stdin && end - p >= 4) {
+                    wantsInput = isc_vax_integer(p, 4) > 0;
+                    p += 4;
+                    continue;
+                }
+                if (item != isc_info_svc_line || end - p < 2) {
+                    understood = false;
                     break;
+                }
                 const int len = int(isc_vax_integer(p, 2));
                 p += 2;
                 if (len == 0) {
-                    finished = true;
+                    lineEnded = true;
+                    continue;
+                }
+                if (len > end - p) {
+                    understood = false;
                     break;
                 }
-                if (len > end - p)
-                    break;
                 const QString line = QString::fromUtf8(p, len).trimmed();
                 p += len;
                 progressed = true;
                 if (progress && !line.isEmpty())
                     progress(line);
             }
-            if (!progressed && !finished) {
+            if (wantsInput) {
+                error = QStringLiteral("备份文件不完整（文件在结束之前就断了，引擎在要下一卷），可能已被截断或损坏");
+                break;
+            }
+            if (lineEnded && understood) {
+                finished = true;
+                break;
+            }
+            if (!progressed) {
                 // An answer we do not understand: the action may still be running, so it
                 // must not pass for finished.
                 error = QStringLiteral("服务返回了无法识别的应答");
