@@ -158,7 +158,7 @@ private slots:
         QCOMPARE(QFileInfo(restored).absolutePath(), QFileInfo(live).absolutePath());
         QVERIFY(QFileInfo(restored).fileName().startsWith(QStringLiteral("vona.restored-")));
         QCOMPARE(readAll(live), QByteArray("the live database"));
-        QCOMPARE(QString::fromUtf8(readAll(PendingRestoreMarker(appPath))).trimmed(), QFileInfo(restored).fileName());
+        QCOMPARE(QString::fromUtf8(readAll(PendingRestoreMarker(appPath))).section(u'\n', 0, 0), QFileInfo(restored).fileName());
 
         QString kept;
         QString from;

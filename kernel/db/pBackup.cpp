@@ -18,7 +18,9 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include <fcntl.h>
 #include <ibase.h>
+#include <unistd.h>
 #include <optional>
 
 namespace {
@@ -102,10 +104,46 @@ QByteArray serviceDbName(const QString &target)
     return IsServerTarget(target) ? target.section(u':', 1).toUtf8() : QFile::encodeName(QFileInfo(target).absoluteFilePath());
 }
 
+// The in-process engine's restore asks for the next volume of a backup that ends early on the
+// process's own standard output and reads the answer from its standard input: a restore started
+// from a terminal or a pipe would wait there for ever. While an action runs, standard input is
+// the empty /dev/null, so the question meets the end of input at once and the restore fails.
+class NoStdin {
+public:
+    NoStdin()
+    {
+        s_lock.lock();
+        m_saved = ::dup(STDIN_FILENO);
+        const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (null >= 0) {
+            ::dup2(null, STDIN_FILENO);
+            ::close(null);
+        }
+    }
+    ~NoStdin()
+    {
+        if (m_saved >= 0) {
+            ::dup2(m_saved, STDIN_FILENO);
+            ::close(m_saved);
+        } else {
+            ::close(STDIN_FILENO);
+        }
+        s_lock.unlock();
+    }
+    NoStdin(const NoStdin &) = delete;
+    NoStdin &operator=(const NoStdin &) = delete;
+
+private:
+    static inline QMutex s_lock;
+    int m_saved = -1;
+};
+
+
 // Runs one services-manager action to its end, passing its output lines on. Throws DbError
 // with the engine's message when it cannot be started or ends in an error.
 void runService(const QByteArray &service, const ParamBlock &request, const QString &what, const TBackupProgress &progress)
 {
+    const NoStdin noStdin;
     ISC_STATUS_ARRAY status;
     isc_svc_handle svc = 0;
 
