@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimeEdit>
 
 namespace PromoUi {
@@ -81,6 +82,9 @@ TSaveCancel SaveCancel(QDialog *dlg, std::function<void()> onSave)
     b.row->addWidget(b.save);
     b.row->addWidget(b.cancel);
     ConnectBusy(b.save, std::move(onSave));
+    // F5 saves from any field, as on the document forms.
+    auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), dlg);
+    QObject::connect(f5, &QShortcut::activated, b.save, &QPushButton::click);
     QObject::connect(b.cancel, &QPushButton::clicked, dlg, &QDialog::reject);
     return b;
 }

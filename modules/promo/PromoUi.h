@@ -34,7 +34,7 @@ struct TSaveCancel {
     QPushButton *cancel;
     QHBoxLayout *row;
 };
-// "保存" (btnSave) runs `onSave` under the busy lock; "取消" (btnCancel) rejects.
+// "保存" (btnSave, also F5) runs `onSave` under the busy lock; "取消" (btnCancel) rejects.
 TSaveCancel SaveCancel(QDialog *dlg, std::function<void()> onSave);
 
 // Asks the list that opened an editor to reload its current rows.

@@ -5,6 +5,7 @@
 #include "pGoodsProMng.h"
 #include "pOverMng.h"
 #include "pFormGuard.h"
+#include "DataGrid.h"
 
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -40,6 +41,11 @@ TProMngFrm::TProMngFrm(QWidget *parent)
     top->setContentsMargins(4, 4, 4, 4);
     top->addWidget(PageControl1);
     resize(1000, 600);
+    // The keys of a list (F2 add, F5 edit, Del delete) work on the page picked.
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int i) {
+        if (TProListFrm *l = list(i))
+            l->grid()->setFocus();
+    });
 }
 
 TProListFrm *TProMngFrm::list(int page) const
@@ -64,4 +70,6 @@ void TProMngFrm::FormShow()
             break;
     }
     PageControl1->setCurrentIndex(0);
+    if (TProListFrm *l = list(0))
+        l->grid()->setFocus();
 }

@@ -104,10 +104,13 @@ void TRateProEditFrm::FormShow()
     } else {
         fill(NewPromotion(FFamily, QDate::currentDate()));
     }
-    if (cbCategory)
+    // The category is what a category rule is about; a whole-store rule is about its rate.
+    if (cbCategory) {
         cbCategory->setFocus();
-    else
-        dtBegin->setFocus();
+    } else {
+        edtRebate->setFocus();
+        edtRebate->selectAll();
+    }
 }
 
 void TRateProEditFrm::fill(const TPromotionRow &row)
