@@ -3,6 +3,9 @@
 #include "DataGrid.h"
 #include "FormTest.h"
 #include "NumberEdit.h"
+#include "MoneyEdit.h"
+#include "PopDBGrid.h"
+#include "pAddGoodsPro.h"
 #include "pAllProEdit.h"
 #include "pPosSale.h"
 #include "pProList.h"
@@ -23,6 +26,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
 #include <QTabWidget>
 #include <QTimer>
 #include <QtTest>
@@ -674,6 +679,57 @@ private slots:
         QCOMPARE(whole->grid()->model()->recordCount(), 0);
         DeletePromotion(db(), o);
         mng.reject();
+    }
+
+    // The goods editor: a search with two units of one goods item drops both down, the box is
+    // picked with the keyboard; after a save in add mode the editor stays open for the next
+    // goods; a save without goods is refused.
+    void goodsEditor()
+    {
+        const int before = count(PromoFamilyGoods);
+        TAddGoodsProFrm dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        auto *search = child<QLineEdit>(dlg, "edtSearch");
+        auto *pop = dlg.findChild<TlumPopDBGrid *>();
+        QVERIFY(pop);
+        int offered = 0;
+        QTimer keys;
+        keys.setInterval(20);
+        connect(&keys, &QTimer::timeout, &dlg, [&] {
+            if (!pop->isDropped())
+                return;
+            keys.stop();
+            offered = pop->grid()->model()->rowCount();
+            QTest::keyClick(pop->grid(), Qt::Key_Down);
+            QTest::keyClick(pop->grid(), Qt::Key_Return);
+        });
+        keys.start();
+        search->setText(QStringLiteral("矿泉水"));
+        QTest::keyClick(search, Qt::Key_Return);
+        QCOMPARE(offered, 2);
+        QCOMPARE(child<QLineEdit>(dlg, "edtUnit")->text(), QStringLiteral("箱"));
+        QCOMPARE(child<QLineEdit>(dlg, "edtRetail")->text(), QStringLiteral("100.00"));
+        auto *price = child<TMoneyEdit>(dlg, "edtPrice");
+        QCOMPARE(price->value(), M(QStringLiteral("100")));
+        QVERIFY(search->text().isEmpty());
+        price->setValue(M(QStringLiteral("88")));
+
+        BoxAnswerer boxes;
+        dlg.SaveClick();
+        QCOMPARE(boxes.seen, QStringList());
+        QVERIFY(dlg.isVisible());
+        QCOMPARE(count(PromoFamilyGoods), before + 1);
+        QVERIFY(child<QLineEdit>(dlg, "edtGoodsName")->text().isEmpty());
+        QCOMPARE(price->value(), Money());
+        QCOMPARE(db().Scalar(QStringLiteral("select guincode from promotionsinfo where transtype=:t order by id desc"),
+                             SqlArgs{{QStringLiteral("t"), PromoFamilyGoods}}).toString(),
+                 QStringLiteral("300102"));
+
+        dlg.SaveClick();
+        QCOMPARE(boxes.seen, QStringList{PromoNoGoodsText});
+        QCOMPARE(count(PromoFamilyGoods), before + 1);
+        db().Exec(QStringLiteral("delete from promotionsinfo"), SqlArgs{});
     }
 
     // The whole-store editor refuses a rate above 1 and keeps the dialog and its input; a
