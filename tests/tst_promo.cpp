@@ -647,6 +647,20 @@ private slots:
         }
         QCOMPARE(pages->currentIndex(), 0);
         TProListFrm *goods = mng.list(0), *category = mng.list(1), *whole = mng.list(2);
+
+        // The keyboard: Ctrl+Tab to the next page, whose list then answers F2 with its editor.
+        mng.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&mng));
+        QTest::keyClick(goods->grid()->view(), Qt::Key_Tab, Qt::ControlModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(pages->currentIndex(), 2);
+        QString opened;
+        WhenModal<QDialog>(&mng, [&](QDialog *dlg) {
+            opened = dlg->windowTitle();
+            dlg->reject();
+        });
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        QCOMPARE(opened, QStringLiteral("全场促销编辑"));
         QCOMPARE(goods->grid()->model()->recordCount(), 1);
         QCOMPARE(category->grid()->model()->recordCount(), 0);
 

@@ -3,6 +3,8 @@
 #include "pCommon.h"
 #include "pSearch.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString DateFormat = QStringLiteral("yyyy-MM-dd");

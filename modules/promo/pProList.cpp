@@ -15,13 +15,16 @@
 #include <QVBoxLayout>
 
 namespace {
-QAction *Command(QToolBar *bar, const QString &text, const QKeySequence &key, const char *name)
+// The keys work wherever the focus is inside this list: the manager holds four lists, each
+// with the same keys, and only the one on the page picked may answer.
+QAction *Command(QWidget *list, QToolBar *bar, const QString &text, const QKeySequence &key, const char *name)
 {
     auto *a = new QAction(text, bar);
     a->setObjectName(QLatin1StringView(name));
     if (!key.isEmpty()) {
         a->setShortcut(key);
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        list->addAction(a);
     }
     bar->addAction(a);
     return a;
@@ -60,10 +63,10 @@ void TProListFrm::setupList(const QString &caption, const QString &groupCaption,
     GroupBox1->setTitle(groupCaption);
     DBGrid->setColumns(columns);
 
-    ActAdd = Command(ToolBar1, QStringLiteral("添加"), QKeySequence(Qt::Key_F2), "ActAdd");
-    ActEdit = Command(ToolBar1, QStringLiteral("修改"), QKeySequence(Qt::Key_F5), "ActEdit");
-    ActDelete = Command(ToolBar1, QStringLiteral("删除"), QKeySequence(Qt::Key_Delete), "ActDelete");
-    ActFilter = Command(ToolBar1, QStringLiteral("过滤"), QKeySequence(), "ActFilter");
+    ActAdd = Command(this, ToolBar1, QStringLiteral("添加"), QKeySequence(Qt::Key_F2), "ActAdd");
+    ActEdit = Command(this, ToolBar1, QStringLiteral("修改"), QKeySequence(Qt::Key_F5), "ActEdit");
+    ActDelete = Command(this, ToolBar1, QStringLiteral("删除"), QKeySequence(Qt::Key_Delete), "ActDelete");
+    ActFilter = Command(this, ToolBar1, QStringLiteral("过滤"), QKeySequence(), "ActFilter");
     auto *menu = new QMenu(this);
     ActExpired = menu->addAction(QStringLiteral("过期记录"));
     ActExpired->setObjectName(QStringLiteral("ActExpired"));
@@ -72,9 +75,9 @@ void TProListFrm::setupList(const QString &caption, const QString &groupCaption,
     ActFilter->setMenu(menu);
     if (auto *b = qobject_cast<QToolButton *>(ToolBar1->widgetForAction(ActFilter)))
         b->setPopupMode(QToolButton::InstantPopup);
-    ActExport = Command(ToolBar1, QStringLiteral("导出"), QKeySequence(Qt::Key_F7), "ActExport");
+    ActExport = Command(this, ToolBar1, QStringLiteral("导出"), QKeySequence(Qt::Key_F7), "ActExport");
     ToolBar1->addSeparator();
-    ActClose = Command(ToolBar1, QStringLiteral("关闭窗口"), QKeySequence(), "ActClose");
+    ActClose = Command(this, ToolBar1, QStringLiteral("关闭窗口"), QKeySequence(), "ActClose");
 
     ConnectBusy(ActAdd, [this] { AddClick(); });
     ConnectBusy(ActEdit, [this] { EditClick(); });

@@ -7,6 +7,7 @@
 #include "pFormGuard.h"
 #include "DataGrid.h"
 
+#include <QShortcut>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -41,6 +42,14 @@ TProMngFrm::TProMngFrm(QWidget *parent)
     top->setContentsMargins(4, 4, 4, 4);
     top->addWidget(PageControl1);
     resize(1000, 600);
+    // Ctrl+Tab and Ctrl+Shift+Tab step through the pages from wherever the focus is.
+    auto *next = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), this);
+    connect(next, &QShortcut::activated, this,
+            [this] { PageControl1->setCurrentIndex((PageControl1->currentIndex() + 1) % PageControl1->count()); });
+    auto *prev = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), this);
+    connect(prev, &QShortcut::activated, this, [this] {
+        PageControl1->setCurrentIndex((PageControl1->currentIndex() + PageControl1->count() - 1) % PageControl1->count());
+    });
     // The keys of a list (F2 add, F5 edit, Del delete) work on the page picked.
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int i) {
         if (TProListFrm *l = list(i))
