@@ -588,8 +588,8 @@ private slots:
         // Soap at 3.50 under the promotion, below its lowest price 4; the cashier may not go there.
         const int r3 = AddPosLine(lines, soap, PosLinePrice(rules, soap, walkIn, noon), 1, true);
         QCOMPARE(lines.money(r3, QStringLiteral("reprice")), M(QStringLiteral("3.5")));
-        QVERIFY_THROWS_EXCEPTION(TPosError, SetPosLineRebateByHand(lines, r3, 0.7));
-        QVERIFY_THROWS_EXCEPTION(TPosError, SetPosLinePriceByHand(lines, r3, M(QStringLiteral("3.99"))));
+        QVERIFY_THROWS_EXCEPTION(TRefused, SetPosLineRebateByHand(lines, r3, 0.7));
+        QVERIFY_THROWS_EXCEPTION(TRefused, SetPosLinePriceByHand(lines, r3, M(QStringLiteral("3.99"))));
         QCOMPARE(lines.money(r3, QStringLiteral("reprice")), M(QStringLiteral("3.5")));
         SetPosLinePriceByHand(lines, r3, M(QStringLiteral("4.5")));
         QCOMPARE(lines.money(r3, QStringLiteral("reprice")), M(QStringLiteral("4.5")));
@@ -601,10 +601,10 @@ private slots:
         // Salt: neither the store-wide rate nor the cashier changes it.
         const int r4 = AddPosLine(lines, salt, PosLinePrice(rules, salt, walkIn, noon), 1, true);
         QCOMPARE(lines.money(r4, QStringLiteral("reprice")), M(QStringLiteral("2")));
-        QVERIFY_THROWS_EXCEPTION(TPosError, SetPosLineRebateByHand(lines, r4, 0.9));
-        QVERIFY_THROWS_EXCEPTION(TPosError, SetPosLinePriceByHand(lines, r4, M(QStringLiteral("1.8"))));
-        QVERIFY_THROWS_EXCEPTION(TPosError, ParsePrice(QStringLiteral("-1")));
-        QVERIFY_THROWS_EXCEPTION(TPosError, ParsePrice(QStringLiteral("abc")));
+        QVERIFY_THROWS_EXCEPTION(TRefused, SetPosLineRebateByHand(lines, r4, 0.9));
+        QVERIFY_THROWS_EXCEPTION(TRefused, SetPosLinePriceByHand(lines, r4, M(QStringLiteral("1.8"))));
+        QVERIFY_THROWS_EXCEPTION(TRefused, ParsePrice(QStringLiteral("-1")));
+        QVERIFY_THROWS_EXCEPTION(TRefused, ParsePrice(QStringLiteral("abc")));
 
         DeletePromotion(db(), wid);
         DeletePromotion(db(), gid);

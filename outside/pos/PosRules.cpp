@@ -4,6 +4,7 @@
 #include "GridModel.h"
 #include "pCommon.h"
 #include "pDBOperator.h"
+#include "pSearch.h"
 
 #include <cmath>
 
@@ -102,25 +103,31 @@ QList<TPosGoods> FindSaleGoods(TDBOperator &db, const QString &text, const QStri
     if (t.isEmpty())
         return {};
     QList<TPosGoods> found = readGoods(db.Query(GoodsSelect + QStringLiteral("T3.barcode=:bc order by T1.goodsid"),
-                                                {storageID, t}));
+                                                SqlArgs{{"sid", storageID}, {"bc", t}}));
     if (!found.isEmpty())
         return found;
     found = readGoods(db.Query(GoodsSelect + QStringLiteral("T1.goodsid=:gid order by T3.isbase desc,T3.guincode"),
-                               {storageID, t}));
+                               SqlArgs{{"sid", storageID}, {"gid", t}}));
     if (!found.isEmpty())
         return found;
-    const QString like = LikeText(t.toUpper());
-    return readGoods(db.Query(GoodsSelect
-                                  + QStringLiteral("(upper(T1.simplecode) like :sc or upper(T1.goodsname) like :gn or "
-                                                   "upper(T1.goodsid) like :gid) order by T1.goodsid,T3.isbase desc,T3.guincode"),
-                              {storageID, like, like, like}));
+    return readGoods(db.Query(GoodsSelect + QStringLiteral("(") + LikeCondition(QStringLiteral("T1.simplecode"), QStringLiteral("p"))
+                                  + QStringLiteral(" or ") + LikeCondition(QStringLiteral("T1.goodsname"), QStringLiteral("p"))
+                                  + QStringLiteral(" or ") + LikeCondition(QStringLiteral("T1.goodsid"), QStringLiteral("p"))
+                                  + QStringLiteral(") order by T1.goodsid,T3.isbase desc,T3.guincode"),
+                              SqlArgs{{"sid", storageID}, {"p", ContainsPattern(t)}}));
+}
+
+RowSet LoadCounterStaff(TDBOperator &db)
+{
+    return db.Query(QStringLiteral(
+        "select staffid,staffname from staffinfo where isstop=0 or isstop is null order by staffid"));
 }
 
 TPosMember DefaultMember(TDBOperator &db)
 {
     const RowSet r = db.Query(MemberSelect + QStringLiteral("M.isdef=1 order by M.memid"));
     if (r.isEmpty())
-        throw TPosError(QStringLiteral("没有设置默认会员（散客），请先在会员资料中设置！"));
+        throw TRefused(QStringLiteral("没有设置默认会员（散客），请先在会员资料中设置！"));
     return readMember(r, 0);
 }
 
@@ -129,17 +136,17 @@ TPosMember FindMember(TDBOperator &db, const QString &cardOrTel)
     const QString t = cardOrTel.trimmed();
     if (t.isEmpty())
         return DefaultMember(db);
-    RowSet r = db.Query(MemberSelect + QStringLiteral("M.memid=:id"), {t});
+    RowSet r = db.Query(MemberSelect + QStringLiteral("M.memid=:id"), SqlArgs{{"id", t}});
     if (r.isEmpty()) {
-        r = db.Query(MemberSelect + QStringLiteral("M.tel=:tel order by M.memid"), {t});
+        r = db.Query(MemberSelect + QStringLiteral("M.tel=:tel order by M.memid"), SqlArgs{{"tel", t}});
         if (r.count() > 1)
-            throw TPosError(QStringLiteral("电话号码 %1 对应多个会员，请输入会员卡号！").arg(t));
+            throw TRefused(QStringLiteral("电话号码 %1 对应多个会员，请输入会员卡号！").arg(t));
     }
     if (r.isEmpty())
-        throw TPosError(QStringLiteral("没有找到卡号或电话为 %1 的会员！").arg(t));
+        throw TRefused(QStringLiteral("没有找到卡号或电话为 %1 的会员！").arg(t));
     TPosMember m = readMember(r, 0);
     if (!m.IsDef && m.State != MemberStateNormal)
-        throw TPosError(QStringLiteral("会员卡 %1 的状态为“%2”，不能使用！").arg(m.MemID, m.State));
+        throw TRefused(QStringLiteral("会员卡 %1 的状态为“%2”，不能使用！").arg(m.MemID, m.State));
     return m;
 }
 
@@ -174,7 +181,7 @@ double ParseQuantity(const QString &text)
     bool ok = false;
     const double v = parsePositive(text, &ok);
     if (!ok)
-        throw TPosError(QStringLiteral("数量“%1”不正确，请输入大于0的数字！").arg(text.trimmed()));
+        throw TRefused(QStringLiteral("数量“%1”不正确，请输入大于0的数字！").arg(text.trimmed()));
     return v;
 }
 
@@ -183,7 +190,7 @@ double ParseRebate(const QString &text)
     bool ok = false;
     const double v = parsePositive(text, &ok);
     if (!ok || v > 1)
-        throw TPosError(QStringLiteral("折扣“%1”不正确，请输入大于0且不超过1的折扣率（如0.9）！").arg(text.trimmed()));
+        throw TRefused(QStringLiteral("折扣“%1”不正确，请输入大于0且不超过1的折扣率（如0.9）！").arg(text.trimmed()));
     return v;
 }
 
@@ -255,7 +262,7 @@ void checkLowest(const TGridModel &lines, int row, Money price)
 {
     const Money lowest = lines.money(row, QStringLiteral("lowestprice"));
     if (lowest > Money() && price < lowest)
-        throw TPosError(QStringLiteral("售价 %1 低于商品【%2】的最低售价 %3，不能销售！")
+        throw TRefused(QStringLiteral("售价 %1 低于商品【%2】的最低售价 %3，不能销售！")
                             .arg(price.toFixed(2), lines.text(row, QStringLiteral("goodsname")), lowest.toFixed(2)));
 }
 } // namespace
@@ -265,7 +272,7 @@ void SetPosLineRebateByHand(TGridModel &lines, int row, double rebate, int curre
     if (row < 0 || row >= lines.recordCount())
         return;
     if (lines.value(row, QStringLiteral("norebate")).toInt() != 0)
-        throw TPosError(QStringLiteral("商品【%1】不允许修改折扣！").arg(lines.text(row, QStringLiteral("goodsname"))));
+        throw TRefused(QStringLiteral("商品【%1】不允许修改折扣！").arg(lines.text(row, QStringLiteral("goodsname"))));
     checkLowest(lines, row, RoundDecimals(currencyDecimals, lines.money(row, QStringLiteral("goodsprice")).times(rebate)));
     lines.setValue(row, QStringLiteral("byhand"), 1);
     lines.setValue(row, QStringLiteral("remark"), QString());
@@ -277,7 +284,7 @@ void SetPosLinePriceByHand(TGridModel &lines, int row, Money price, int currency
     if (row < 0 || row >= lines.recordCount())
         return;
     if (lines.value(row, QStringLiteral("nomprice")).toInt() != 0)
-        throw TPosError(QStringLiteral("商品【%1】不允许修改售价！").arg(lines.text(row, QStringLiteral("goodsname"))));
+        throw TRefused(QStringLiteral("商品【%1】不允许修改售价！").arg(lines.text(row, QStringLiteral("goodsname"))));
     price = RoundDecimals(currencyDecimals, price);
     checkLowest(lines, row, price);
     const Money list = lines.money(row, QStringLiteral("goodsprice"));
@@ -295,7 +302,7 @@ Money ParsePrice(const QString &text)
 {
     const std::optional<Money> m = Money::parse(text.trimmed());
     if (!m || *m < Money())
-        throw TPosError(QStringLiteral("售价“%1”不正确，请输入不小于0的金额！").arg(text.trimmed()));
+        throw TRefused(QStringLiteral("售价“%1”不正确，请输入不小于0的金额！").arg(text.trimmed()));
     return *m;
 }
 
@@ -364,13 +371,13 @@ void CheckSaleStock(const TPosGoods &goods, double wanted, bool allowZeroStock)
     if (allowZeroStock || !goods.IsStorage)
         return;
     if (wanted > goods.StorageCount + 1e-9)
-        throw TPosError(QStringLiteral("商品【%1】库存不足（现有库存 %2），不能销售！")
+        throw TRefused(QStringLiteral("商品【%1】库存不足（现有库存 %2），不能销售！")
                             .arg(goods.GoodsName, QString::number(goods.StorageCount, 'g', 12)));
 }
 
 double GoodsStock(TDBOperator &db, const QString &goodsID, const QString &storageID)
 {
     return db.Scalar(QStringLiteral("select storagecount from goodsstorageinfo where goodsid=:g and storageid=:s"),
-                     {goodsID, storageID})
+                     SqlArgs{{"g", goodsID}, {"s", storageID}})
         .toDouble();
 }
