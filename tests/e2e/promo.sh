@@ -68,7 +68,7 @@ pass "logged in"
 # "系统设置" on the left, then the "促销管理" picture button (1366x768 layout).
 xdotool mousemove --window "$main" 90 446 click 1
 sleep 0.5
-xdotool mousemove --window "$main" "${PROMO_X:-370}" "${PROMO_Y:-460}" click 1
+xdotool mousemove --window "$main" "${PROMO_X:-326}" "${PROMO_Y:-460}" click 1
 mng=$(wait_window "促销管理" 30) || fail_shot "the promotion manager did not open from its page button"
 pass "the promotion manager opens"
 
@@ -96,7 +96,7 @@ pass "a whole-store rate of 0.9 is saved"
 focus "$main"
 xdotool mousemove --window "$main" 90 156 click 1
 sleep 0.5
-xdotool mousemove --window "$main" "${POS_X:-370}" "${POS_Y:-250}" click 1
+xdotool mousemove --window "$main" "${POS_X:-280}" "${POS_Y:-250}" click 1
 pos=$(wait_window "前台销售 - 前台销售" 30) || fail_shot "the counter did not open from its page button"
 focus "$pos"
 xdotool type --delay 40 "6900000000028"
