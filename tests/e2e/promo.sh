@@ -36,7 +36,7 @@ focus() { xdotool windowfocus --sync "$1" 2>/dev/null || true; sleep 0.2; }
 key() { xdotool key --delay 80 "$@"; sleep 0.25; }
 
 "$VONA_DIR/vona-admin" create --admin-password e2e-secret >/dev/null || fail "vona-admin create"
-printf '[setup]\nSysExitIdx=0\nDBBackDirectory=%s\nPosReckonPrint=0\n' "$APP/dbbak" >"$APP/setup.ini"
+printf '[setup]\nSysExitIdx=0\nDBBackDirectory=%s\nPosReckonPrint=0\nPosWindowEmbed=0\n' "$APP/dbbak" >"$APP/setup.ini"
 
 # Two goods items without stock keeping: water at 10.00, bread at 5.00.
 isql >"$WORK/seed.txt" 2>&1 <<'SQL' || fail "seeding: $(cat "$WORK/seed.txt")"
@@ -92,12 +92,12 @@ key Escape
 wait_gone "促销管理" 10 || fail_shot "Escape did not close the promotion manager"
 pass "a whole-store rate of 0.9 is saved"
 
-# "业务处理" on the left, then "前台POS销售".
+# "业务处理" on the left, then "前台POS销售" (as its own window: PosWindowEmbed=0 above).
 focus "$main"
 xdotool mousemove --window "$main" 90 156 click 1
 sleep 0.5
 xdotool mousemove --window "$main" "${POS_X:-280}" "${POS_Y:-250}" click 1
-pos=$(wait_window "前台销售 - 前台销售" 30) || fail_shot "the counter did not open from its page button"
+pos=$(wait_window ".* - 前台销售" 30) || fail_shot "the counter did not open from its page button"
 focus "$pos"
 xdotool type --delay 40 "6900000000028"
 key Return
@@ -113,7 +113,7 @@ key Return
 wait_gone "$settle_title" 20 || fail_shot "the settlement dialog did not close after paying in cash"
 focus "$pos"
 key Escape
-wait_gone "前台销售 - 前台销售" 10 || fail_shot "Escape did not close the counter"
+wait_gone ".* - 前台销售" 10 || fail_shot "Escape did not close the counter"
 pass "two items sold at the counter"
 
 focus "$main"
@@ -131,7 +131,7 @@ check() {
 }
 check "the rule" "select transtype||'|'||cast(sprice as numeric(18,2)) from promotionsinfo" "全场促销|0.90"
 check "sale lines" \
-  "select list(goodsid||':'||cast(reprice as numeric(18,2))||':'||gremark, ',') from (select goodsid,reprice,gremark from transdetail order by goodsid)" \
+  "select cast(list(goodsid||':'||cast(reprice as numeric(18,2))||':'||gremark, ',') as varchar(200)) from (select goodsid,reprice,gremark from transdetail order by goodsid)" \
   "2001:9.00:全场促销 0.9,2002:4.50:全场促销 0.9"
 check "sale amount" "select cast(transmoney as numeric(18,2)) from transinfo" "13.50"
 pass "both lines at 90 %, the document 13.50"
