@@ -198,7 +198,7 @@ class TestSettle : public QObject {
     {
         return {mode, mode == QLatin1String("02") ? QStringLiteral("储值卡/预付款") : QStringLiteral("现金"), amount, QString()};
     }
-    static TSettleInput input(int kind, int sign, const QString &partner)
+    static TSettleInput input(SettleKind kind, int sign, const QString &partner)
     {
         TSettleInput in;
         in.ReckonType = kind;
@@ -246,7 +246,7 @@ private slots:
     // birthday rule and the automatic level, money line and log line.
     void sale_data()
     {
-        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("kindNumber");
         QTest::addColumn<int>("sign");
         QTest::addColumn<bool>("walkIn");
         QTest::addColumn<bool>("birthday");
@@ -264,7 +264,8 @@ private slots:
     }
     void sale()
     {
-        QFETCH(int, kind);
+        QFETCH(int, kindNumber);
+        const auto kind = static_cast<SettleKind>(kindNumber);
         QFETCH(int, sign);
         QFETCH(bool, walkIn);
         QFETCH(bool, birthday);
@@ -492,7 +493,7 @@ private slots:
 
     void changeToDeposit_data()
     {
-        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("kindNumber");
         QTest::addColumn<bool>("setting");
         QTest::addColumn<bool>("ticked");
         QTest::addColumn<bool>("walkIn");
@@ -506,7 +507,8 @@ private slots:
     // 100 in cash on a 68.50 document: 31.50 change, on the partner's balance when asked.
     void changeToDeposit()
     {
-        QFETCH(int, kind);
+        QFETCH(int, kindNumber);
+        const auto kind = static_cast<SettleKind>(kindNumber);
         QFETCH(bool, setting);
         QFETCH(bool, ticked);
         QFETCH(bool, walkIn);
@@ -558,7 +560,7 @@ private slots:
 
     void storedValue_data()
     {
-        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("kindNumber");
         QTest::addColumn<int>("sign");
         QTest::addColumn<Money>("paid02");
         QTest::newRow("sale") << 0 << 1 << M("30");
@@ -568,7 +570,8 @@ private slots:
     // Mode "02" takes from the member's stored value or the supplier's prepayment, beside cash.
     void storedValue()
     {
-        QFETCH(int, kind);
+        QFETCH(int, kindNumber);
+        const auto kind = static_cast<SettleKind>(kindNumber);
         QFETCH(int, sign);
         QFETCH(Money, paid02);
         const bool sale = IsSaleKind(kind);
@@ -896,7 +899,7 @@ private slots:
     // amount in a mode, "F12:amount" grants a discount, "F8" resets.
     void session_data()
     {
-        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("kindNumber");
         QTest::addColumn<Money>("bill");
         QTest::addColumn<Money>("balance");
         QTest::addColumn<bool>("walkIn");
@@ -931,7 +934,8 @@ private slots:
     }
     void session()
     {
-        QFETCH(int, kind);
+        QFETCH(int, kindNumber);
+        const auto kind = static_cast<SettleKind>(kindNumber);
         QFETCH(Money, bill);
         QFETCH(Money, balance);
         QFETCH(bool, walkIn);

@@ -508,8 +508,11 @@ private slots:
         });
         QTest::keyClicks(w.focusWidget(), QStringLiteral("KKKL"));
         press(w, Qt::Key_Return);
-        // The form gets its activation back from the pop-up asynchronously; only an active
-        // window hands out the focus events that select an edit's text for retyping.
+        // The form gets its activation back from the pop-up asynchronously (on a loaded machine
+        // the offscreen platform may not hand it back at all, where a window manager would); only
+        // an active window hands out the focus events that select an edit's text for retyping.
+        if (!QTest::qWaitForWindowActive(&w, 1000))
+            w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         QCOMPARE(popRows, 3);
         QCOMPARE(child<QComboBox>(w, "DBL_Unit")->currentText(), QStringLiteral("箱"));

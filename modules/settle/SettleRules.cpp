@@ -13,27 +13,27 @@
 
 // ---- Document kinds -------------------------------------------------------------------
 
-bool IsValidSettleKind(int kind)
+bool IsValidSettleKind(SettleKind kind)
 {
-    return kind >= SettleKind::PosSale && kind <= SettleKind::PurchaseReturn;
+    return int(kind) >= int(SettleKind::PosSale) && int(kind) <= int(SettleKind::PurchaseReturn);
 }
 
-bool IsSaleKind(int kind)
+bool IsSaleKind(SettleKind kind)
 {
-    return kind >= SettleKind::PosSale && kind <= SettleKind::SaleReturn;
+    return int(kind) >= int(SettleKind::PosSale) && int(kind) <= int(SettleKind::SaleReturn);
 }
 
-bool IsReturnKind(int kind)
+bool IsReturnKind(SettleKind kind)
 {
     return kind == SettleKind::PosReturn || kind == SettleKind::SaleReturn || kind == SettleKind::PurchaseReturn;
 }
 
-bool IsCounterKind(int kind)
+bool IsCounterKind(SettleKind kind)
 {
     return kind == SettleKind::PosSale || kind == SettleKind::PosReturn;
 }
 
-QString SettleTypeText(int kind)
+QString SettleTypeText(SettleKind kind)
 {
     switch (kind) {
     case SettleKind::PosSale:
@@ -51,7 +51,7 @@ QString SettleTypeText(int kind)
     }
 }
 
-QString SettleCodePrefix(int kind)
+QString SettleCodePrefix(SettleKind kind)
 {
     if (!IsSaleKind(kind))
         return {};
@@ -71,7 +71,7 @@ TSettleSettings SettleSettingsFrom(const TSysConfCls &conf)
 
 // ---- Payment modes --------------------------------------------------------------------
 
-QList<TPayMode> OfferedModes(TDBOperator &db, int kind)
+QList<TPayMode> OfferedModes(TDBOperator &db, SettleKind kind)
 {
     const RowSet rs = db.Query(IsSaleKind(kind)
                                    ? QStringLiteral("select * from CheckOutModeInfo where isstop=0 and issale=1 order by CheckOutID asc")
@@ -215,7 +215,7 @@ private:
 
 } // namespace
 
-QList<TSettleLine> ReadSettleLines(const QObject *table, int kind)
+QList<TSettleLine> ReadSettleLines(const QObject *table, SettleKind kind)
 {
     const LineTableReader t(table);
     const bool sale = IsSaleKind(kind);
@@ -635,7 +635,7 @@ QVariantMap SettleReceiptValues(TDBOperator &db, const TSettleInput &in, const T
 
 // ---- The dialog's arithmetic ----------------------------------------------------------
 
-TSettleSession::TSettleSession(int kind, Money billMoney, Money balance, bool walkInMember,
+TSettleSession::TSettleSession(SettleKind kind, Money billMoney, Money balance, bool walkInMember,
                                const TSettleSettings &settings, const QList<TPayMode> &modes,
                                const QString &defaultModeID)
     : m_kind(kind), m_billMoney(billMoney), m_balance(balance), m_walkIn(walkInMember), m_settings(settings),
