@@ -12,6 +12,7 @@
 #include "pDBOperator.h"
 #include "pDbConfig.h"
 #include "pKernel.h"
+#include "pPromotion.h"
 #include "pSchema.h"
 
 #include <benchmark/benchmark.h>
@@ -382,6 +383,117 @@ void BM_RemovePurchase20(benchmark::State &state)
     }
 }
 
+// ---- Promotions at the counter -------------------------------------------------------------
+// 1 000 rules in force at once: 600 special prices on goods units, 300 category rates spread over
+// a three-level category tree, 100 whole-store rates, all running today and now, with the
+// member's level and own rates too; a line is priced against all of them.
+TPromoRules ThousandRules(const QDate &day)
+{
+    TPromoRules rules;
+    rules.Day = day;
+    for (int a = 1; a <= 10; ++a) {
+        const QString top = QStringLiteral("%1").arg(a, 2, 10, QChar(u'0'));
+        rules.CategoryParent.insert(top, QStringLiteral("0"));
+        for (int b = 1; b <= 10; ++b) {
+            const QString mid = top + QStringLiteral("%1").arg(b, 2, 10, QChar(u'0'));
+            rules.CategoryParent.insert(mid, top);
+            for (int c = 1; c <= 10; ++c)
+                rules.CategoryParent.insert(mid + QStringLiteral("%1").arg(c, 2, 10, QChar(u'0')), mid);
+        }
+    }
+    const QStringList cats = rules.CategoryParent.keys();
+    TPromoRule base;
+    base.BeginDate = day.addDays(-1);
+    base.EndDate = day.addDays(30);
+    base.Weekdays.fill(true);
+    base.BeginTime = QTime(0, 0, 0);
+    base.EndTime = QTime(23, 59, 59);
+    int id = 0;
+    for (int i = 0; i < 600; ++i) {
+        TPromoRule r = base;
+        r.ID = ++id;
+        r.TransType = PromoFamilyGoods;
+        r.GoodsID = QStringLiteral("G%1").arg(i * 7 % 1000);
+        r.GUinCode = r.GoodsID + QStringLiteral("01");
+        r.NPrice = Money::fromYuan(9);
+        r.BeginTime = r.EndTime = QTime();
+        rules.add(r);
+    }
+    for (int i = 0; i < 300; ++i) {
+        TPromoRule r = base;
+        r.ID = ++id;
+        r.TransType = PromoFamilyCategory;
+        r.GoodsID = cats[(i * 37) % cats.size()];
+        r.Rate = 0.8 + (i % 20) / 100.0;
+        rules.add(r);
+    }
+    for (int i = 0; i < 100; ++i) {
+        TPromoRule r = base;
+        r.ID = ++id;
+        r.TransType = PromoFamilyWhole;
+        r.Rate = 0.9 + (i % 10) / 100.0;
+        r.MembersOnly = i % 2 == 1;
+        rules.add(r);
+    }
+    return rules;
+}
+
+void BM_PromoLinePrice1000(benchmark::State &state)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const TPromoRules rules = ThousandRules(now.date());
+    const QStringList cats = rules.CategoryParent.keys();
+    QList<TPriceGoods> goods;
+    for (int i = 0; i < 1000; ++i) {
+        TPriceGoods g;
+        g.GoodsID = QStringLiteral("G%1").arg(i);
+        g.GUinCode = g.GoodsID + QStringLiteral("01");
+        g.CategoryID = cats[(i * 13) % cats.size()];
+        g.Retail = g.ListPrice = Money::fromYuan(10 + i % 50);
+        goods.append(g);
+    }
+    TPriceCustomer member;
+    member.Member = true;
+    member.LevelRate = 0.95;
+    member.MemberRate = 0.98;
+    qsizetype i = 0;
+    for (auto _ : state) {
+        const TLinePrice p = BestLinePrice(rules, goods[i++ % goods.size()], member, now);
+        benchmark::DoNotOptimize(p.Price);
+    }
+    state.counters["rules"] = double(rules.count());
+}
+
+// Reading the rules of the day back, as the counter does once a minute: 1 000 rows put into
+// the database inside a transaction that is rolled back afterwards.
+void BM_PromoLoadRules1000(benchmark::State &state)
+{
+    const QDate today = QDate::currentDate();
+    const QString d0 = today.addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
+    const QString d1 = today.addDays(30).toString(QStringLiteral("yyyy-MM-dd"));
+    TransGuard tg(Db);
+    for (int i = 0; i < 1000; ++i)
+        Db.Exec(QStringLiteral("insert into promotionsinfo(transtype,transdate,begindate,enddate,begintime,endtime,goodsid,"
+                               "guincode,week_1,week_2,week_3,week_4,week_5,week_6,week_7,sprice,nprice,operid,iflag,ismem) "
+                               "values(:t,:td,:b,:e,'00:00:00','23:59:59',:g,:u,1,1,1,1,1,1,1,:sp,:np,'001',1,0)"),
+                SqlArgs{{QStringLiteral("t"), i < 900 ? PromoFamilyGoods : PromoFamilyWhole},
+                        {QStringLiteral("td"), Now()},
+                        {QStringLiteral("b"), d0},
+                        {QStringLiteral("e"), d1},
+                        {QStringLiteral("g"), QStringLiteral("G%1").arg(i)},
+                        {QStringLiteral("u"), QStringLiteral("G%101").arg(i)},
+                        {QStringLiteral("sp"), QStringLiteral("0.9")},
+                        {QStringLiteral("np"), QStringLiteral("9")}});
+    int n = 0;
+    for (auto _ : state) {
+        const TPromoRules rules = LoadPromoRules(Db, today);
+        n = rules.count();
+        benchmark::DoNotOptimize(n);
+    }
+    state.counters["rules"] = double(n);
+    // No commit: the rows go with the rollback.
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -422,6 +534,8 @@ int main(int argc, char **argv)
             ->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
     benchmark::RegisterBenchmark("BM_PartnerOpenDocs", BM_PartnerOpenDocs)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
     benchmark::RegisterBenchmark("BM_RemovePurchase20", BM_RemovePurchase20)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+    benchmark::RegisterBenchmark("BM_PromoLinePrice1000", BM_PromoLinePrice1000)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_PromoLoadRules1000", BM_PromoLoadRules1000)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
     try {
         benchmark::RunSpecifiedBenchmarks();
     } catch (const std::exception &e) {

@@ -53,8 +53,6 @@ const QStringList NotBuiltYet = {
     QStringLiteral("TMemYHFSFrm"),
     QStringLiteral("TMemFillRptFrm"),
     QStringLiteral("TMemBatchAddFrm"),
-    // promotions
-    QStringLiteral("TProMngFrm"),
 };
 
 // The file of the loaded library that holds `address`.
