@@ -2,11 +2,15 @@
 #include "FormRegistry.h"
 #include "pKernel.h"
 #include "pModuleTable.h"
+#include "pBatchPD.h"
+#include "pInventory.h"
 #include "pSelGoods.h"
 #include "pStockInOut.h"
 
 namespace {
 const FormClassRegistrar registrar{&TStockFrm::staticMetaObject, &TSelGoodsFrm::staticMetaObject};
+// Storage documents and stock reports.
+const FormClassRegistrar storageRegistrar{&TInventoryFrm::staticMetaObject, &TBatchPDFrm::staticMetaObject};
 // The purchase form reaches the settlement dialog, the member module and the master data
 // through TradeDesk's own module table.
 const bool modulesLoaded = [] {
