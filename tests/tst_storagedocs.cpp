@@ -11,12 +11,21 @@
 #include "TestDb.h"
 #include "pCommon.h"
 #include "pDBOperator.h"
+#include "NumberEdit.h"
+#include "PeriodChooser.h"
+#include "DataGrid.h"
 #include "pInventory.h"
+#include "pOtherBD.h"
+#include "pOtherStorageBDQuery.h"
 #include "pKernel.h"
 #include "pSysConfCls.h"
 #include "pWorkContext.h"
 
 #include <QAbstractItemView>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QRandomGenerator>
 #include <QTableView>
@@ -336,6 +345,193 @@ private slots:
                  (QStringList{"C1", "K1"}));
         QCOMPARE(ids(LookupStorageGoods(db(), QStringLiteral("%"), shop, TStorageGoodsKind::Counted)), QStringList());
         QVERIFY(LookupStorageGoods(db(), QStringLiteral("  "), shop, TStorageGoodsKind::Counted).isEmpty());
+    }
+
+    // A stock-out of 2 cartons of 12 lowers the stock by 24 and is stored negative; the type's
+    // direction is read when the document is saved, so switching the type after the lines were
+    // added switches every line.
+    void otherChange_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<bool>("switchType");
+        QTest::addColumn<double>("after");
+        QTest::addColumn<int>("sign");
+        QTest::newRow("stock out") << "01" << false << 76.0 << -1;
+        QTest::newRow("stock in") << "02" << false << 124.0 << 1;
+        QTest::newRow("type turned to stock in after the lines") << "01" << true << 124.0 << 1;
+    }
+    void otherChange()
+    {
+        QFETCH(QString, type);
+        QFETCH(bool, switchType);
+        QFETCH(double, after);
+        QFETCH(int, sign);
+        setStock(QStringLiteral("C1"), 100);
+        TOtherChangeDoc doc = changeDoc(type, {TChangeLine{QStringLiteral("C1"), QStringLiteral("C1X"), 12,
+                                                           Money::fromString(u"24.50"), 2}});
+        if (switchType)
+            db().Exec(QStringLiteral("update StorageChangeType set SCInOut='入库' where SChangeID='01'"));
+        const QString code = SaveOtherChange(db(), Ctx(), doc);
+        db().Exec(QStringLiteral("update StorageChangeType set SCInOut='出库' where SChangeID='01'"));
+        QCOMPARE(code, QStringLiteral("QT26030501001"));
+        QCOMPARE(stock(QStringLiteral("C1")).toDouble(), after);
+        const RowSet line = db().Query(QStringLiteral("select * from transdetail where transcode=:c"), SqlArgs{{"c", code}});
+        QCOMPARE(line.value(0, QStringLiteral("num")).toDouble(), 2.0 * sign);
+        QCOMPARE(line.value(0, QStringLiteral("factnum")).toDouble(), 24.0 * sign);
+        QCOMPARE(Money::fromVariant(line.value(0, QStringLiteral("nmoney"))), Money::fromYuan(49) * sign);
+        const RowSet head = db().Query(QStringLiteral("select * from transinfo where transcode=:c"), SqlArgs{{"c", code}});
+        QCOMPARE(head.value(0, QStringLiteral("ioflag")).toInt(), sign);
+        QCOMPARE(head.text(0, QStringLiteral("transtype")), type == u"01" ? QStringLiteral("报损") : QStringLiteral("报溢"));
+        QCOMPARE(Money::fromVariant(head.value(0, QStringLiteral("transmoney"))), Money::fromYuan(49));
+    }
+
+    void otherChangeRefused_data()
+    {
+        QTest::addColumn<QString>("staff");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<bool>("lines");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no staff") << "" << "01" << true << "请选择经办人！";
+        QTest::newRow("no lines") << "01" << "01" << false << "没有要保存的数据！";
+        QTest::newRow("no type") << "01" << "" << true << "请选择变动类型！";
+        QTest::newRow("unknown type") << "01" << "99" << true << "请选择变动类型！";
+    }
+    void otherChangeRefused()
+    {
+        QFETCH(QString, staff);
+        QFETCH(QString, type);
+        QFETCH(bool, lines);
+        QFETCH(QString, message);
+        setStock(QStringLiteral("C2"), 5);
+        TOtherChangeDoc doc = changeDoc(type, {});
+        doc.StaffID = staff;
+        if (lines)
+            doc.Lines << TChangeLine{QStringLiteral("C2"), QStringLiteral("C2B"), 1, Money::fromYuan(3), 1};
+        try {
+            SaveOtherChange(db(), Ctx(), doc);
+            QFAIL("saved");
+        } catch (const TRefused &e) {
+            QCOMPARE(e.message(), message);
+        }
+        QCOMPARE(count(QStringLiteral("transinfo")), 0);
+        QCOMPARE(stock(QStringLiteral("C2")).toDouble(), 5.0);
+    }
+
+    // Removing a stocktaking, a stock-out or a split takes its stock changes off again, logs
+    // the reason, and is refused without a reason or for a purchase.
+    void removal()
+    {
+        setStock(QStringLiteral("C1"), 25);
+        setStock(QStringLiteral("K1"), 3);
+        const QString pd = SaveStocktaking(db(), Ctx(), countDoc({countRow(QStringLiteral("C1"), QStringLiteral("C1X"), 1)}));
+        QCOMPARE(stock(QStringLiteral("C1")).toDouble(), 12.0);
+        const QString qt = SaveOtherChange(db(), Ctx(), changeDoc(QStringLiteral("01"),
+            {TChangeLine{QStringLiteral("C1"), QStringLiteral("C1X"), 12, Money::fromYuan(24), 2}}));
+        QCOMPARE(stock(QStringLiteral("C1")).toDouble(), -12.0);
+        const QString cf = SaveSplit(db(), Ctx(), splitDoc(false, 1, 12));
+        QCOMPARE(stock(QStringLiteral("C1")).toDouble(), 0.0);
+        QCOMPARE(stock(QStringLiteral("K1")).toDouble(), 2.0);
+
+        QVERIFY_THROWS_EXCEPTION(TRefused, RemoveStorageDoc(db(), Ctx(), qt, QStringLiteral("   ")));
+        RemoveStorageDoc(db(), Ctx(), qt, QStringLiteral("录错"));
+        QCOMPARE(stock(QStringLiteral("C1")).toDouble(), 24.0);
+        RemoveStorageDoc(db(), Ctx(), cf, QStringLiteral("录错"));
+        QCOMPARE(stock(QStringLiteral("C1")).toDouble(), 12.0);
+        QCOMPARE(stock(QStringLiteral("K1")).toDouble(), 3.0);
+        RemoveStorageDoc(db(), Ctx(), pd, QStringLiteral("重盘"));
+        QCOMPARE(stock(QStringLiteral("C1")).toDouble(), 25.0);
+        QCOMPARE(count(QStringLiteral("transinfo")), 0);
+        QCOMPARE(count(QStringLiteral("transdetail")), 0);
+        QCOMPARE(db().Scalar(QStringLiteral("select first 1 context from syslog where context starting with '删除' order by ID desc")).toString(),
+                 QStringLiteral("删除单据，单据编号：%1,删除原因：重盘").arg(pd));
+
+        db().Exec(QStringLiteral("insert into transinfo(transcode,transtype,storageid) values('CG26030501001','采购进货','001')"));
+        QVERIFY_THROWS_EXCEPTION(TRefused, RemoveStorageDoc(db(), Ctx(), QStringLiteral("CG26030501001"), QStringLiteral("x")));
+        QVERIFY_THROWS_EXCEPTION(TRefused, RemoveStorageDoc(db(), Ctx(), QStringLiteral("QT00000000000"), QStringLiteral("x")));
+    }
+
+    // The query lists the documents of its kind in the period and the storage, with their lines.
+    void query()
+    {
+        setStock(QStringLiteral("C1"), 30);
+        const QString qt = SaveOtherChange(db(), Ctx(), changeDoc(QStringLiteral("01"),
+            {TChangeLine{QStringLiteral("C1"), QStringLiteral("C1B"), 1, Money::fromYuan(2), 3}}));
+        const QString pd = SaveStocktaking(db(), Ctx(), countDoc({countRow(QStringLiteral("C1"), QStringLiteral("C1B"), 20)}));
+        TSplitDoc split = splitDoc(true, 1, 12);
+        split.StaffID.clear(); // a document saved without staff is still listed
+        const QString cf = SaveSplit(db(), Ctx(), split);
+        const QDate day(2026, 3, 5);
+        const QDate all0(1900, 1, 1), all1(9999, 12, 31);
+        const QString shop = QStringLiteral("001");
+        QCOMPARE(QueryStorageDocs(db(), TStorageDocKind::OtherChange, day, day, {}, shop).text(0, QStringLiteral("transcode")), qt);
+        QCOMPARE(QueryStorageDocs(db(), TStorageDocKind::OtherChange, day.addDays(1), day.addDays(1), {}, shop).count(), 0);
+        QCOMPARE(QueryStorageDocs(db(), TStorageDocKind::OtherChange, all0, all1, {}, QStringLiteral("002")).count(), 0);
+        QCOMPARE(QueryStorageDocs(db(), TStorageDocKind::OtherChange, all0, all1, QStringLiteral("x"), shop).count(), 0);
+        QCOMPARE(QueryStorageDocs(db(), TStorageDocKind::Stocktaking, all0, all1, {}, shop).text(0, QStringLiteral("transcode")), pd);
+        const RowSet cfDocs = QueryStorageDocs(db(), TStorageDocKind::SplitAssembly, all0, all1, {}, shop);
+        QCOMPARE(cfDocs.count(), 1);
+        QCOMPARE(cfDocs.text(0, QStringLiteral("goodsid")), QStringLiteral("K1"));
+        QCOMPARE(cfDocs.text(0, QStringLiteral("transtype")), QStringLiteral("拆装【商品组装】"));
+        const RowSet comp = StorageDocLines(db(), TStorageDocKind::SplitAssembly, cf);
+        QCOMPARE(comp.count(), 1);
+        QCOMPARE(comp.value(0, QStringLiteral("num")).toDouble(), -12.0);
+        const RowSet pdLines = StorageDocLines(db(), TStorageDocKind::Stocktaking, pd);
+        QCOMPARE(pdLines.value(0, QStringLiteral("cycount")).toDouble(), -7.0);
+        QCOMPARE(pdLines.text(0, QStringLiteral("goodsname")), QStringLiteral("商品C1"));
+    }
+
+    // The other-change screen by the keyboard: type, goods by simple code, quantity, F5.
+    void otherChangeForm()
+    {
+        setStock(QStringLiteral("C2"), 10);
+        TOtherBDFrm form;
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        auto *type = child<QComboBox>(form, "DBL_Type");
+        QCOMPARE(child<QLabel>(form, "lblNum")->text(), QStringLiteral("出库数量："));
+        type->setCurrentIndex(type->findData(QStringLiteral("02")));
+        QCOMPARE(child<QLabel>(form, "lblNum")->text(), QStringLiteral("入库数量："));
+        auto *name = child<QLineEdit>(form, "txtGoodsName");
+        name->setFocus();
+        QTest::keyClicks(name, QStringLiteral("spc2"));
+        QTest::keyClick(name, Qt::Key_Return);
+        QCOMPARE(child<QLineEdit>(form, "txtGoodsID")->text(), QStringLiteral("C2"));
+        auto *num = child<TNumberEdit>(form, "cneNum");
+        num->setFocus();
+        num->selectAll();
+        QTest::keyClicks(num, QStringLiteral("3"));
+        QTest::keyClick(num, Qt::Key_Return);
+        QCOMPARE(form.Lines()->recordCount(), 1);
+        form.Lines()->setValue(0, QStringLiteral("num"), QStringLiteral("-4")); // refused: the 3 stays
+        QCOMPARE(form.Lines()->value(0, QStringLiteral("num")).toDouble(), 3.0);
+        {
+            Answers answers({QMessageBox::Yes});
+            QTest::keyClick(&form, Qt::Key_F5);
+            QTRY_COMPARE(answers.seen.size(), 1);
+        }
+        QCOMPARE(stock(QStringLiteral("C2")).toDouble(), 13.0);
+        QCOMPARE(form.Lines()->recordCount(), 0);
+        form.close();
+    }
+
+    // The query screen opens in the mode of its Tag with its caption, lists and shows lines.
+    void queryForm()
+    {
+        setStock(QStringLiteral("C2"), 10);
+        SaveStocktaking(db(), Ctx(), countDoc({countRow(QStringLiteral("C2"), QStringLiteral("C2B"), 4)}));
+        TOtherStorageBDQueryFrm form;
+        form.setTag(1);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(form.windowTitle(), QStringLiteral("库存盘点查询"));
+        form.Period()->setPeriod(TPeriodChooser::All);
+        QVERIFY(!form.Period()->fromEdit()->isEnabled());
+        form.Query();
+        QCOMPARE(form.Documents()->model()->recordCount(), 1);
+        QCOMPARE(form.Details()->model()->recordCount(), 1);
+        QCOMPARE(form.Details()->model()->value(0, QStringLiteral("pdcount")).toDouble(), 4.0);
+        form.close();
     }
 
     // The stocktaking screen: a batch fill, a count typed into the grid, a refused count, the

@@ -4,13 +4,16 @@
 #include "pModuleTable.h"
 #include "pBatchPD.h"
 #include "pInventory.h"
+#include "pOtherBD.h"
+#include "pOtherStorageBDQuery.h"
 #include "pSelGoods.h"
 #include "pStockInOut.h"
 
 namespace {
 const FormClassRegistrar registrar{&TStockFrm::staticMetaObject, &TSelGoodsFrm::staticMetaObject};
 // Storage documents and stock reports.
-const FormClassRegistrar storageRegistrar{&TInventoryFrm::staticMetaObject, &TBatchPDFrm::staticMetaObject};
+const FormClassRegistrar storageRegistrar{&TInventoryFrm::staticMetaObject, &TBatchPDFrm::staticMetaObject,
+                                         &TOtherBDFrm::staticMetaObject, &TOtherStorageBDQueryFrm::staticMetaObject};
 // The purchase form reaches the settlement dialog, the member module and the master data
 // through TradeDesk's own module table.
 const bool modulesLoaded = [] {
