@@ -17,6 +17,7 @@
 #include "pInventory.h"
 #include "pOtherBD.h"
 #include "pOtherStorageBDQuery.h"
+#include "pSAA.h"
 #include "pKernel.h"
 #include "pSysConfCls.h"
 #include "pWorkContext.h"
@@ -27,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QTableView>
 #include <QtTest>
@@ -531,6 +533,73 @@ private slots:
         QCOMPARE(form.Documents()->model()->recordCount(), 1);
         QCOMPARE(form.Details()->model()->recordCount(), 1);
         QCOMPARE(form.Details()->model()->value(0, QStringLiteral("pdcount")).toDouble(), 4.0);
+        form.close();
+    }
+
+    // Splitting 1 carton into 12 bottles and assembling them back; the main line carries the
+    // opposite sign of the components, cost prices stay as they are.
+    void splitAndAssembly_data()
+    {
+        QTest::addColumn<bool>("assembly");
+        QTest::addColumn<double>("main");
+        QTest::addColumn<double>("bottles");
+        QTest::newRow("split") << false << 4.0 << 12.0;
+        QTest::newRow("assembly") << true << 6.0 << -12.0;
+    }
+    void splitAndAssembly()
+    {
+        QFETCH(bool, assembly);
+        QFETCH(double, main);
+        QFETCH(double, bottles);
+        setStock(QStringLiteral("K1"), 5);
+        const QString code = SaveSplit(db(), Ctx(), splitDoc(assembly, 1, 12));
+        QVERIFY(code.startsWith(QStringLiteral("CF") + QDate::currentDate().toString(QStringLiteral("yyMMdd")) + "01"));
+        QCOMPARE(stock(QStringLiteral("K1")).toDouble(), main);
+        QCOMPARE(stock(QStringLiteral("C1")).toDouble(), bottles);
+        const RowSet lines = db().Query(QStringLiteral("select * from transdetail where transcode=:c order by ID"), SqlArgs{{"c", code}});
+        QCOMPARE(lines.count(), 2);
+        QCOMPARE(lines.value(0, QStringLiteral("rebate")).toInt(), 0);
+        QCOMPARE(lines.value(0, QStringLiteral("num")).toDouble(), assembly ? 1.0 : -1.0);
+        QCOMPARE(Money::fromVariant(lines.value(0, QStringLiteral("nmoney"))), Money::fromYuan(assembly ? 24 : -24));
+        QCOMPARE(lines.value(1, QStringLiteral("rebate")).toInt(), 1);
+        QCOMPARE(lines.value(1, QStringLiteral("num")).toDouble(), bottles);
+        QCOMPARE(db().Scalar(QStringLiteral("select transtype from transinfo where transcode=:c"), SqlArgs{{"c", code}}).toString(),
+                 SplitTransType(assembly));
+        QCOMPARE(Money::fromVariant(db().Scalar(QStringLiteral("select costprice from goodsinfo where goodsid='K1'"))),
+                 Money::fromYuan(24));
+
+        TSplitDoc same = splitDoc(assembly, 1, 1);
+        same.Components.first().GoodsID = QStringLiteral("K1");
+        QCOMPARE(CheckSplit(same)->message, QStringLiteral("商品相同不能操作！"));
+        TSplitDoc noMain = splitDoc(assembly, 1, 1);
+        noMain.Main.GoodsID.clear();
+        QCOMPARE(CheckSplit(noMain)->message, assembly ? QStringLiteral("请选择待组装商品") : QStringLiteral("请选择待拆分商品"));
+    }
+
+    // The split screen by the keyboard: main goods and component found by simple code.
+    void splitForm()
+    {
+        setStock(QStringLiteral("K1"), 2);
+        TSAAFrm form;
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        auto *mainName = child<QLineEdit>(form, "txtMainName");
+        auto *compName = child<QLineEdit>(form, "txtCompName");
+        mainName->setFocus();
+        QTest::keyClicks(mainName, QStringLiteral("spk1"));
+        QTest::keyClick(mainName, Qt::Key_Return);
+        QCOMPARE(child<QLineEdit>(form, "txtIDMain")->text(), QStringLiteral("K1"));
+        compName->setFocus();
+        QTest::keyClicks(compName, QStringLiteral("spc1"));
+        QTest::keyClick(compName, Qt::Key_Return);
+        child<TNumberEdit>(form, "cneNumComp")->setValue(12);
+        child<QPushButton>(form, "btnAdd")->click();
+        QCOMPARE(form.Lines()->recordCount(), 1);
+        QTest::keyClick(&form, Qt::Key_F5);
+        QTRY_COMPARE(form.Lines()->recordCount(), 0);
+        QCOMPARE(stock(QStringLiteral("K1")).toDouble(), 1.0);
+        QCOMPARE(stock(QStringLiteral("C1")).toDouble(), 12.0);
         form.close();
     }
 

@@ -6,6 +6,7 @@
 #include "pInventory.h"
 #include "pOtherBD.h"
 #include "pOtherStorageBDQuery.h"
+#include "pSAA.h"
 #include "pSelGoods.h"
 #include "pStockInOut.h"
 
@@ -13,7 +14,8 @@ namespace {
 const FormClassRegistrar registrar{&TStockFrm::staticMetaObject, &TSelGoodsFrm::staticMetaObject};
 // Storage documents and stock reports.
 const FormClassRegistrar storageRegistrar{&TInventoryFrm::staticMetaObject, &TBatchPDFrm::staticMetaObject,
-                                         &TOtherBDFrm::staticMetaObject, &TOtherStorageBDQueryFrm::staticMetaObject};
+                                         &TOtherBDFrm::staticMetaObject, &TOtherStorageBDQueryFrm::staticMetaObject,
+                                         &TSAAFrm::staticMetaObject};
 // The purchase form reaches the settlement dialog, the member module and the master data
 // through TradeDesk's own module table.
 const bool modulesLoaded = [] {
