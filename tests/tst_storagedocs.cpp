@@ -603,6 +603,83 @@ private slots:
         form.close();
     }
 
+    // After any run of purchases, sales, returns, stocktakings, other changes, splits,
+    // assemblies and removals, each goods item's stock equals the sum of its movements as the
+    // tracking screen lists them.
+    void stockEqualsMovements()
+    {
+        QRandomGenerator rnd(20261214);
+        const QStringList stocked{QStringLiteral("C1"), QStringLiteral("C2"), QStringLiteral("K1")};
+        const auto pickUnit = [&](const QString &gid) -> std::pair<QString, double> {
+            if (gid == u"C1" && rnd.bounded(2))
+                return {QStringLiteral("C1X"), 12.0};
+            return {gid + QStringLiteral("B"), 1.0};
+        };
+        QStringList storageDocs;
+        QMap<QString, int> kinds;
+        for (int step = 0; step < 60; ++step) {
+            const int op = rnd.bounded(8);
+            const QString gid = stocked.at(rnd.bounded(stocked.size()));
+            const auto [unitCode, rate] = pickUnit(gid);
+            const double qty = 1 + rnd.bounded(5);
+            if (op <= 1 || op == 2 || op == 3) {
+                // purchase, purchase return, sale, sales return through the settlement's save
+                static const int kindOf[] = {SettleKind::Purchase, SettleKind::PurchaseReturn, SettleKind::Sale,
+                                             SettleKind::SaleReturn};
+                TSettleInput in;
+                in.ReckonType = kindOf[op];
+                in.Sign = op % 2 ? -1 : 1;
+                const bool purchase = op <= 1;
+                in.BillNo = purchase ? NewTransCode(db(), op ? QStringLiteral("CT") : QStringLiteral("CG"),
+                                                    QDate::currentDate(), QStringLiteral("01"))
+                                     : QString();
+                TSettleLine l;
+                l.GoodsID = gid;
+                l.GUinCode = unitCode;
+                l.CRates = rate;
+                l.GoodsPrice = Money::fromYuan(3);
+                l.RePrice = l.GoodsPrice;
+                l.CostPrice = Money::fromYuan(2);
+                l.Num = qty;
+                l.NMoney = Money::fromYuan(3).times(qty);
+                in.Lines << l;
+                in.BillMoney = l.NMoney;
+                in.StorageID = QStringLiteral("001");
+                in.CSID = purchase ? QStringLiteral("S1") : QStringLiteral("00000000");
+                in.DefMem = !purchase;
+                in.StaffID = QStringLiteral("01");
+                in.TransDate = NowText();
+                in.Payments << TSettlePayment{QStringLiteral("01"), QStringLiteral("现金"), in.BillMoney, {}};
+                in.OperID = QStringLiteral("001");
+                in.LocalFlag = QStringLiteral("01");
+                SaveSettlement(db(), in);
+                kinds[QStringLiteral("goods")]++;
+            } else if (op == 4) {
+                TCountRow r = countRow(gid, unitCode, rnd.bounded(20));
+                storageDocs << SaveStocktaking(db(), Ctx(), countDoc({r}));
+                kinds[QStringLiteral("PD")]++;
+            } else if (op == 5) {
+                storageDocs << SaveOtherChange(db(), Ctx(), changeDoc(rnd.bounded(2) ? QStringLiteral("01") : QStringLiteral("02"),
+                    {TChangeLine{gid, unitCode, rate, Money::fromYuan(1), qty}}));
+                kinds[QStringLiteral("QT")]++;
+            } else if (op == 6) {
+                storageDocs << SaveSplit(db(), Ctx(), splitDoc(rnd.bounded(2), qty, qty * 12));
+                kinds[QStringLiteral("CF")]++;
+            } else if (!storageDocs.isEmpty()) {
+                RemoveStorageDoc(db(), Ctx(), storageDocs.takeAt(rnd.bounded(storageDocs.size())), QStringLiteral("核对"));
+                kinds[QStringLiteral("removed")]++;
+            }
+        }
+        QVERIFY2(kinds.size() == 5, qPrintable(QStringList(kinds.keys()).join(u',')));
+        for (const QString &gid : stocked) {
+            const RowSet moves = GoodsMovements(db(), gid, QDate(1900, 1, 1), QDate(9999, 12, 31), QStringLiteral("001"));
+            double sum = 0;
+            for (int i = 0; i < moves.count(); ++i)
+                sum += moves.value(i, QStringLiteral("num")).toDouble();
+            QCOMPARE(stock(gid).toDouble(), RoundDecimals(6, sum));
+        }
+    }
+
     // The stocktaking screen: a batch fill, a count typed into the grid, a refused count, the
     // save with its confirmation, and a new document after it.
     void inventoryForm()

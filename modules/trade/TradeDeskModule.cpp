@@ -7,6 +7,7 @@
 #include "pOtherBD.h"
 #include "pOtherStorageBDQuery.h"
 #include "pSAA.h"
+#include "pStockReports.h"
 #include "pSelGoods.h"
 #include "pStockInOut.h"
 
@@ -15,7 +16,9 @@ const FormClassRegistrar registrar{&TStockFrm::staticMetaObject, &TSelGoodsFrm::
 // Storage documents and stock reports.
 const FormClassRegistrar storageRegistrar{&TInventoryFrm::staticMetaObject, &TBatchPDFrm::staticMetaObject,
                                          &TOtherBDFrm::staticMetaObject, &TOtherStorageBDQueryFrm::staticMetaObject,
-                                         &TSAAFrm::staticMetaObject};
+                                         &TSAAFrm::staticMetaObject, &TGoodsWarningFrm::staticMetaObject,
+                                         &TCurStorageRptFrm::staticMetaObject, &TGoodsTrackFrm::staticMetaObject,
+                                         &TUnsalableQryFrm::staticMetaObject};
 // The purchase form reaches the settlement dialog, the member module and the master data
 // through TradeDesk's own module table.
 const bool modulesLoaded = [] {
