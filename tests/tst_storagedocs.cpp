@@ -14,6 +14,7 @@
 #include "NumberEdit.h"
 #include "PeriodChooser.h"
 #include "DataGrid.h"
+#include "LookupCombo.h"
 #include "pInventory.h"
 #include "pOtherBD.h"
 #include "pOtherStorageBDQuery.h"
@@ -490,9 +491,9 @@ private slots:
         form.show();
         form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        auto *type = child<QComboBox>(form, "DBL_Type");
+        auto *type = child<TLookupCombo>(form, "DBL_Type");
         QCOMPARE(child<QLabel>(form, "lblNum")->text(), QStringLiteral("出库数量："));
-        type->setCurrentIndex(type->findData(QStringLiteral("02")));
+        type->setCurrentKey(QStringLiteral("02"));
         QCOMPARE(child<QLabel>(form, "lblNum")->text(), QStringLiteral("入库数量："));
         auto *name = child<QLineEdit>(form, "txtGoodsName");
         name->setFocus();

@@ -1,5 +1,6 @@
 #include "StorageEntry.h"
 
+#include "LookupCombo.h"
 #include "PopDBGrid.h"
 #include "pCommon.h"
 
@@ -8,24 +9,22 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QAbstractItemView>
 #include <QToolBar>
 
-void FillStaffCombo(QComboBox *box, const RowSet &staff, const QString &defaultID)
+void FillStaffCombo(TLookupCombo *box, const RowSet &staff, const QString &defaultID)
 {
+    QList<std::pair<QString, QString>> rows;
+    for (int i = 0; i < staff.count(); ++i)
+        rows.append({staff.text(i, QStringLiteral("staffid")), staff.text(i, QStringLiteral("staffname"))});
     const QSignalBlocker block(box);
-    box->clear();
-    for (int i = 0; i < staff.count(); ++i) {
-        const QString id = staff.text(i, QStringLiteral("staffid"));
-        const QString name = staff.text(i, QStringLiteral("staffname"));
-        box->addItem(name, id);
-        box->setItemData(i, QStringLiteral("[%1] %2").arg(id, name), Qt::ToolTipRole);
-    }
-    box->setCurrentIndex(defaultID.isEmpty() ? -1 : box->findData(defaultID));
+    box->setRows(rows);
+    box->setCurrentKey(defaultID);
 }
 
-QString ChosenID(const QComboBox *box)
+QString ChosenID(const TLookupCombo *box)
 {
-    return box->currentIndex() < 0 ? QString() : box->currentData().toString();
+    return box->currentKey();
 }
 
 void MakeUpperCase(QLineEdit *edit)
@@ -65,7 +64,9 @@ protected:
         if (event->type() == QEvent::KeyPress) {
             auto *ke = static_cast<QKeyEvent *>(event);
             auto *box = qobject_cast<QComboBox *>(watched);
-            if (box && (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) && box->currentIndex() < 0) {
+            auto *lookup = qobject_cast<TLookupCombo *>(watched);
+            const bool empty = lookup ? lookup->currentKey().isEmpty() : box && box->currentIndex() < 0;
+            if (box && (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) && empty && !box->view()->isVisible()) {
                 box->showPopup();
                 return true;
             }

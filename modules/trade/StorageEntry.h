@@ -11,13 +11,13 @@ class QComboBox;
 class QLineEdit;
 class QToolBar;
 class QWidget;
+class TLookupCombo;
 class TlumPopDBGrid;
 
-// Fills a staff box (name shown, number as data, "[number] name" as tool tip) and selects
-// `defaultID` (nothing when it is not in the list).
-void FillStaffCombo(QComboBox *box, const RowSet &staff, const QString &defaultID);
+// Fills a staff box (number and name) and selects `defaultID` (nothing when it is not in the list).
+void FillStaffCombo(TLookupCombo *box, const RowSet &staff, const QString &defaultID);
 // The number of the chosen entry, empty when none.
-QString ChosenID(const QComboBox *box);
+QString ChosenID(const TLookupCombo *box);
 // Upper-cases what is typed, keeping the cursor where it was.
 void MakeUpperCase(QLineEdit *edit);
 // A tool bar command with an object name, an optional window-wide key and an optional Tag.

@@ -3,6 +3,7 @@
 #include "BusyLock.h"
 #include "CountListModel.h"
 #include "DataGrid.h"
+#include "LookupCombo.h"
 #include "MoneyEdit.h"
 #include "MsgBox.h"
 #include "NumberEdit.h"
@@ -89,7 +90,7 @@ TInventoryFrm::TInventoryFrm(QWidget *parent)
     dtpDate->setObjectName(QStringLiteral("dtpDate"));
     dtpDate->setCalendarPopup(true);
     dtpDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    DBL_Staff = new QComboBox(head);
+    DBL_Staff = new TLookupCombo(head);
     DBL_Staff->setObjectName(QStringLiteral("DBL_Staff"));
     OpenListOnEnter(DBL_Staff);
     txtRemark = new QLineEdit(head);

@@ -7,6 +7,7 @@
 
 class QAction;
 class QComboBox;
+class TLookupCombo;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
@@ -70,7 +71,7 @@ private:
     QAction *actClose;
     QLineEdit *txtNo;
     QDateEdit *dtpDate;
-    QComboBox *DBL_Staff;
+    TLookupCombo *DBL_Staff;
     QLineEdit *txtRemark;
     QLineEdit *txtGoodsID;
     QLineEdit *txtGoodsName;

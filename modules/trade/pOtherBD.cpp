@@ -2,6 +2,7 @@
 
 #include "BusyLock.h"
 #include "DataGrid.h"
+#include "LookupCombo.h"
 #include "MoneyEdit.h"
 #include "MsgBox.h"
 #include "NumberEdit.h"
@@ -42,7 +43,6 @@ const QString F_Rates = QStringLiteral("crates");
 const QString F_Money = QStringLiteral("nmoney");
 const QString F_Fact = QStringLiteral("factnum");
 const QString F_LastNum = QStringLiteral("lastnum"); // a refused quantity is put back from it
-constexpr int InOutRole = Qt::UserRole + 1;
 } // namespace
 
 TOtherBDFrm::TOtherBDFrm(QWidget *parent)
@@ -73,11 +73,11 @@ TOtherBDFrm::TOtherBDFrm(QWidget *parent)
     dtpDate->setObjectName(QStringLiteral("dtpDate"));
     dtpDate->setCalendarPopup(true);
     dtpDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    DBL_Staff = new QComboBox(head);
+    DBL_Staff = new TLookupCombo(head);
     DBL_Staff->setObjectName(QStringLiteral("DBL_Staff"));
     DBL_Staff->setToolTip(QStringLiteral("输入编号、名称并按回车键确认"));
     OpenListOnEnter(DBL_Staff);
-    DBL_Type = new QComboBox(head);
+    DBL_Type = new TLookupCombo(head);
     DBL_Type->setObjectName(QStringLiteral("DBL_Type"));
     DBL_Type->setToolTip(QStringLiteral("输入编号、名称并按回车键确认"));
     OpenListOnEnter(DBL_Type);
@@ -214,7 +214,7 @@ TOtherBDFrm::TOtherBDFrm(QWidget *parent)
             MemTableEh1->deleteRow(DBGridEh1->currentRow());
     });
     connect(DBL_Unit, &QComboBox::currentIndexChanged, this, &TOtherBDFrm::unitChanged);
-    connect(DBL_Type, &QComboBox::currentIndexChanged, this, &TOtherBDFrm::typeChanged);
+    connect(DBL_Type, &QComboBox::currentTextChanged, this, &TOtherBDFrm::typeChanged);
     connect(dtpDate, &QDateEdit::dateChanged, this, &TOtherBDFrm::newCode);
     connect(MemTableEh1, &TGridModel::valueChanged, this, &TOtherBDFrm::lineChanged);
     txtGoodsName->installEventFilter(this);
@@ -237,17 +237,13 @@ void TOtherBDFrm::FormShow()
 {
     ApplyOperRights(this);
     GuardSlot(this, [&] {
+        FTypes = ChangeTypes(DBOperator());
+        QList<std::pair<QString, QString>> rows;
+        for (const TChangeType &t : std::as_const(FTypes))
+            rows.append({t.SChangeID, t.SChange});
         const QSignalBlocker block(DBL_Type);
-        DBL_Type->clear();
-        const QList<TChangeType> types = ChangeTypes(DBOperator());
-        for (int i = 0; i < types.size(); ++i) {
-            DBL_Type->addItem(types.at(i).SChange, types.at(i).SChangeID);
-            DBL_Type->setItemData(i, types.at(i).SCInOut, InOutRole);
-            DBL_Type->setItemData(i, QStringLiteral("[%1] %2 %3").arg(types.at(i).SChangeID, types.at(i).SChange,
-                                                                     types.at(i).SCInOut),
-                                  Qt::ToolTipRole);
-        }
-        DBL_Type->setCurrentIndex(-1);
+        DBL_Type->setRows(rows);
+        DBL_Type->setCurrentKey({});
     });
     newDocument();
     txtGoodsName->setFocus();
@@ -275,7 +271,11 @@ void TOtherBDFrm::newCode()
 
 void TOtherBDFrm::typeChanged()
 {
-    const QString inOut = DBL_Type->currentData(InOutRole).toString();
+    QString inOut;
+    const QString id = ChosenID(DBL_Type);
+    for (const TChangeType &t : std::as_const(FTypes))
+        if (t.SChangeID == id)
+            inOut = t.SCInOut;
     lblNum->setText((inOut.isEmpty() ? QStringLiteral("出库") : inOut) + QStringLiteral("数量："));
 }
 

@@ -4,9 +4,11 @@
 #include "BaseForm.h"
 #include "Money.h"
 #include "RowSet.h"
+#include "StorageRules.h"
 
 class QAction;
 class QComboBox;
+class TLookupCombo;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
@@ -18,7 +20,7 @@ class TMoneyEdit;
 class TNumberEdit;
 class TReport;
 class TlumPopDBGrid;
-struct TOtherChangeDoc;
+
 
 class TOtherBDFrm : public TBaseForm {
     Q_OBJECT
@@ -65,8 +67,8 @@ private:
     QAction *actClose;
     QLineEdit *txtNo;
     QDateEdit *dtpDate;
-    QComboBox *DBL_Staff;
-    QComboBox *DBL_Type;
+    TLookupCombo *DBL_Staff;
+    TLookupCombo *DBL_Type;
     QLineEdit *txtRemark;
     QLineEdit *txtGoodsID;
     QLineEdit *txtGoodsName;
@@ -83,6 +85,7 @@ private:
     TGridModel *MemTableEh1;
     TlumPopDBGrid *popGoods;
 
+    QList<TChangeType> FTypes;
     RowSet FUnits;
     double FStockBase = 0;
     bool FFollowing = false;

@@ -8,6 +8,7 @@
 class QAction;
 class QDateEdit;
 class QComboBox;
+class TLookupCombo;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -73,7 +74,7 @@ private:
     QAction *actClose;
     QLineEdit *txtNo;
     QDateEdit *dtpDate;
-    QComboBox *DBL_Staff;
+    TLookupCombo *DBL_Staff;
     QLineEdit *txtRemark;
     QRadioButton *rbSplit;
     QRadioButton *rbAssembly;
