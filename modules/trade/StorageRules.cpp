@@ -187,7 +187,9 @@ QList<TCountRow> BatchCountPage(TDBOperator &db, const TBatchScope &scope, const
         sql += QStringLiteral(" and T1.goodsid>:after");
         args.add(QStringLiteral("after"), after);
     }
-    sql += QStringLiteral(" order by T1.goodsid,T3.guincode rows %1").arg(std::max(1, limit));
+    // Ordered by the goods key alone, so the engine walks goodsinfo in key order and stops after
+    // one page instead of joining and sorting the whole storage first.
+    sql += QStringLiteral(" order by T1.goodsid rows %1").arg(std::max(1, limit));
     const RowSet rs = db.Query(sql, args);
     QList<TCountRow> rows;
     rows.reserve(rs.count());
@@ -218,9 +220,16 @@ QList<TCountRow> BatchCountPage(TDBOperator &db, const TBatchScope &scope, const
 TBatchTotals BatchCountTotals(TDBOperator &db, const TBatchScope &scope)
 {
     SqlArgs args;
-    const QString sql = QStringLiteral("select count(distinct T1.goodsid),sum(T2.storagecount),"
-                                       "sum(T1.costprice*T2.storagecount) ")
-        + batchFrom(scope, args);
+    // One stock row per goods item and storage: a plain count is the number of goods. The base
+    // unit adds nothing to the totals, so its table is left out of the sum.
+    QString sql = QStringLiteral("select count(*),sum(T2.storagecount),sum(T1.costprice*T2.storagecount) "
+                                 "from GoodsStorageInfo T2 join goodsinfo T1 on T1.goodsid=T2.goodsid "
+                                 "where T2.storageid=:sid and T1.isstop=0 and T1.isstorage=1");
+    args.add(QStringLiteral("sid"), scope.StorageID);
+    if (!scope.CategoryID.isEmpty()) {
+        sql += QStringLiteral(" and T1.categoryid=:cid");
+        args.add(QStringLiteral("cid"), scope.CategoryID);
+    }
     const RowSet rs = db.Query(sql, args);
     TBatchTotals t;
     if (rs.isEmpty())

@@ -265,6 +265,7 @@ void TInventoryFrm::newDocument()
 {
     MemTableEh1->clear();
     clearEntry();
+    cnePD->setValue(1);
     txtRemark->clear();
     {
         const QSignalBlocker block(dtpDate);
