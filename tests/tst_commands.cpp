@@ -20,14 +20,6 @@ namespace {
 const QStringList NotBuiltYet = {
     // master data
     QStringLiteral("TPrintBarcodeFrm"),
-    // business
-    QStringLiteral("TQueryTransFrm"),
-    QStringLiteral("TInOutMoneyFrm"),
-    QStringLiteral("TPayGetQueryFrm"),
-    QStringLiteral("TOtherIOFrm"),
-    QStringLiteral("TOtherIOMngFrm"),
-    QStringLiteral("TFTSFrm"),
-    QStringLiteral("TSuppFillRptFrm"),
     // statistics
     QStringLiteral("TSaleStockStatisticsFrm"),
     QStringLiteral("TSaleStockListFrm"),

@@ -2,11 +2,13 @@
 // escape character, quotes, long texts, Chinese and mixed letter case are found literally,
 // exactly where a plain "contains" finds them, and never make a search fail.
 #include "GoodsRules.h"
+#include "OtherIORules.h"
 #include "PartnerRules.h"
 #include "PosRules.h"
 #include "StockRules.h"
 #include "SysConfRules.h"
 #include "TestDb.h"
+#include "TransQueryRules.h"
 #include "pSearch.h"
 
 #include <QtTest>
@@ -66,13 +68,19 @@ QList<TSearchFn> searches()
          }},
         {QStringLiteral("goods picker"), false,
          [](TDBOperator &db, const QString &t) {
-             return column(PickerGoods(db, 0, t, QString(), QStringLiteral("001")), QStringLiteral("goodsname"));
+             return column(PickerGoods(db, TPickerGoods::InUse, t, QString(), QStringLiteral("001")), QStringLiteral("goodsname"));
          }},
         {QStringLiteral("front counter"), true, posNames},
         {QStringLiteral("supplier list"), false,
          [](TDBOperator &db, const QString &t) {
              return column(LoadSupplierList(db, t, SupplierState::All), QStringLiteral("supplier"));
          }},
+        {QStringLiteral("document query partners"), true,
+         [](TDBOperator &db, const QString &t) {
+             return column(TransPartners(db, TTransFamily::Purchase, t), QStringLiteral("csname"));
+         }},
+        {QStringLiteral("prepayment supplier search"), true,
+         [](TDBOperator &db, const QString &t) { return column(FindSuppliers(db, t), QStringLiteral("supplier")); }},
         {QStringLiteral("event log"), true,
          [](TDBOperator &db, const QString &t) {
              const QDate today = QDate::currentDate();

@@ -8,17 +8,31 @@
 #include "pOtherStorageBDQuery.h"
 #include "pSAA.h"
 #include "pStockReports.h"
+#include "pFillToSupplier.h"
+#include "pInOutMoney.h"
+#include "pMultiPayMoeny.h"
+#include "pOtherIO.h"
+#include "pOtherIOMng.h"
+#include "pPayGetQuery.h"
+#include "pQueryTrans.h"
+#include "pSinglePayMoeny.h"
+#include "pSuppFillRpt.h"
 #include "pSelGoods.h"
 #include "pStockInOut.h"
 
 namespace {
-const FormClassRegistrar registrar{&TStockFrm::staticMetaObject, &TSelGoodsFrm::staticMetaObject};
 // Storage documents and stock reports.
 const FormClassRegistrar storageRegistrar{&TInventoryFrm::staticMetaObject, &TBatchPDFrm::staticMetaObject,
                                          &TOtherBDFrm::staticMetaObject, &TOtherStorageBDQueryFrm::staticMetaObject,
                                          &TSAAFrm::staticMetaObject, &TGoodsWarningFrm::staticMetaObject,
                                          &TCurStorageRptFrm::staticMetaObject, &TGoodsTrackFrm::staticMetaObject,
                                          &TUnsalableQryFrm::staticMetaObject};
+const FormClassRegistrar registrar{&TStockFrm::staticMetaObject, &TSelGoodsFrm::staticMetaObject,
+                                     &TQueryTransFrm::staticMetaObject,
+                                     &TInOutMoneyFrm::staticMetaObject, &TSinglePayMoneyFrm::staticMetaObject,
+                                     &TMultiPayMoenyFrm::staticMetaObject, &TPayGetQueryFrm::staticMetaObject,
+                                     &TOtherIOFrm::staticMetaObject, &TOtherIOMngFrm::staticMetaObject,
+                                     &TFTSFrm::staticMetaObject, &TSuppFillRptFrm::staticMetaObject};
 // The purchase form reaches the settlement dialog, the member module and the master data
 // through TradeDesk's own module table.
 const bool modulesLoaded = [] {
