@@ -5,6 +5,8 @@
 // Every save really commits, so each run leaves its documents in the database; they are
 // a few hundred among 200 000 and change nothing measurable.
 #include "SettleRules.h"
+#include "StockReportRules.h"
+#include "StorageRules.h"
 #include "StockRules.h"
 #include "PayRules.h"
 #include "TransQueryRules.h"
@@ -494,6 +496,87 @@ void BM_PromoLoadRules1000(benchmark::State &state)
     // No commit: the rows go with the rollback.
 }
 
+// ---- Storage: the batch fill of a whole storage and the stock reports ----------------
+
+// The first page the count list shows when the whole storage is filled into it; the rest is
+// read as the grid scrolls.
+void BM_BatchFillStorage(benchmark::State &state)
+{
+    const TBatchScope scope{QStringLiteral("001"), {}};
+    qint64 rows = 0;
+    for (auto _ : state) {
+        const QList<TCountRow> page = BatchCountPage(Db, scope, {}, 500);
+        rows = page.size();
+        benchmark::DoNotOptimize(page.size());
+    }
+    state.counters["rows"] = double(rows);
+}
+
+// The footer's totals of the whole storage, read once when the fill starts.
+void BM_BatchFillTotals(benchmark::State &state)
+{
+    const TBatchScope scope{QStringLiteral("001"), {}};
+    qint64 rows = 0;
+    for (auto _ : state) {
+        rows = BatchCountTotals(Db, scope).Rows;
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["rows"] = double(rows);
+}
+
+// Every page of the whole storage, as a save or a print of the whole count list reads them.
+void BM_BatchFillStorageAll(benchmark::State &state)
+{
+    const TBatchScope scope{QStringLiteral("001"), {}};
+    qint64 rows = 0;
+    for (auto _ : state) {
+        rows = 0;
+        QString after;
+        for (;;) {
+            const QList<TCountRow> page = BatchCountPage(Db, scope, after, 10000);
+            rows += page.size();
+            if (page.size() < 10000)
+                break;
+            after = page.constLast().GoodsID;
+        }
+    }
+    state.counters["rows"] = double(rows);
+}
+
+void BM_CurrentStock(benchmark::State &state, const QString &category)
+{
+    qint64 rows = 0;
+    for (auto _ : state) {
+        rows = CurrentStock(Db, category, {}, QStringLiteral("001"), TStockState::Positive).count();
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["rows"] = double(rows);
+}
+
+// The goods item with the most document lines, tracked over the two years of the database.
+void BM_TrackGoods(benchmark::State &state)
+{
+    const QString gid = Db.Scalar(QStringLiteral("select first 1 goodsid from transdetail group by goodsid "
+                                                 "order by count(*) desc")).toString();
+    qint64 rows = 0;
+    for (auto _ : state) {
+        rows = GoodsMovements(Db, gid, QDate::currentDate().addYears(-2), QDate::currentDate(), QStringLiteral("001")).count();
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["rows"] = double(rows);
+}
+
+// Goods not sold for more than a month.
+void BM_UnsoldGoods(benchmark::State &state)
+{
+    qint64 rows = 0;
+    for (auto _ : state) {
+        rows = UnsoldGoods(Db, UnsoldCutoff(QDate::currentDate(), 3)).count();
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["rows"] = double(rows);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -536,6 +619,13 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("BM_RemovePurchase20", BM_RemovePurchase20)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
     benchmark::RegisterBenchmark("BM_PromoLinePrice1000", BM_PromoLinePrice1000)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_PromoLoadRules1000", BM_PromoLoadRules1000)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+    benchmark::RegisterBenchmark("BM_BatchFillStorage", BM_BatchFillStorage)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+    benchmark::RegisterBenchmark("BM_BatchFillTotals", BM_BatchFillTotals)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+    benchmark::RegisterBenchmark("BM_BatchFillStorageAll", BM_BatchFillStorageAll)->Unit(benchmark::kMillisecond)->Repetitions(3)->DisplayAggregatesOnly(true);
+    benchmark::RegisterBenchmark("BM_CurrentStock/all", BM_CurrentStock, QString())->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+    benchmark::RegisterBenchmark("BM_CurrentStock/category", BM_CurrentStock, QStringLiteral("01"))->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+    benchmark::RegisterBenchmark("BM_TrackGoods", BM_TrackGoods)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+    benchmark::RegisterBenchmark("BM_UnsoldGoods", BM_UnsoldGoods)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
     try {
         benchmark::RunSpecifiedBenchmarks();
     } catch (const std::exception &e) {

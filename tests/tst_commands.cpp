@@ -20,13 +20,6 @@ namespace {
 const QStringList NotBuiltYet = {
     // master data
     QStringLiteral("TPrintBarcodeFrm"),
-    // storage
-    QStringLiteral("TInventoryFrm"),
-    QStringLiteral("TOtherBDFrm"),
-    QStringLiteral("TSAAFrm"),
-    QStringLiteral("TOtherStorageBDQueryFrm"),
-    QStringLiteral("TGoodsWarningFrm"),
-    QStringLiteral("TCurStorageRptFrm"),
     // statistics
     QStringLiteral("TSaleStockStatisticsFrm"),
     QStringLiteral("TSaleStockListFrm"),
@@ -34,9 +27,7 @@ const QStringList NotBuiltYet = {
     QStringLiteral("TStaffStatisticsFrm"),
     QStringLiteral("TBusinessStatisticsFrm"),
     QStringLiteral("TCheckInStatisticFrm"),
-    QStringLiteral("TGoodsTrackFrm"),
     QStringLiteral("TStaffTCFrm"),
-    QStringLiteral("TUnsalableQryFrm"),
     QStringLiteral("TOperShiftLogFrm"),
     // members
     QStringLiteral("TMemberDeskFrm"),
