@@ -1,6 +1,7 @@
 #include "pGoodsMng.h"
 
 #include "BusyLock.h"
+#include "pImport.h"
 #include "DataGrid.h"
 #include "GoodsRules.h"
 #include "GridExport.h"
@@ -48,6 +49,7 @@ TGoodsMngFrm::TGoodsMngFrm(QWidget *parent)
     actAdd = command(QStringLiteral("添加"), "actAdd", 110);
     actEdit = command(QStringLiteral("修改"), "actEdit", 111);
     actDelete = command(QStringLiteral("删除"), "actDelete", 112);
+    actImport = command(QStringLiteral("导入"), "actImport", 0);
     ToolBar->addSeparator();
     actExport = command(QStringLiteral("导出"), "actExport", 113);
     actPrint = command(QStringLiteral("打印"), "actPrint", 114);
@@ -125,6 +127,10 @@ TGoodsMngFrm::TGoodsMngFrm(QWidget *parent)
     connect(actAdd, &QAction::triggered, this, [this] { addGoods(); });
     connect(actEdit, &QAction::triggered, this, [this] { editGoods(); });
     ConnectBusy(actDelete, [this] { deleteGoods(); });
+    ConnectBusy(actImport, [this] {
+        if (TImportFrm::ShowForm(0, this) == QDialog::Accepted)
+            Query();
+    });
     connect(actExport, &QAction::triggered, this, [this] { ExportGrid(this, Grid, ListTitle); });
     connect(actPrint, &QAction::triggered, this, [this] {
         TGridPrintOptions options;
