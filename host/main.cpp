@@ -1,5 +1,6 @@
 // Entry of the host program: one instance, splash, settings, formats, database, module
 // libraries, hidden main window, login, then the message loop.
+#include "DateFormats.h"
 #include "MsgBox.h"
 #include "SafeApp.h"
 #include "pDBOperator.h"
@@ -15,6 +16,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
 #include <QSocketNotifier>
 #include <csignal>
 #include <pthread.h>
@@ -88,6 +91,7 @@ void quitOnSignals()
 void fixFormats()
 {
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    FixDateTimeFormats(QCoreApplication::instance());
 }
 
 } // namespace
@@ -134,6 +138,11 @@ int main(int argc, char *argv[])
 
         for (const ModuleRow &m : HostModules) {
             splash.SetText(QString::fromUtf16(m.splash));
+            // The slow part of a load (reading and linking the library) happens on a worker
+            // thread while the splash keeps moving; the table's own load then finds it in memory.
+            const QString local = AppPath() + QString::fromLatin1(m.file) + QStringLiteral(".so");
+            if (QFileInfo::exists(local))
+                splash.RunWhileAnimating([local] { QLibrary(local).load(); });
             ModuleTable().Load(QString::fromUtf16(m.key), QString::fromLatin1(m.file));
         }
 

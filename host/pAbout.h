@@ -4,7 +4,6 @@
 
 // The vendor's line of the status bar and the about box, and the home page of the product.
 inline constexpr const char16_t *VendorLine = u"朗鸥软件  技术支持：请联系您的系统服务商";
-inline constexpr const char16_t *VendorHomePage = u"https://vona.example.com/";
 
 class TAboutFrm : public TBaseForm {
     Q_OBJECT

@@ -15,6 +15,9 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QTextStream>
+#include <QPointer>
+#include <QTextBrowser>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -201,4 +204,30 @@ QWidget *ShowTextEditor(QWidget *parent)
     auto *w = new TNotePad(parent);
     w->show();
     return w;
+}
+
+QWidget *ShowHelpWindow(QWidget *parent, const QString &folder)
+{
+    static QPointer<QDialog> window;
+    if (!window) {
+        window = new QDialog(parent, Qt::Window);
+        window->setObjectName(QStringLiteral("HelpWindow"));
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->setWindowTitle(QStringLiteral("软件帮助"));
+        auto *browser = new QTextBrowser(window);
+        browser->setObjectName(QStringLiteral("HelpBrowser"));
+        browser->setOpenExternalLinks(false);
+        browser->setSearchPaths({folder});
+        browser->setSource(QUrl::fromLocalFile(folder + QStringLiteral("readme.htm")));
+        if (browser->document()->isEmpty())
+            browser->setHtml(QStringLiteral("<p>没有找到帮助文件：%1readme.htm</p>").arg(folder.toHtmlEscaped()));
+        auto *layout = new QVBoxLayout(window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(browser);
+        window->resize(760, 560);
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
 }

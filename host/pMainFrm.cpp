@@ -67,21 +67,7 @@ const QString LibraryPattern = QStringLiteral("*.dylib");
 const QString LibraryPattern = QStringLiteral("*.so");
 #endif
 
-// Calculators and text editors of the common desktops, the desktop's own first.
-QStringList calculatorPrograms()
-{
-    const QString desktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP").toUpper();
-    QStringList list;
-    if (desktop.contains(u"KDE"))
-        list << QStringLiteral("kcalc");
-    else if (desktop.contains(u"MATE"))
-        list << QStringLiteral("mate-calc");
-    list << QStringLiteral("gnome-calculator") << QStringLiteral("kcalc") << QStringLiteral("mate-calc")
-         << QStringLiteral("galculator") << QStringLiteral("qalculate-qt") << QStringLiteral("qalculate-gtk")
-         << QStringLiteral("xcalc");
-    return list;
-}
-
+// Text editors of the common desktops, the desktop's own first.
 QStringList editorPrograms()
 {
     const QString desktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP").toUpper();
@@ -672,23 +658,12 @@ void TForm1::OpenBackupTool(int mode)
 
 void TForm1::OpenCalculator()
 {
+    // Always the in-house calculator: a shop computer may have no desktop calculator at all.
     if (m_ownCalculator) {
         if (m_ownCalculator->isMinimized())
             m_ownCalculator->showNormal();
         m_ownCalculator->raise();
         m_ownCalculator->activateWindow();
-        return;
-    }
-    // A desktop calculator we started is still open: a second one would only be in the way.
-    if (m_calculator && m_calculator->state() != QProcess::NotRunning)
-        return;
-    const QString program = firstProgram(calculatorPrograms());
-    if (!program.isEmpty()) {
-        auto *proc = new QProcess(this);
-        connect(proc, &QProcess::finished, proc, &QObject::deleteLater);
-        connect(proc, &QProcess::errorOccurred, proc, &QObject::deleteLater);
-        proc->start(program, {});
-        m_calculator = proc;
         return;
     }
     m_ownCalculator = ShowCalculator(this);
@@ -709,12 +684,13 @@ void TForm1::OpenCalendar()
 
 void TForm1::OpenHelp()
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(AppPath() + QStringLiteral("help/readme.htm")));
+    ShowHelpWindow(this, AppPath() + QStringLiteral("help/"));
 }
 
 void TForm1::OpenHomePage()
 {
-    QDesktopServices::openUrl(QUrl(QString::fromUtf16(VendorHomePage)));
+    // The program's own pages are its home page: no address outside the shop is opened.
+    ShowHelpWindow(this, AppPath() + QStringLiteral("help/"));
 }
 
 void TForm1::ShowAbout()

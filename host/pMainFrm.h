@@ -99,7 +99,6 @@ private:
     QList<QLabel *> m_panels;
     QTimer *m_clockTimer = nullptr;
     QTimer *m_trimTimer = nullptr;
-    QPointer<QProcess> m_calculator;
     QPointer<QWidget> m_ownCalculator;
     bool m_closing = false;
 };

@@ -1,6 +1,9 @@
 #include "pSplash.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QScreen>
@@ -9,11 +12,12 @@
 #include <QtMath>
 
 TAnimationSplashForm::TAnimationSplashForm(QWidget *parent)
-    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
     , FTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("SplashWindow"));
     setAttribute(Qt::WA_DeleteOnClose, false);
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setFixedSize(520, 300);
     FTimer->setInterval(TickMs);
     connect(FTimer, &QTimer::timeout, this, &TAnimationSplashForm::tick);
@@ -36,6 +40,17 @@ void TAnimationSplashForm::SetText(const QString &text)
     if (isVisible())
         repaint();
     QCoreApplication::processEvents();
+}
+
+void TAnimationSplashForm::RunWhileAnimating(const std::function<void()> &work)
+{
+    QFutureWatcher<void> watcher;
+    QEventLoop loop;
+    connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(QtConcurrent::run(work));
+    if (!watcher.isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    watcher.waitForFinished();
 }
 
 void TAnimationSplashForm::CloseSplash(int closeDelayTicks)
@@ -105,13 +120,16 @@ void TAnimationSplashForm::paintEvent(QPaintEvent *)
         p.drawEllipse(centre + QPointF(std::cos(a) * 14, std::sin(a) * 14), 3.2, 3.2);
     }
 
-    // The text twice, a shadow and the text, as the status line of the start-up.
+    // The status text twice at the top right: white at (308, 21), then black at (307, 20) over
+    // it, on a light band that keeps the black text readable.
+    p.fillRect(QRect(300, 12, width() - 312, 26), QColor(0xee, 0xf5, 0xfc, 230));
     QFont f(QStringLiteral("宋体"));
     f.setPointSize(10);
     p.setFont(f);
-    const QRect textRect(24, height() - 52, width() - 110, 24);
-    p.setPen(QColor(0, 0, 0, 160));
-    p.drawText(textRect.translated(1, 1), Qt::AlignLeft | Qt::AlignVCenter, FText);
+    const int w = width() - 308 - 8;
+    const int h = QFontMetrics(f).height();
     p.setPen(Qt::white);
-    p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, FText);
+    p.drawText(QRect(308, 21, w, h), Qt::AlignLeft | Qt::AlignTop, FText);
+    p.setPen(Qt::black);
+    p.drawText(QRect(307, 20, w, h), Qt::AlignLeft | Qt::AlignTop, FText);
 }

@@ -1,9 +1,12 @@
 #pragma once
 // The start-up window: shows what the program is doing while the database opens and the
-// libraries load. Start-up runs on the GUI thread, so the animation moves on a timer while an
-// event loop runs and by one frame at every new text in between; it fades out when closed.
+// libraries load. The animation moves on a timer of the GUI thread; start-up work that takes
+// long runs through RunWhileAnimating on a worker thread while the GUI thread keeps ticking.
+// It is an ordinary window (not kept above other programs) without a task-bar button, and it
+// fades out when closed.
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 class QTimer;
 
@@ -20,6 +23,11 @@ public:
     // Waits `closeDelayTicks` ticks, then fades out and closes.
     void CloseSplash(int closeDelayTicks = 0);
     const QString &text() const { return FText; }
+    int frame() const { return FrameNumber; }
+    // Runs `work` on a worker thread and returns when it is done; the window keeps animating
+    // meanwhile. Work that must stay on the GUI thread (widgets, the database connection)
+    // does not belong here.
+    void RunWhileAnimating(const std::function<void()> &work);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

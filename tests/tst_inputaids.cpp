@@ -1,11 +1,16 @@
 // Busy lock on command buttons, the drop-down pick list and the perpetual calendar.
 #include "BusyLock.h"
+#include "DateFormats.h"
 #include "DatePad.h"
+#include "LookupCombo.h"
 #include "PopDBGrid.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QCompleter>
+#include <QDateEdit>
+#include <QTimeEdit>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -92,6 +97,10 @@ private slots:
     void dropDownNearScreenCorner();
 
     void datePadLunarTexts();
+
+    void lookupComboFindsByNumberOrName_data();
+    void lookupComboFindsByNumberOrName();
+    void dateBoxesUseFixedLayouts();
 };
 
 // A second click while the handler waits in a nested event loop (a message box, a progress
@@ -444,6 +453,66 @@ void TestInputAids::datePadLunarTexts()
     QVERIFY2(pad.detailText().endsWith(u"农历五月初一"_s), qPrintable(pad.detailText()));
     pad.setSelectedDate(QDate(1899, 5, 1));
     QVERIFY(!pad.detailText().contains(u"农历"_s));
+}
+
+// A partner box finds its rows by any part of the number or of the name, and a whole number
+// or name typed into it chooses that row.
+void TestInputAids::lookupComboFindsByNumberOrName_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("offered");
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("number fragment") << QStringLiteral("02") << 1 << QString();
+    QTest::newRow("shared number prefix") << QStringLiteral("00") << 3 << QString();
+    QTest::newRow("name fragment") << QStringLiteral("批发") << 2 << QString();
+    QTest::newRow("whole number") << QStringLiteral("002") << 1 << QStringLiteral("002");
+    QTest::newRow("whole name") << QStringLiteral("旺旺批发") << 1 << QStringLiteral("002");
+    QTest::newRow("latin name any case") << QStringLiteral("abc mart 批发") << 1 << QStringLiteral("003");
+    QTest::newRow("nothing") << QStringLiteral("xyz") << 0 << QString();
+}
+
+void TestInputAids::lookupComboFindsByNumberOrName()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, offered);
+    QFETCH(QString, chosen);
+    TLookupCombo box;
+    box.setRows({{QStringLiteral("001"), QStringLiteral("供货商一")},
+                 {QStringLiteral("002"), QStringLiteral("旺旺批发")},
+                 {QStringLiteral("003"), QStringLiteral("ABC Mart 批发")}});
+    box.completer()->setCompletionPrefix(typed);
+    QCOMPARE(box.completer()->completionCount(), offered);
+    box.setEditText(typed);
+    QCOMPARE(box.currentKey(), chosen);
+    // Setting the key shows the name; an unknown key leaves the box empty.
+    box.setCurrentKey(QStringLiteral("001"));
+    QCOMPARE(box.currentText(), QStringLiteral("供货商一"));
+    box.setCurrentKey(QStringLiteral("999"));
+    QCOMPARE(box.currentKey(), QString());
+}
+
+// Once the formats are fixed no date box falls back to the Chinese locale's "yyyy/M/d"; a box that
+// chose its own layout keeps it.
+void TestInputAids::dateBoxesUseFixedLayouts()
+{
+    const QLocale keep;
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    FixDateTimeFormats(QCoreApplication::instance());
+    QDateEdit date;
+    QTimeEdit time;
+    QDateTimeEdit both;
+    QDateEdit own;
+    own.setDisplayFormat(QStringLiteral("yyyy年MM月"));
+    for (QWidget *w : {static_cast<QWidget *>(&date), static_cast<QWidget *>(&time),
+                       static_cast<QWidget *>(&both), static_cast<QWidget *>(&own)})
+        w->ensurePolished();
+    QCOMPARE(date.displayFormat(), QStringLiteral("yyyy-MM-dd"));
+    QCOMPARE(time.displayFormat(), QStringLiteral("HH:mm:ss"));
+    QCOMPARE(both.displayFormat(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    QCOMPARE(own.displayFormat(), QStringLiteral("yyyy年MM月"));
+    date.setDate(QDate(2026, 3, 5));
+    QCOMPARE(date.text(), QStringLiteral("2026-03-05"));
+    QLocale::setDefault(keep);
 }
 
 QTEST_MAIN(TestInputAids)

@@ -396,14 +396,12 @@ void TstLogin::lockScreen()
     // a change made elsewhere after the screen opened is not seen
     m_t->db().Exec(QStringLiteral("update operinfo set psw=:p where operid='007'"), {HashPassword(QStringLiteral("other"))});
     QTest::keyClicks(psw, QStringLiteral("other"));
-    QTest::keyClick(psw, Qt::Key_Return);
-    QCOMPARE(f.focusWidget(), button);
-    QTest::keyClick(button, Qt::Key_Return);
+    QTest::keyClick(psw, Qt::Key_Return); // Enter on the password tries at once
     QCOMPARE(boxes.seen, QStringList{errorBox(QStringLiteral("密码不正确，请重新输入！"))});
     QVERIFY(f.isVisible());
     QCOMPARE(f.focusWidget(), psw);
+    QCOMPARE(psw->selectedText(), QStringLiteral("other")); // selected for retyping
 
-    psw->clear();
     QTest::keyClicks(psw, QStringLiteral("lockpw"));
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(f.result(), int(QDialog::Accepted));
@@ -412,15 +410,40 @@ void TstLogin::lockScreen()
 
 void TstLogin::lockScreenOfRemovedOperator()
 {
-    // the operator's row is gone: an empty password must not unlock
+    // The operator's row is gone: an empty password unlocks nothing, an operator without the
+    // operator-management right cannot stand in, one with it unlocks with their own password
+    // and the stand-in is logged under that operator.
+    setOperator(QStringLiteral("031"), QStringLiteral("收银员"), HashPassword(QStringLiteral("c1")));
+    setOperator(QStringLiteral("032"), QStringLiteral("店长"), HashPassword(QStringLiteral("m1")));
+    m_t->db().Exec(QStringLiteral("update operinfo set rights=:r where operid='032'"), {QStringLiteral("101\n602")});
+    m_t->db().Exec(QStringLiteral("update operinfo set rights=:r where operid='031'"), {QStringLiteral("206")});
     HostState().CurOperID = QStringLiteral("066");
     BoxCatcher boxes;
     TLockSysFrm f;
     QVERIFY(showActive(f));
+    auto *number = child<QLineEdit>(f, "LumLabeledEdit5");
+    auto *psw = child<QLineEdit>(f, "LumLabeledEdit2");
+    QVERIFY(!number->isReadOnly());
+    QCOMPARE(f.focusWidget(), number);
     QTest::mouseClick(child<QPushButton>(f, "Button1"), Qt::LeftButton);
-    QCOMPARE(boxes.seen, QStringList{errorBox(QStringLiteral("找不到当前操作员，无法解锁！"))});
+    QTest::keyClicks(number, QStringLiteral("031"));
+    QCOMPARE(child<QLineEdit>(f, "LumLabeledEdit1")->text(), QStringLiteral("收银员"));
+    QTest::keyClicks(psw, QStringLiteral("c1"));
+    QTest::keyClick(psw, Qt::Key_Return);
+    number->selectAll();
+    QTest::keyClicks(number, QStringLiteral("032"));
+    psw->clear();
+    QTest::keyClicks(psw, QStringLiteral("wrong"));
+    QTest::keyClick(psw, Qt::Key_Return);
+    QCOMPARE(boxes.seen, (QStringList{errorBox(QStringLiteral("请输入正确的操作员编号！")),
+                                      errorBox(QStringLiteral("该操作员没有操作员管理权限，不能代为解锁！")),
+                                      errorBox(QStringLiteral("密码不正确，请重新输入！"))}));
     QVERIFY(f.isVisible());
     QVERIFY(f.result() != int(QDialog::Accepted));
+    QTest::keyClicks(psw, QStringLiteral("m1"));
+    QTest::keyClick(psw, Qt::Key_Return);
+    QCOMPARE(f.result(), int(QDialog::Accepted));
+    QCOMPARE(m_t->db().Scalar(QStringLiteral("select count(*) from syslog where operid='032' and context like '%066%'")).toInt(), 1);
 }
 
 void TstLogin::passwordForm()

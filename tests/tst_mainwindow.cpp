@@ -7,6 +7,7 @@
 #include "pMainFrm.h"
 #include "pMainPages.h"
 #include "pModuleTable.h"
+#include "pSplash.h"
 #include "pSysConfCls.h"
 #include "pVonaEvents.h"
 
@@ -20,8 +21,10 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QStatusBar>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
+#include <QTextBrowser>
 #include <QtTest>
 #include <memory>
 
@@ -566,6 +569,56 @@ private slots:
         QCOMPARE(g_opened[0].tag, 0);
 
         QVERIFY(LoadPlugins(AppPath() + QStringLiteral("no-such-folder"), table, &menu, {}) == 0);
+    }
+
+    // Help and the home page open the program's own help pages in a window of the program; the
+    // calculator is the in-house one. Nothing is started outside the program.
+    void helpAndCalculatorStayInside()
+    {
+        const QString helpDir = AppPath() + QStringLiteral("help/");
+        QDir().mkpath(helpDir);
+        QFile::remove(helpDir + QStringLiteral("readme.htm"));
+        QVERIFY(QFile::copy(QStringLiteral(VONA_SOURCE_DIR "/help/readme.htm"), helpDir + QStringLiteral("readme.htm")));
+        for (const QString caption : {QStringLiteral("软件帮助"), QStringLiteral("软件主页")}) {
+            QAction *a = menuItem(QStringLiteral("软件帮助"), caption);
+            QVERIFY2(a, qPrintable(caption));
+            a->trigger();
+            QWidget *help = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->objectName() == u"HelpWindow" && w->isVisible())
+                    help = w;
+            QVERIFY2(help, qPrintable(caption));
+            auto *text = help->findChild<QTextBrowser *>(QStringLiteral("HelpBrowser"));
+            QVERIFY(text && !text->document()->isEmpty());
+            QVERIFY(text->source().toLocalFile().endsWith(QStringLiteral("help/readme.htm")));
+        }
+        const int before = QApplication::topLevelWidgets().size();
+        menuItem(QStringLiteral("辅助功能"), QStringLiteral("计算器"))->trigger();
+        QWidget *calc = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->windowTitle() == u"计算器" && w->isVisible())
+                calc = w;
+        QVERIFY(calc);
+        QCOMPARE(QApplication::topLevelWidgets().size(), before + 1);
+        calc->close();
+    }
+
+    // The splash is not kept above other programs and keeps moving while start-up work runs.
+    void splashAnimatesDuringWork()
+    {
+        TAnimationSplashForm splash;
+        QVERIFY(!(splash.windowFlags() & Qt::WindowStaysOnTopHint));
+        splash.StartSplash();
+        const int before = splash.frame();
+        int ticks = 0;
+        QObject counter;
+        QTimer probe;
+        connect(&probe, &QTimer::timeout, &counter, [&] { ++ticks; });
+        probe.start(TAnimationSplashForm::TickMs);
+        splash.RunWhileAnimating([] { QThread::msleep(300); });
+        QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
+        QVERIFY(splash.frame() != before);
+        splash.close();
     }
 
     void exitIsLogged()

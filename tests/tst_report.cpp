@@ -135,8 +135,8 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("file");
-        QTest::newRow("spec spelling lower case") << "report\\stockio.fr3" << "report/Stockio.htm";
-        QTest::newRow("spec spelling") << "report\\Stockio.fr3" << "report/Stockio.htm";
+        QTest::newRow("old path, lower case") << "report\\stockio.fr3" << "report/Stockio.htm";
+        QTest::newRow("old path with backslash") << "report\\Stockio.fr3" << "report/Stockio.htm";
         QTest::newRow("bare name") << "Stockio" << "report/Stockio.htm";
         QTest::newRow("upper case, slash") << "report/POS58.FR3" << "report/pos58.htm";
         QTest::newRow("htm given") << "saleio.htm" << "report/saleio.htm";

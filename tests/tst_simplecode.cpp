@@ -1,6 +1,7 @@
 #include "IMCode.h"
 
 #include <QSet>
+#include <QStringDecoder>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -22,6 +23,7 @@ private slots:
     void symbolRows();
     void flagsAndLength_data();
     void flagsAndLength();
+    void greekRowEveryFlag();
 };
 
 // Callers store the initials: flags 0 and the length of the name.
@@ -191,6 +193,39 @@ void TestSimpleCode::flagsAndLength()
     QFETCH(int, maxLength);
     QFETCH(QString, code);
     QCOMPARE(MakeSimpleCode(text, flags, maxLength), code);
+}
+
+// The whole 0xA6 row, both halves and the gaps around them, under every combination of flags:
+// the Greek letters give their transliteration upper-cased whole, every other character of the
+// row gives nothing, whatever the flags ask for unknown characters or symbols.
+void TestSimpleCode::greekRowEveryFlag()
+{
+    static const char *const latin[24] = {"A", "B", "G", "D", "E", "Z", "E", "TH", "I", "K", "L", "M",
+                                          "N", "X", "O", "P", "R", "S", "T", "U", "PH", "KH", "PS", "O"};
+    QStringDecoder gbk("GBK");
+    QVERIFY(gbk.isValid());
+    int checked = 0;
+    for (int trail = 0x40; trail <= 0xFE; ++trail) {
+        if (trail == 0x7F)
+            continue;
+        const char bytes[2] = {char(0xA6), char(trail)};
+        const QString ch = gbk.decode(QByteArrayView(bytes, 2));
+        gbk.resetState();
+        // Code points GBK leaves unassigned do not come back as one character of the row.
+        if (ch.size() != 1 || ch == QChar(QChar::ReplacementCharacter))
+            continue;
+        QString expected;
+        if (trail >= 0xA1 && trail <= 0xB8)
+            expected = QLatin1String(latin[trail - 0xA1]);
+        else if (trail >= 0xC1 && trail <= 0xD8)
+            expected = QLatin1String(latin[trail - 0xC1]);
+        for (int flags = 0; flags < 8; ++flags) {
+            QCOMPARE_EQ(MakeSimpleCode(ch, flags, 10), expected);
+            QCOMPARE_EQ(MakeSimpleCode(u"x"_s + ch, flags, 10), u"X"_s + expected);
+        }
+        ++checked;
+    }
+    QVERIFY(checked >= 48);
 }
 
 QTEST_GUILESS_MAIN(TestSimpleCode)

@@ -1,5 +1,7 @@
 #include "LoginRules.h"
 
+#include "pCommon.h"
+
 #include "pDBOperator.h"
 #include "pPassword.h"
 
@@ -40,6 +42,21 @@ LoginResult CheckLogin(TDBOperator &db, const QString &operID, const QString &pa
 bool CheckUnlock(const QString &storedPsw, const QString &typed)
 {
     return VerifyPassword(storedPsw, typed);
+}
+
+StandInUnlock CheckStandInUnlock(TDBOperator &db, const QString &operID, const QString &typed,
+                                 const QString &lockedOperID)
+{
+    const std::optional<TOperRow> row = FindOperator(db, operID);
+    if (!row)
+        return StandInUnlock::UnknownOperator;
+    const std::optional<QStringList> rights = LoadOperRights(db, row->operID);
+    if (!rights || !rights->contains(QString::number(OperManageCommand)))
+        return StandInUnlock::NoRight;
+    if (!VerifyPassword(row->psw, typed))
+        return StandInUnlock::WrongPassword;
+    WriteSysLog(db, row->operID, QStringLiteral("代为解锁系统（被锁定的操作员%1已不存在）").arg(lockedOperID));
+    return StandInUnlock::Ok;
 }
 
 PswChangeStatus ChangePassword(TDBOperator &db, const QString &operID, const QString &oldPw,

@@ -33,6 +33,18 @@ LoginResult CheckLogin(TDBOperator &db, const QString &operID, const QString &pa
 // The lock screen compares with the value read when it opened.
 bool CheckUnlock(const QString &storedPsw, const QString &typed);
 
+// Code of the operator-management command: who holds it may unlock the screen of an operator
+// whose row has gone.
+inline constexpr int OperManageCommand = 602;
+
+enum class StandInUnlock { Ok, UnknownOperator, NoRight, WrongPassword };
+
+// The lock screen of an operator whose row has gone is unlocked by another operator holding the
+// operator-management right, with that operator's own password; the stand-in is written to
+// the event log under that operator.
+StandInUnlock CheckStandInUnlock(TDBOperator &db, const QString &operID, const QString &typed,
+                                 const QString &lockedOperID);
+
 enum class PswChangeStatus { Done, WrongOldPassword, NotConfirmed };
 
 // Replaces the operator's password by the hash of `newPw` when `oldPw` is right and `confirmPw`

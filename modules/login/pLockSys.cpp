@@ -21,6 +21,7 @@ TLockSysFrm::TLockSysFrm(QWidget *parent)
     setWindowTitle(QStringLiteral("系统锁定"));
 
     auto *group = new QGroupBox(QStringLiteral("请输入正确的密码解锁"), this);
+    FGroup = group;
     LumLabeledEdit5 = new QLineEdit(group);
     LumLabeledEdit5->setObjectName(QStringLiteral("LumLabeledEdit5"));
     LumLabeledEdit5->setReadOnly(true);
@@ -32,6 +33,8 @@ TLockSysFrm::TLockSysFrm(QWidget *parent)
     LumLabeledEdit2 = new QLineEdit(group);
     LumLabeledEdit2->setObjectName(QStringLiteral("LumLabeledEdit2"));
     LumLabeledEdit2->setEchoMode(QLineEdit::Password);
+    // Enter on the password unlocks at once.
+    LumLabeledEdit2->setProperty("ownEnter", true);
     auto *fields = new QFormLayout(group);
     fields->addRow(QStringLiteral("操作员编号："), LumLabeledEdit5);
     fields->addRow(QStringLiteral("操作员名称："), LumLabeledEdit1);
@@ -50,11 +53,23 @@ TLockSysFrm::TLockSysFrm(QWidget *parent)
 
     connect(LumLabeledEdit5, &QLineEdit::textChanged, this, &TLockSysFrm::loadOperator);
     connect(Button1, &QPushButton::clicked, this, &TLockSysFrm::unlock);
+    connect(LumLabeledEdit2, &QLineEdit::returnPressed, this, &TLockSysFrm::unlock);
 }
 
 void TLockSysFrm::FormShow()
 {
-    LumLabeledEdit5->setText(HostState().CurOperID);
+    FLockedOperID = HostState().CurOperID;
+    LumLabeledEdit5->setText(FLockedOperID);
+    if (FRowMissing) {
+        // The operator's row has gone: open the number for a stand-in instead of a dead end.
+        FStandIn = true;
+        FGroup->setTitle(QStringLiteral("当前操作员已不存在，请由有操作员管理权限的操作员解锁"));
+        LumLabeledEdit5->clear();
+        LumLabeledEdit5->setReadOnly(false);
+        LumLabeledEdit5->setFocusPolicy(Qt::StrongFocus);
+        LumLabeledEdit5->setFocus();
+        return;
+    }
     LumLabeledEdit2->setFocus();
 }
 
@@ -67,6 +82,7 @@ void TLockSysFrm::loadOperator()
         // An operator whose row has gone cannot unlock with an empty password.
         if (row)
             FPsw = row->psw;
+        FRowMissing = !row;
     } catch (const DbError &e) {
         // Without the stored password nothing may unlock; the next try reads it again.
         ShowError(this, e.message());
@@ -75,6 +91,36 @@ void TLockSysFrm::loadOperator()
 
 void TLockSysFrm::unlock()
 {
+    if (FStandIn) {
+        StandInUnlock r = StandInUnlock::UnknownOperator;
+        try {
+            r = CheckStandInUnlock(DBOperator(), LumLabeledEdit5->text(), LumLabeledEdit2->text(), FLockedOperID);
+        } catch (const DbError &e) {
+            ShowError(this, e.message());
+            return;
+        }
+        switch (r) {
+        case StandInUnlock::Ok:
+            accept();
+            return;
+        case StandInUnlock::UnknownOperator:
+            ShowError(this, QStringLiteral("请输入正确的操作员编号！"));
+            LumLabeledEdit5->setFocus();
+            LumLabeledEdit5->selectAll();
+            return;
+        case StandInUnlock::NoRight:
+            ShowError(this, QStringLiteral("该操作员没有操作员管理权限，不能代为解锁！"));
+            LumLabeledEdit5->setFocus();
+            LumLabeledEdit5->selectAll();
+            return;
+        case StandInUnlock::WrongPassword:
+            break;
+        }
+        ShowError(this, QStringLiteral("密码不正确，请重新输入！"));
+        LumLabeledEdit2->setFocus();
+        LumLabeledEdit2->selectAll();
+        return;
+    }
     if (!FPsw) {
         loadOperator();
         if (!FPsw) {
@@ -85,6 +131,7 @@ void TLockSysFrm::unlock()
     if (!CheckUnlock(*FPsw, LumLabeledEdit2->text())) {
         ShowError(this, QStringLiteral("密码不正确，请重新输入！"));
         LumLabeledEdit2->setFocus();
+        LumLabeledEdit2->selectAll();
         return;
     }
     accept();

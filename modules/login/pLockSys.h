@@ -32,4 +32,10 @@ private:
     // The stored password as read when the screen opened; a later change elsewhere is not seen.
     // Empty while it could not be read.
     std::optional<QString> FPsw;
+    // The operator who locked the screen; when that row has gone another operator holding the
+    // operator-management right unlocks with their own password.
+    QString FLockedOperID;
+    bool FStandIn = false;
+    bool FRowMissing = false; // the last look-up found no row (not: could not look)
+    class QGroupBox *FGroup = nullptr;
 };

@@ -36,7 +36,7 @@ protected:
         f.setBold(true);
         p.setFont(f);
         p.setPen(Qt::white);
-        p.drawText(rect().adjusted(24, 0, -24, 0), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("超市管理系统"));
+        p.drawText(rect().adjusted(24, 0, -24, 0), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("朗鸥商超管理系统"));
     }
 };
 
@@ -172,6 +172,6 @@ void TLoginFrm::login()
         ShowError(this, e.message());
         return;
     }
-    SaveRememberedLogin(CheckBox1->isChecked(), FLoginID, CheckBox2->isChecked(), txtPsw->text());
+    SaveRememberedLogin(CheckBox1->isChecked(), FLoginID, CheckBox2->isChecked(), txtPsw->text().trimmed());
     accept();
 }

@@ -153,13 +153,11 @@ TStockFrm::TStockFrm(QWidget *parent)
 
     // Header
     auto *head = new QGroupBox(QStringLiteral("单据信息"), this);
-    DBL_Supplier = new QComboBox(head);
+    DBL_Supplier = new TLookupCombo(head);
     DBL_Supplier->setObjectName(QStringLiteral("DBL_Supplier"));
-    DBL_Supplier->setEditable(true);
-    DBL_Supplier->setInsertPolicy(QComboBox::NoInsert);
-    DBL_Supplier->completer()->setFilterMode(Qt::MatchContains);
-    DBL_Supplier->completer()->setCompletionMode(QCompleter::PopupCompletion);
-    DBL_Staff = new QComboBox(head);
+    DBL_Supplier->setColumnCaptions(QStringLiteral("编号"), QStringLiteral("供货商"));
+    DBL_Staff = new TLookupCombo(head);
+    DBL_Staff->setColumnCaptions(QStringLiteral("编号"), QStringLiteral("经办人"));
     DBL_Staff->setObjectName(QStringLiteral("DBL_Staff"));
     dtpDate = new QDateEdit(head);
     dtpDate->setObjectName(QStringLiteral("dtpDate"));
@@ -375,12 +373,8 @@ void TStockFrm::FormShow()
         dtpDate->setDate(QDate::currentDate());
     }
     try {
-        const QString sup = DefaultSupplierID(DBOperator());
-        for (int i = 0; i < FSuppliers.count(); ++i)
-            if (FSuppliers.text(i, QStringLiteral("supplierid")) == sup && !sup.isEmpty())
-                DBL_Supplier->setCurrentIndex(i);
-        const int st = DBL_Staff->findData(DefaultStaffID(DBOperator()));
-        DBL_Staff->setCurrentIndex(st);
+        DBL_Supplier->setCurrentKey(DefaultSupplierID(DBOperator()));
+        DBL_Staff->setCurrentKey(DefaultStaffID(DBOperator()));
     } catch (const DbError &e) {
         ShowError(this, e.message());
     }
@@ -392,24 +386,22 @@ void TStockFrm::loadSuppliers()
 {
     const QString keep = supplierID();
     FSuppliers = DBOperator().Query(QStringLiteral("select * from SupplierInfo order by supplierid"));
+    QList<std::pair<QString, QString>> rows;
+    for (int i = 0; i < FSuppliers.count(); ++i)
+        rows.append({FSuppliers.text(i, QStringLiteral("supplierid")), FSuppliers.text(i, QStringLiteral("supplier"))});
     const QSignalBlocker block(DBL_Supplier);
-    DBL_Supplier->clear();
-    for (int i = 0; i < FSuppliers.count(); ++i) {
-        DBL_Supplier->addItem(FSuppliers.text(i, QStringLiteral("supplier")), FSuppliers.text(i, QStringLiteral("supplierid")));
-        DBL_Supplier->setItemData(i, QStringLiteral("[%1] %2").arg(FSuppliers.text(i, QStringLiteral("supplierid")),
-                                                                 FSuppliers.text(i, QStringLiteral("supplier"))),
-                                  Qt::ToolTipRole);
-    }
-    DBL_Supplier->setCurrentIndex(keep.isEmpty() ? -1 : DBL_Supplier->findData(keep));
+    DBL_Supplier->setRows(rows);
+    DBL_Supplier->setCurrentKey(keep);
 }
 
 void TStockFrm::loadStaff()
 {
     const RowSet rs = DBOperator().Query(QStringLiteral("select * from StaffInfo where isstop=0 order by staffid"));
-    DBL_Staff->clear();
+    QList<std::pair<QString, QString>> rows;
     for (int i = 0; i < rs.count(); ++i)
-        DBL_Staff->addItem(rs.text(i, QStringLiteral("staffname")), rs.text(i, QStringLiteral("staffid")));
-    DBL_Staff->setCurrentIndex(-1);
+        rows.append({rs.text(i, QStringLiteral("staffid")), rs.text(i, QStringLiteral("staffname"))});
+    DBL_Staff->setRows(rows);
+    DBL_Staff->setCurrentKey(QString());
 }
 
 void TStockFrm::newCode()
@@ -429,14 +421,13 @@ void TStockFrm::newCode()
 
 QString TStockFrm::supplierID() const
 {
-    // The box is editable: only a name that is one of the list's names chooses a supplier.
-    const int i = DBL_Supplier->findText(DBL_Supplier->currentText(), Qt::MatchFixedString);
-    return i < 0 || DBL_Supplier->currentText().trimmed().isEmpty() ? QString() : DBL_Supplier->itemData(i).toString();
+    // The box is editable: only a name or number of the list chooses a supplier.
+    return DBL_Supplier->currentKey();
 }
 
 QString TStockFrm::staffID() const
 {
-    return DBL_Staff->currentIndex() < 0 ? QString() : DBL_Staff->currentData().toString();
+    return DBL_Staff->currentKey();
 }
 
 bool TStockFrm::eventFilter(QObject *watched, QEvent *event)

@@ -3,6 +3,7 @@
 // (Tag -1), entered line by line and handed to the settlement dialog, which stores them.
 #include "BaseForm.h"
 #include "GridModel.h"
+#include "LookupCombo.h"
 #include "Money.h"
 #include "RowSet.h"
 
@@ -85,8 +86,8 @@ private:
     QAction *actDesign;
     QAction *actClose;
     QLabel *lblTitle;
-    QComboBox *DBL_Supplier;
-    QComboBox *DBL_Staff;
+    TLookupCombo *DBL_Supplier;
+    TLookupCombo *DBL_Staff;
     QDateEdit *dtpDate;
     QLineEdit *txtNo;
     QLineEdit *txtRemark;
