@@ -8,6 +8,7 @@
 #include "MemSetupRules.h"
 #include "MemberRules.h"
 #include "MoneyEdit.h"
+#include "SettleRules.h"
 #include "TestDb.h"
 #include "pCommon.h"
 #include "pKernel.h"
@@ -71,6 +72,8 @@ private slots:
     void batchNumbers_data();
     void batchNumbers();
     void batchRepeatCreatesNothing();
+
+    void memberRechargedPaysCounterSale();
 
     void everyFormOpens();
     void listAndEditor();
@@ -595,6 +598,81 @@ void TstMembers::batchRepeatCreatesNothing()
     b.Start = u"3"_s; // 8003 exists
     QVERIFY_THROWS_EXCEPTION(TRefused, CreateBatchCards(db(), b));
     QCOMPARE(count(u"select count(*) from memberinfo where memid starting with '800'"_s), 3);
+}
+
+// ---- From the card to the counter -------------------------------------------------------
+
+// A member is created, recharged with a gift and pays a counter sale partly from the card:
+// balance, points, level and the histories behind them agree afterwards.
+void TstMembers::memberRechargedPaysCounterSale()
+{
+    TMemberRow m;
+    m.MemID = ProposeMemberID(db(), u"01"_s);
+    m.MemName = u"钱七"_s;
+    m.MemLevelID = u"01"_s;
+    m.mcategoryid = u"01"_s;
+    m.InDate = QDate::currentDate().toString(u"yyyy-MM-dd"_s);
+    SaveMember(db(), ctx(), m, false, {});
+    TMemLevelRow gold;
+    gold.levelname = u"金卡"_s;
+    gold.updatepoint = 50;
+    const QString goldID = SaveMemLevel(db(), gold);
+    const QDate today = QDate::currentDate();
+    TSchemeRow scheme;
+    scheme.yhid = ProposeSchemeID(db(), today, u"01"_s);
+    scheme.begindate = scheme.enddate = today.toString(u"yyyy-MM-dd"_s);
+    scheme.startmoney = Money::fromYuan(100);
+    scheme.factmoney = 0.1;
+    SaveScheme(db(), ctx(), scheme, false);
+    QCOMPARE(Recharge(db(), ctx(), {m.MemID, u"01"_s, Money::fromYuan(100), {}}).BalanceAfter, Money::fromYuan(110));
+
+    db().Exec(u"insert into goodsinfo(goodsid,goodsname,simplecode,isstorage,integral,costprice) values('G1','大米','DM',1,0,6)"_s);
+    db().Exec(u"insert into goodsunitdetail(guincode,goodsid,unit,crates,isbase,saleprice1) values('G101','G1','袋',1,1,10)"_s);
+    TSettleInput in;
+    in.ReckonType = SettleKind::PosSale;
+    in.Sign = 1;
+    in.StorageID = u"001"_s;
+    in.CSID = m.MemID;
+    in.Balance = Money::fromYuan(110);
+    in.BillMoney = Money::fromYuan(50);
+    in.TransDate = NowText();
+    in.OperID = u"001"_s;
+    in.LocalFlag = u"01"_s;
+    in.Settings.SaleIntegral = true;
+    in.Settings.NMoneyToOne = 1;
+    in.Settings.MemBirthdayDbl = false;
+    TSettleLine line;
+    line.GoodsID = u"G1"_s;
+    line.GUinCode = u"G101"_s;
+    line.CostPrice = Money::fromYuan(6);
+    line.GoodsPrice = line.RePrice = Money::fromYuan(10);
+    line.Num = 5;
+    line.NMoney = Money::fromYuan(50);
+    line.Integral = 0;
+    in.Lines = {line};
+    in.Payments = {{StoredValueModeID, u"储值卡"_s, Money::fromYuan(30), {}}, {u"01"_s, u"现金"_s, Money::fromYuan(20), {}}};
+    const TSettleResult sale = SaveSettlement(db(), in);
+
+    QCOMPARE(balance(m.MemID), Money::fromYuan(80));
+    QCOMPARE(points(m.MemID), 50);
+    const std::optional<TMemberRow> after = LoadMember(db(), m.MemID);
+    QCOMPARE(after->MemLevelID, goldID); // the lifetime points reached the gold level
+    // What was paid in less what the card paid equals the balance; the points log sums to the points.
+    const Money paidIn = Money::fromVariant(
+        db().Scalar(u"select sum(fillmoney+addmoney) from fillmoneylog where flag=0 and memid=:m"_s, {m.MemID}));
+    const Money paidOut = Money::fromVariant(db().Scalar(
+        u"select sum(l.checkoutmoney) from transmoneylist l join transinfo t on t.transcode=l.transcode "
+        "where l.checkoutid='02' and t.csid=:m"_s,
+        {m.MemID}));
+    QCOMPARE(paidIn - paidOut, balance(m.MemID));
+    QCOMPARE(db().Scalar(u"select sum(mcintegral) from mintegralchangelog where memid=:m"_s, {m.MemID}).toInt(), 50);
+    QCOMPARE(LoadConsumeStats(db(), today.toString(u"yyyy-MM-dd"_s), today.toString(u"yyyy-MM-dd"_s), u"钱"_s).count(), 1);
+    QVERIFY(!sale.BillNo.isEmpty());
+    // The card changes hands with its history: the sale and the recharge follow the new number.
+    ChangeCard(db(), ctx(), m.MemID, u"30001"_s, {}, {});
+    QCOMPARE(count(u"select count(*) from transinfo where csid='30001'"_s), 1);
+    QCOMPARE(count(u"select count(*) from fillmoneylog where memid='30001'"_s), 1);
+    QCOMPARE(balance(u"30001"_s), Money::fromYuan(80));
 }
 
 // ---- Windows ----------------------------------------------------------------------------
