@@ -38,6 +38,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QtTest>
 
 #include <memory>
@@ -79,6 +80,8 @@ private slots:
     void listAndEditor();
     void rechargeWindow();
     void transferWindowUsesShownCard();
+    void cardWindows();
+    void setupWindows();
 
 private:
     TDBOperator &db() { return m_t->db(); }
@@ -779,6 +782,129 @@ void TstMembers::transferWindowUsesShownCard()
     QTRY_COMPARE(boxes.seen.size(), 2);
     QVERIFY(boxes.seen.last().startsWith(u"转账金额不能大于转出会员的卡内余额"_s));
     QCOMPARE(balance(u"10001"_s), Money::fromYuan(12));
+}
+
+// Card change, state change, points adjustment, exchange and batch cards driven through their windows.
+void TstMembers::cardWindows()
+{
+    addMember(u"10001"_s, u"孙八"_s, u"01"_s, u"01"_s, u"13600000001"_s, {}, 100);
+    BoxAnswerer boxes;
+    {
+        TMemChangeCardFrm f;
+        f.show();
+        child<QLineEdit>(f, "edtSearch")->setText(u"孙八"_s);
+        f.SearchEnter();
+        QCOMPARE(f.memID(), u"10001"_s);
+        child<QLineEdit>(f, "edtNewID")->setText(u"10009"_s);
+        f.OkClick();
+        QTRY_COMPARE(boxes.seen.last(), u"会员换卡完成！"_s);
+        QVERIFY(f.memID().isEmpty());
+    }
+    {
+        TMemStateModFrm f;
+        f.show();
+        child<QLineEdit>(f, "edtSearch")->setText(u"10009"_s);
+        f.SearchEnter();
+        QCOMPARE(f.memID(), u"10009"_s);
+        f.OkClick();
+        QTRY_COMPARE(boxes.seen.last(), u"请选择会员状态！"_s);
+        child<QComboBox>(f, "cbState")->setCurrentText(u"挂失"_s);
+        f.OkClick();
+        QTRY_COMPARE(boxes.seen.last(), u"更换完成！"_s);
+        QCOMPARE(db().Scalar(u"select state from memberinfo where memid='10009'"_s).toString(), u"挂失"_s);
+    }
+    {
+        TMemJFChangeFrm f;
+        f.show();
+        child<QLineEdit>(f, "edtSearch")->setText(u"孙"_s);
+        f.SearchEnter();
+        child<QLineEdit>(f, "edtPoints")->setText(u"30"_s);
+        child<QRadioButton>(f, "rbSub")->setChecked(true);
+        f.OkClick();
+        QTRY_COMPARE(boxes.seen.last(), u"积分增减操作完成！"_s);
+        QCOMPARE(points(u"10009"_s), 70);
+    }
+    {
+        db().Exec(u"insert into goodsinfo(goodsid,goodsname,simplecode,isstorage,ischange,ichange,costprice) "
+                  "values('G2','水杯','SB',1,1,40,3)"_s);
+        db().Exec(u"insert into goodsunitdetail(guincode,goodsid,unit,crates,isbase) values('G201','G2','个',1,1)"_s);
+        TChangeJFFrm f;
+        f.show();
+        child<QLineEdit>(f, "edtMember")->setText(u"10009"_s);
+        f.MemberEnter();
+        child<QLineEdit>(f, "edtGoods")->setText(u"sb"_s);
+        f.GoodsEnter();
+        QCOMPARE(f.goodsGrid()->shownRowCount(), 1);
+        f.AddLine(0);
+        f.AddLine(0);
+        QTRY_COMPARE(boxes.seen.last(), u"对不起，积分不足停止兑换！"_s);
+        QCOMPARE(f.listGrid()->model()->recordCount(), 1);
+        f.SaveClick();
+        QTRY_COMPARE(boxes.seen.last(), u"积分兑换完成！"_s);
+        QCOMPARE(points(u"10009"_s), 30);
+        QCOMPARE(f.listGrid()->model()->recordCount(), 0);
+    }
+    {
+        TMemBatchAddFrm f;
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        child<QLineEdit>(f, "edtPrefix")->setText(u"9"_s);
+        child<QLineEdit>(f, "edtWidth")->setText(u"3"_s);
+        child<QLineEdit>(f, "edtStart")->setText(u"998"_s);
+        child<QLineEdit>(f, "edtCount")->setText(u"3"_s);
+        f.SaveClick();
+        QTRY_COMPARE(boxes.seen.last(), u"批量制卡完成！"_s);
+        QCOMPARE(count(u"select count(*) from memberinfo where memid in ('9998','9999','91000')"_s), 3);
+        QVERIFY(child<QLineEdit>(f, "edtPrefix")->text().isEmpty());
+    }
+}
+
+// Levels, categories and recharge schemes edited through their lists and dialogs.
+void TstMembers::setupWindows()
+{
+    BoxAnswerer boxes;
+    TMemLevelSetFrm levels;
+    levels.show();
+    {
+        TEditLevelFrm e(&levels);
+        e.setParentFrm(&levels);
+        e.show();
+        child<QLineEdit>(e, "edtName")->setText(u"银卡"_s);
+        child<QLineEdit>(e, "edtPoint")->setText(u"500"_s);
+        e.SaveClick();
+        QTRY_COMPARE(boxes.seen.last(), u"操作完成！"_s);
+        QVERIFY(child<QLineEdit>(e, "edtName")->text().isEmpty()); // add mode stays open for the next
+    }
+    QCOMPARE(levels.grid()->shownRowCount(), 2);
+
+    TMemCategoryMngFrm cats;
+    cats.show();
+    {
+        TMemCategoryEditFrm e(&cats);
+        e.setParentFrm(&cats);
+        e.setParentID(u"01"_s);
+        e.show();
+        QCOMPARE(child<QLineEdit>(e, "edtID")->text(), u"0101"_s);
+        child<QLineEdit>(e, "edtName")->setText(u"学生"_s);
+        e.SaveClick();
+        QCOMPARE(child<QLineEdit>(e, "edtID")->text(), u"0102"_s);
+    }
+    QCOMPARE(count(u"select count(*) from memcategory where mcategoryid='0101' and parentid='01'"_s), 1);
+
+    TMemYHFSFrm schemes;
+    schemes.show();
+    {
+        TYHEditFrm e(&schemes);
+        e.setParentFrm(&schemes);
+        e.show();
+        QVERIFY(child<QLineEdit>(e, "edtID")->text().startsWith(u"LUM"_s));
+        child<QLineEdit>(e, "edtFactor")->setText(u"0.1"_s);
+        e.SaveClick();
+        QVERIFY(child<QLineEdit>(e, "edtID")->text().isEmpty());
+        e.SaveClick(); // the same opening again: refused, not a second scheme
+        QTRY_COMPARE(boxes.seen.last(), u"请填写名称！"_s);
+    }
+    QCOMPARE(schemes.grid()->shownRowCount(), 1);
 }
 
 QTEST_MAIN(TstMembers)
