@@ -532,6 +532,9 @@ private slots:
         });
         QTest::keyClicks(w.focusWidget(), QStringLiteral("KKKL"));
         press(w, Qt::Key_Return);
+        // The form gets its activation back from the pop-up asynchronously; only an active
+        // window hands out the focus events that select an edit's text for retyping.
+        QVERIFY(QTest::qWaitForWindowActive(&w));
         QCOMPARE(popRows, 3);
         QCOMPARE(child<QComboBox>(w, "DBL_Unit")->currentText(), QStringLiteral("箱"));
         QCOMPARE(child<TMoneyEdit>(w, "ceInprice")->value(), M("24"));
