@@ -69,6 +69,7 @@ private slots:
     void cardChangeMovesAndKeeps();
     void cardChangeRefusedChangesNothing();
     void transfer();
+    void failedSavesLeaveEverything();
     void pointsAndExchange();
     void batchNumbers_data();
     void batchNumbers();
@@ -501,6 +502,34 @@ void TstMembers::transfer()
     db().Exec(u"update memberinfo set tel='13900000002' where memid='10001'"_s);
     QVERIFY(!LookupCardMember(db(), u"13900000002"_s));
     QCOMPARE(LookupCardMember(db(), u"00000000"_s).refusal().message, u"默认会员不能进行此操作！"_s);
+}
+
+// The log line is written last: when it fails, the balances, codes and histories written
+// before it in the same save must all be undone.
+void TstMembers::failedSavesLeaveEverything()
+{
+    addMember(u"10001"_s, u"甲"_s, u"01"_s, u"01"_s, {}, Money::fromYuan(50), 10);
+    addMember(u"10002"_s, u"乙"_s);
+    db().Exec(u"insert into transinfo(transcode,transtype,csid) values('X1','销售出库','10001')"_s);
+    db().Exec(u"create exception log_down 'the event log is unavailable'"_s);
+    db().Exec(u"create trigger syslog_down for syslog before insert as begin exception log_down; end"_s);
+    auto snapshot = [&] {
+        return QStringList{balance(u"10001"_s).toString(), balance(u"10002"_s).toString(),
+                           QString::number(points(u"10001"_s)),
+                           QString::number(count(u"select count(*) from memberinfo where memid in ('10001','10002')"_s)),
+                           QString::number(count(u"select count(*) from transinfo where csid='10001'"_s)),
+                           QString::number(count(u"select count(*) from fillmoneylog"_s)),
+                           QString::number(count(u"select count(*) from transmoneylist"_s)),
+                           QString::number(count(u"select count(*) from mintegralchangelog"_s))};
+    };
+    const QStringList before = snapshot();
+    QVERIFY_THROWS_EXCEPTION(DbError, Recharge(db(), ctx(), {u"10001"_s, u"01"_s, Money::fromYuan(20), {}}));
+    QVERIFY_THROWS_EXCEPTION(DbError, TransferBalance(db(), ctx(), u"10001"_s, u"10002"_s, Money::fromYuan(20)));
+    QVERIFY_THROWS_EXCEPTION(DbError, ChangeCard(db(), ctx(), u"10001"_s, u"20001"_s, {}, {}));
+    QVERIFY_THROWS_EXCEPTION(DbError, AdjustPoints(db(), ctx(), u"10001"_s, 5, {}));
+    QCOMPARE(snapshot(), before);
+    db().Exec(u"drop trigger syslog_down"_s);
+    db().Exec(u"drop exception log_down"_s);
 }
 
 // ---- Points -----------------------------------------------------------------------------
