@@ -112,6 +112,9 @@ void TBaseForm::showEvent(QShowEvent *event)
         } catch (const std::exception &e) {
             ShowError(this, QString::fromUtf8(e.what()));
             QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+        } catch (...) {
+            ShowError(this, QStringLiteral("未知错误"));
+            QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
         }
     }
 }

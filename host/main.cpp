@@ -9,6 +9,7 @@
 #include "pDbConfig.h"
 #include "pHostLogin.h"
 #include "pKernel.h"
+#include "pCommandCatalog.h"
 #include "pMainFrm.h"
 #include "pModuleTable.h"
 #include "pSplash.h"
@@ -29,23 +30,6 @@
 #include <cstdio>
 
 namespace {
-
-struct ModuleRow {
-    const char16_t *splash;
-    const char *file;
-    const char16_t *key;
-};
-
-const ModuleRow HostModules[] = {
-    {u"正在载入系统登录模块......", "LoginDesk", u"系统登录"},
-    {u"正在载入基础资料管理模块......", "MasterDesk", u"基础资料"},
-    {u"正在载入系统设置模块......", "SysConf", u"系统设置"},
-    {u"正在载入前台POS销售模块......", "Pos", u"前台销售"},
-    {u"正在载入业务处理模块......", "TradeDesk", u"业务处理"},
-    {u"正在载入会员管理模块......", "MemberDesk", u"会员管理"},
-    {u"正在载入促销管理模块......", "PromoDesk", u"促销管理"},
-    {u"正在载入数据库备份与恢复模块......", "DbKit", u"数据库工具"},
-};
 
 int signalPipe[2] = {-1, -1};
 
@@ -136,14 +120,14 @@ int main(int argc, char *argv[])
         DBOperator().setConnectionName(dm.GetDBConnection());
         quitOnSignals();
 
-        for (const ModuleRow &m : HostModules) {
-            splash.SetText(QString::fromUtf16(m.splash));
+        for (const TModuleLibrary &m : ModuleLibraries()) {
+            splash.SetText(m.Progress);
             // The slow part of a load (reading and linking the library) happens on a worker
             // thread while the splash keeps moving; the table's own load then finds it in memory.
-            const QString local = AppPath() + QString::fromLatin1(m.file) + QStringLiteral(".so");
+            const QString local = AppPath() + m.File + QStringLiteral(".so");
             if (QFileInfo::exists(local))
                 splash.RunWhileAnimating([local] { QLibrary(local).load(); });
-            ModuleTable().Load(QString::fromUtf16(m.key), QString::fromLatin1(m.file));
+            ModuleTable().Load(m.Key, m.File);
         }
 
         TForm1 mainWindow;

@@ -6,13 +6,15 @@
 #include "MsgBox.h"
 #include "pAbout.h"
 #include "pAuxTools.h"
-#include "pCommands.h"
+#include "pCommandCatalog.h"
+#include "pCommandUI.h"
 #include "pCommon.h"
 #include "pCommonUI.h"
 #include "pDBOperator.h"
 #include "pHostLogin.h"
 #include "pKernel.h"
 #include "pMainPages.h"
+#include "pModuleForms.h"
 #include "pModuleTable.h"
 #include "pSysConfCls.h"
 #include "pVonaEvents.h"
@@ -32,6 +34,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLibrary>
+#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -305,7 +308,7 @@ TForm1::TForm1(QWidget *parent)
     LoadPlugins(AppPath() + QStringLiteral("plugins"), ModuleTable(), m_pluginMenu, [this](const QString &caption) {
         auto className = reinterpret_cast<GetFormClassNameFn>(ModuleTable().Resolve(caption, "GetFormClassName"));
         const char16_t *cls = className ? className() : nullptr;
-        if (cls)
+        if (cls && CheckOperRight(this, PluginMenuCommand))
             openForm(caption, QString::fromUtf16(cls), 0);
     });
 
@@ -331,10 +334,7 @@ QString TForm1::companyName() const
     try {
         if (DBOperator().connectionName().isEmpty())
             return {};
-        return DBOperator()
-            .Scalar(QStringLiteral("select companyname from companyinfo where id=1"))
-            .toString()
-            .trimmed();
+        return CompanyName(DBOperator());
     } catch (...) {
         return {};
     }
@@ -399,33 +399,31 @@ void TForm1::buildMenu()
     QMenuBar *bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
 
-    // An item that runs the dispatcher carries its code, where the rights check finds it.
-    auto cmd = [this](QMenu *menu, const char16_t *caption, int code) {
+    // Every coded item runs the dispatcher and carries its code, where the rights check finds it;
+    // the catalogue gives the menus, their items and their order.
+    QMap<QString, QMenu *> menus;
+    for (const QString &group : CommandGroups()) {
+        QMenu *menu = bar->addMenu(group);
+        menus.insert(group, menu);
+        for (const TCommandRow &r : CommandCatalog()) {
+            if (r.Group != group || !r.InMenu)
+                continue;
+            if (r.SeparatorBefore)
+                menu->addSeparator();
+            QAction *a = menu->addAction(r.Caption);
+            a->setProperty("Tag", r.Code);
+            const int code = r.Code;
+            connect(a, &QAction::triggered, this, [this, code] { Dispatch(code); });
+        }
+    }
+    auto act = [this](QMenu *menu, const char16_t *caption, auto slot) {
         QAction *a = menu->addAction(QString::fromUtf16(caption));
-        a->setProperty("Tag", code);
-        connect(a, &QAction::triggered, this, [this, code] { Dispatch(code); });
-        return a;
-    };
-    auto act = [this](QMenu *menu, const char16_t *caption, auto slot, int rightsCode = 0) {
-        QAction *a = menu->addAction(QString::fromUtf16(caption));
-        if (rightsCode)
-            a->setProperty("Tag", rightsCode);
         connect(a, &QAction::triggered, this, slot);
         return a;
     };
 
-    QMenu *sys = bar->addMenu(QStringLiteral("系统设置"));
-    cmd(sys, u"系统设置", 601);
-    cmd(sys, u"单位信息设置", 609);
-    sys->addSeparator();
-    act(sys, u"数据库备份", [this] { OpenBackupTool(0); }, BackupCommand);
-    act(sys, u"数据库恢复", [this] { OpenBackupTool(1); }, RestoreCommand);
-    sys->addSeparator();
-    cmd(sys, u"系统日志", 603);
-    cmd(sys, u"促销设置", 607);
-    cmd(sys, u"操作员管理", 602);
-    cmd(sys, u"修改密码", 61);
-    cmd(sys, u"数据库清理", 604);
+    // the system menu ends with the items of the window itself, for everybody
+    QMenu *sys = menus.value(FindCommandRow(BackupCommand)->Group);
     sys->addSeparator();
     act(sys, u"系统锁定", [this] { LockSystem(); });
     act(sys, u"重新登录", [this] { Relogin(); });
@@ -433,90 +431,13 @@ void TForm1::buildMenu()
     sys->addSeparator();
     act(sys, u"退出系统", [this] { close(); });
 
-    QMenu *master = bar->addMenu(QStringLiteral("基础资料"));
-    cmd(master, u"商品类别管理", 101);
-    cmd(master, u"商品资料管理", 102);
-    cmd(master, u"打印商品条码标签", 103);
-    master->addSeparator();
-    cmd(master, u"员工信息管理", 104);
-    cmd(master, u"供货商资料管理", 105);
-    master->addSeparator();
-    cmd(master, u"收付款方式管理", 106);
-    cmd(master, u"库存变动类型管理", 107);
-    cmd(master, u"其它收支类型管理", 109);
-
-    QMenu *trade = bar->addMenu(QStringLiteral("业务处理"));
-    cmd(trade, u"采购进货", 201);
-    cmd(trade, u"采购退货", 202);
-    cmd(trade, u"采购单查询", 203);
-    cmd(trade, u"采购付款", 204);
-    cmd(trade, u"付款记录查询", 205);
-    trade->addSeparator();
-    cmd(trade, u"前台POS销售", 206);
-    cmd(trade, u"销售单查询", 209);
-    cmd(trade, u"销售收款", 210);
-    cmd(trade, u"收款记录查询", 211);
-    trade->addSeparator();
-    cmd(trade, u"其它收入", 212);
-    cmd(trade, u"其它支出", 213);
-    cmd(trade, u"其它收支查询", 214);
-    trade->addSeparator();
-    cmd(trade, u"预付货款", 215);
-    cmd(trade, u"预付货款查询", 216);
-
-    QMenu *stock = bar->addMenu(QStringLiteral("库存管理"));
-    cmd(stock, u"库存盘点", 301);
-    cmd(stock, u"其它库存变动", 303);
-    cmd(stock, u"拆分组装", 304);
-    stock->addSeparator();
-    cmd(stock, u"库存盘点查询", 305);
-    cmd(stock, u"其它库存变动查询", 307);
-    cmd(stock, u"拆分组装查询", 308);
-    stock->addSeparator();
-    cmd(stock, u"库存预警", 309);
-    cmd(stock, u"当前库存查询", 310);
-
-    QMenu *member = bar->addMenu(QStringLiteral("会员管理"));
-    cmd(member, u"添加会员", 508);
-    cmd(member, u"会员资料管理", 501);
-    member->addSeparator();
-    cmd(member, u"会员类别设置", 502);
-    cmd(member, u"会员级别设置", 503);
-    cmd(member, u"充值优惠设置", 515);
-    cmd(member, u"会员状态维护", 504);
-    member->addSeparator();
-    cmd(member, u"会员充值", 511);
-    cmd(member, u"会员换卡", 512);
-    cmd(member, u"卡间转账", 513);
-    cmd(member, u"会员充值明细", 516);
-    member->addSeparator();
-    cmd(member, u"积分兑换", 505);
-    cmd(member, u"积分兑换查询", 506);
-    cmd(member, u"会员积分调整", 507);
-
-    QMenu *stats = bar->addMenu(QStringLiteral("查询统计"));
-    cmd(stats, u"商品采购统计", 401);
-    cmd(stats, u"商品采购明细", 402);
-    cmd(stats, u"供货商采购汇总", 403);
-    stats->addSeparator();
-    cmd(stats, u"商品销售统计", 404);
-    cmd(stats, u"商品销售明细", 405);
-    cmd(stats, u"会员消费汇总", 406);
-    stats->addSeparator();
-    cmd(stats, u"综合营业统计", 409);
-    cmd(stats, u"员工销售统计", 408);
-    cmd(stats, u"员工销售提成统计", 412);
-    cmd(stats, u"收款方式统计", 410);
-    stats->addSeparator();
-    cmd(stats, u"滞销商品查询", 413);
-    cmd(stats, u"交班记录查询", 414);
-
-    QMenu *aux = bar->addMenu(QStringLiteral("辅助功能"));
+    const TCommandRow *plugins = FindCommandRow(PluginMenuCommand);
+    QMenu *aux = menus.value(plugins->Group);
     act(aux, u"计算器", [this] { OpenCalculator(); });
     act(aux, u"记事本", [this] { OpenTextEditor(); });
     act(aux, u"万年历", [this] { OpenCalendar(); });
     aux->addSeparator();
-    m_pluginMenu = aux->addMenu(QStringLiteral("系统插件"));
+    m_pluginMenu = aux->addMenu(plugins->Caption);
     m_pluginMenu->setObjectName(QStringLiteral("PluginMenu"));
     m_pluginMenu->menuAction()->setProperty("Tag", PluginMenuCommand);
 
@@ -588,14 +509,29 @@ void TForm1::Relogin()
 
 void TForm1::Dispatch(int code)
 {
+    runCommand(code, TRefusalNotice::Show);
+}
+
+// Every route to a command ends here (menu, page, start-up), so the rights are checked where the
+// command runs, whatever enabled or disabled the control that asked for it.
+void TForm1::runCommand(int code, TRefusalNotice notice)
+{
+    const TCommandRow *c = FindCommandRow(code);
+    if (!c || c->Kind == TCommandKind::Button)
+        return;
+    if (!CheckOperRight(this, code, notice))
+        return;
+    if (code == BackupCommand || code == RestoreCommand) {
+        OpenBackupTool(code == BackupCommand ? 0 : 1);
+        return;
+    }
+    if (c->Kind != TCommandKind::Form)
+        return;
     if (code == PosSaleCommand && SysConf().PosWindowEmbed()) {
         openEmbeddedPos();
         return;
     }
-    const CommandTarget c = FindCommand(code);
-    if (!c.isValid())
-        return;
-    openForm(c.key, c.className, c.tag, c.passOperName ? "OperName" : nullptr);
+    openForm(c->ModuleKey, c->FormClass, c->OpenTag, c->PassOperName ? "OperName" : nullptr);
 }
 
 void TForm1::openForm(const QString &key, const QString &className, int tag, const char *nameProperty)
@@ -719,8 +655,9 @@ void TForm1::showEvent(QShowEvent *e)
     // a window coming back from the task bar is not a new show
     if (e->spontaneous())
         return;
+    // an operator without the counter's right gets the pages, not the counter
     if (SysConf().OpenInEmbed() && SysConf().PosWindowEmbed())
-        Dispatch(PosSaleCommand);
+        runCommand(PosSaleCommand, TRefusalNotice::Quiet);
     m_panels[1]->setText(HostState().CurOperName);
     ApplyOperRights(this);
 }

@@ -19,6 +19,7 @@ class QTimer;
 class QToolButton;
 class TBaseFrame;
 class TModuleTable;
+enum class TRefusalNotice;
 
 // The backup file written on exit: DBBackDirectory, then the minute of `at` as twelve digits
 // (year, month, day, hour, minute) and ".fbk".
@@ -57,7 +58,7 @@ public:
 
 public slots:
     void Relogin();
-    // Runs the command of a picture button or menu item.
+    // Runs the command of a picture button or menu item when the operator holds its right.
     void Dispatch(int code);
     void ShowPage(int index);
     void LockSystem();
@@ -82,6 +83,7 @@ private:
     void buildMenu();
     void buildStatusBar();
     void refreshClock();
+    void runCommand(int code, TRefusalNotice notice);
     void openForm(const QString &key, const QString &className, int tag, const char *nameProperty = nullptr);
     void openEmbeddedPos();
     bool posHoldsUnsavedSale();

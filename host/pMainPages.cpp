@@ -1,5 +1,7 @@
 #include "pMainPages.h"
 
+#include "pCommandCatalog.h"
+
 #include <QFont>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -25,9 +27,9 @@ QPixmap SvgPixmap(const QString &path, const QSize &size, qreal devicePixelRatio
 
 namespace {
 
-QIcon buttonIcon(const char *name)
+QIcon buttonIcon(const QString &name)
 {
-    return QIcon(QStringLiteral(":/main/btn/%1.svg").arg(QLatin1String(name)));
+    return QIcon(QStringLiteral(":/main/btn/%1.svg").arg(name));
 }
 
 // Caption colour on hover: white on the pages' dark hover plate, yellow where the caption
@@ -62,7 +64,7 @@ TBaseFrame::TBaseFrame(const QString &title, const QList<PageRow> &rows, bool ye
         line->setSpacing(14);
         for (const PageButton &b : row) {
             auto *btn = new QToolButton(this);
-            btn->setText(QString::fromUtf16(b.caption));
+            btn->setText(b.caption);
             btn->setIcon(buttonIcon(b.icon));
             btn->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
             btn->setAutoRaise(true);
@@ -170,98 +172,56 @@ void TBaseFrame::paintEvent(QPaintEvent *)
     p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, m_title);
 }
 
+QList<PageRow> CatalogPage(int page)
+{
+    struct Placed {
+        int row;
+        int column;
+        PageButton button;
+    };
+    QList<Placed> placed;
+    for (const TCommandRow &r : CommandCatalog())
+        for (const TPagePlace &p : r.Pages)
+            if (p.Page == page)
+                placed.append({p.Row, p.Column, {p.Caption, r.Code, p.Icon}});
+    std::sort(placed.begin(), placed.end(), [](const Placed &a, const Placed &b) {
+        return a.row != b.row ? a.row < b.row : a.column < b.column;
+    });
+    QList<PageRow> rows;
+    for (const Placed &p : placed) {
+        while (rows.size() <= p.row)
+            rows.append(PageRow());
+        rows[p.row].append(p.button);
+    }
+    return rows;
+}
+
 TTransFrame::TTransFrame(QWidget *parent)
-    : TBaseFrame(QStringLiteral("业务处理"),
-                 {{{u"前台POS销售", 206, "pos"},
-                   {u"销售单查询", 209, "sale-query"},
-                   {u"采购进货", 201, "purchase"},
-                   {u"采购退货", 202, "purchase-return"},
-                   {u"采购单查询", 203, "purchase-query"},
-                   {u"销售收款", 210, "receive"},
-                   {u"采购付款", 204, "pay"}},
-                  {{u"其它支出", 213, "expense"},
-                   {u"其它收入", 212, "income"},
-                   {u"其它收支查询", 214, "io-query"},
-                   {u"预付货款", 215, "prepay"},
-                   {u"预付货款查询", 216, "prepay-query"}}},
-                 false, parent)
+    : TBaseFrame(QStringLiteral("业务处理"), CatalogPage(0), false, parent)
 {
 }
 
 TStorageMngFrame::TStorageMngFrame(QWidget *parent)
-    : TBaseFrame(QStringLiteral("库存管理"),
-                 {{{u"库存盘点", 301, "stocktake"},
-                   {u"其它库存变动", 303, "stock-change"},
-                   {u"库存预警", 309, "stock-warning"},
-                   {u"当前库存统计", 310, "stock-current"}},
-                  {{u"库存盘点查询", 305, "stocktake-query"},
-                   {u"其它库存变动查询", 307, "stock-change-query"},
-                   {u"拆分与组装", 304, "split-assemble"}}},
-                 false, parent)
+    : TBaseFrame(QStringLiteral("库存管理"), CatalogPage(1), false, parent)
 {
 }
 
 TStatisticsFrame::TStatisticsFrame(QWidget *parent)
-    : TBaseFrame(QStringLiteral("查询统计"),
-                 {{{u"商品采购统计", 401, "stat-purchase"},
-                   {u"供货商采购汇总", 403, "stat-supplier"},
-                   {u"会员消费汇总", 406, "stat-member"},
-                   {u"会员充值明细", 516, "member-fill-list"}},
-                  {{u"商品销售统计", 404, "stat-sale"},
-                   {u"单品库存变动查询", 411, "goods-track"},
-                   {u"商品采购明细", 402, "list-purchase"},
-                   {u"商品销售明细", 405, "list-sale"}},
-                  {{u"综合营业统计", 409, "stat-business"},
-                   {u"员工销售统计", 408, "stat-staff"},
-                   {u"收款方式统计", 410, "stat-paymode"},
-                   {u"当前库存统计", 310, "stat-stock"}}},
-                 true, parent)
+    : TBaseFrame(QStringLiteral("查询统计"), CatalogPage(2), true, parent)
 {
 }
 
 TMemberFrame::TMemberFrame(QWidget *parent)
-    : TBaseFrame(QStringLiteral("会员管理"),
-                 {{{u"添加会员", 508, "member-add"},
-                   {u"会员级别设置", 503, "member-level"},
-                   {u"会员类别设置", 502, "member-category"},
-                   {u"会员充值", 511, "member-fill"}},
-                  {{u"会员换卡", 512, "member-card-change"},
-                   {u"会员状态维护", 504, "member-state"},
-                   {u"会员资料管理", 501, "member-manage"},
-                   {u"卡间转账", 513, "member-transfer"}},
-                  {{u"积分兑换", 505, "points-exchange"},
-                   {u"积分兑换查询", 506, "points-query"},
-                   {u"积分调整", 507, "points-adjust"},
-                   {u"充值优惠设置", 515, "fill-bonus"},
-                   {u"批量制卡", 519, "member-batch"}}},
-                 true, parent)
+    : TBaseFrame(QStringLiteral("会员管理"), CatalogPage(3), true, parent)
 {
 }
 
 TDailyFrame::TDailyFrame(QWidget *parent)
-    : TBaseFrame(QStringLiteral("基础资料"),
-                 {{{u"商品资料管理", 102, "goods"},
-                   {u"商品类别设置", 101, "goods-category"},
-                   {u"供货商资料管理", 105, "supplier"},
-                   {u"库存变动类型设置", 107, "change-type"}},
-                  {{u"打印商品条码", 103, "barcode"},
-                   {u"收付款方式设置", 106, "paymode"},
-                   {u"其它收支类型设置", 109, "io-type"},
-                   {u"员工资料管理", 104, "staff"}}},
-                 false, parent)
+    : TBaseFrame(QStringLiteral("基础资料"), CatalogPage(4), false, parent)
 {
 }
 
 TSysConfFrame::TSysConfFrame(QWidget *parent)
-    : TBaseFrame(QStringLiteral("系统设置"),
-                 {{{u"系统设置", 601, "settings"},
-                   {u"操作员管理", 602, "operators"},
-                   {u"系统日志", 603, "syslog"},
-                   {u"单位信息设置", 609, "company"}},
-                  {{u"促销管理", 607, "promotion"},
-                   {u"密码修改", 61, "password"},
-                   {u"系统锁定", 0, "lock"},
-                   {u"数据库清理", 604, "db-clean"}}},
-                 false, parent)
+    : TBaseFrame(QStringLiteral("系统设置"), CatalogPage(5), false, parent)
 {
 }

@@ -18,11 +18,14 @@ QFont SongFont(int pixelSize, bool bold = false);
 QPixmap SvgPixmap(const QString &path, const QSize &size, qreal devicePixelRatio);
 
 struct PageButton {
-    const char16_t *caption;
-    int code;          // 0: the lock screen, which has no code
-    const char *icon;  // base name of the picture under :/main/btn/
+    QString caption;
+    int code = 0; // 0: the lock screen, which has no code
+    QString icon; // base name of the picture under :/main/btn/
 };
 using PageRow = QList<PageButton>;
+
+// The buttons of page `page` (0 business .. 5 system) as the command catalogue places them.
+QList<PageRow> CatalogPage(int page);
 
 // Common frame of the pages: title strip, picture borders, tiled background, bottom strip.
 class TBaseFrame : public QWidget {

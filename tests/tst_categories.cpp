@@ -486,12 +486,30 @@ void TstCategories::managerLoadsMovesAndDeletes()
     mng.ActExpand->trigger();
     QVERIFY(tree->topLevelItem(0)->isExpanded());
 
-    // Without the right the command is off.
+    // Without the right the command is off, the moves too: they rewrite the order like "修改".
     HostState().OperRights = {QStringLiteral("110")};
     TGoodsCatagoryMngFrm limited;
     limited.show();
     QVERIFY(limited.ActAdd->isEnabled());
     QVERIFY(!limited.ActDelete->isEnabled());
+    QVERIFY(!limited.ActUp->isEnabled());
+    QVERIFY(!limited.ActDown->isEnabled());
+    QVERIFY(limited.ActExpand->isEnabled());
+
+    // Triggered all the same (a key, code that enabled it): refused, logged once, nothing moves.
+    const QStringList before = childrenInOrder(u"0"_s);
+    const QString logged = u"无权使用“商品资料、商品类别窗口：修改”（111），已拒绝！"_s;
+    const QString countLog = u"select count(*) from syslog where context=:ct"_s;
+    const int logsBefore = db.Scalar(countLog, QVariantList{logged}).toInt();
+    {
+        BoxAnswerer boxes(QMessageBox::Ok);
+        QVERIFY(limited.selectCategory(before.last()));
+        limited.ActUp->setEnabled(true);
+        limited.ActUp->trigger();
+        QCOMPARE(boxes.seen, QStringList{u"对不起，您没有“修改”的操作权限！"_s});
+    }
+    QCOMPARE(childrenInOrder(u"0"_s), before);
+    QCOMPARE(db.Scalar(countLog, QVariantList{logged}).toInt(), logsBefore + 1);
     HostState().OperRights = {QStringLiteral("110"), QStringLiteral("111"), QStringLiteral("112")};
 }
 

@@ -31,29 +31,10 @@ namespace {
 
 // Answers every message box that comes up: notes "icon|text" and presses `answer` when the
 // box has it, else its first button.
-class BoxCatcher {
+// The shared answerer, noting boxes the way these checks compare them.
+class BoxCatcher : public BoxAnswerer {
 public:
-    explicit BoxCatcher(QMessageBox::StandardButton answer = QMessageBox::Yes)
-    {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this, answer] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible())
-                return;
-            const char *icon = box->icon() == QMessageBox::Critical      ? "error"
-                               : box->icon() == QMessageBox::Information ? "info"
-                               : box->icon() == QMessageBox::Question    ? "ask"
-                                                                         : "other";
-            seen << QStringLiteral("%1|%2").arg(QLatin1StringView(icon), box->text());
-            QAbstractButton *b = box->button(answer);
-            (b ? b : box->buttons().constFirst())->click();
-        });
-        m_timer.start();
-    }
-    QStringList seen;
-
-private:
-    QTimer m_timer;
+    explicit BoxCatcher(QMessageBox::StandardButton answer = QMessageBox::Yes) : BoxAnswerer(answer, IconText) {}
 };
 
 
@@ -576,7 +557,7 @@ void TstCodeLists::checkoutModeList()
     {
         BoxCatcher boxes;
         child<QAction>(list, "ActDelete")->trigger();
-        QCOMPARE(boxes.seen, QStringList{QStringLiteral("ask|确定删除该项吗？")});
+        QCOMPARE(boxes.seen, QStringList{QStringLiteral("question|确定删除该项吗？")});
     }
     QVERIFY(!LoadCheckoutMode(db(), QStringLiteral("61")));
     QCOMPARE(grid->model()->findRow(QStringLiteral("CheckOutID"), QStringLiteral("61")), -1);

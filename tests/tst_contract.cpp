@@ -4,6 +4,7 @@
 #include "TestDb.h"
 #include "pDM.h"
 #include "pKernel.h"
+#include "pModuleForms.h"
 #include "pModuleTable.h"
 #include "pSchema.h"
 
@@ -95,12 +96,17 @@ private slots:
         QVERIFY(!ModuleTable().Load(QStringLiteral("前台销售"), QStringLiteral("NoSuchLibrary")));
         QVERIFY(ModuleTable().contains(QStringLiteral("前台销售")));
         QVERIFY(!ModuleTable().isLoaded(QStringLiteral("前台销售")));
+        // each miss says why in the log, so a misspelt key or class shows at once
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("前台销售 did not load.*TPosSaleFrm")));
         QVERIFY(!CreateModuleForm(QStringLiteral("前台销售"), QStringLiteral("TPosSaleFrm")));
         // an unknown key, an unknown class
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no library under 没有这个键.*TProbeFrm")));
         QVERIFY(!CreateModuleForm(QStringLiteral("没有这个键"), QStringLiteral("TProbeFrm")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no form class TNoSuchFrm.*测试模块")));
         QVERIFY(!CreateModuleForm(key, QStringLiteral("TNoSuchFrm")));
         // a library without the exports
-        QVERIFY(ModuleTable().Load(QStringLiteral("无导出"), QStringLiteral("libCorePack")) || true);
+        QVERIFY(ModuleTable().LoadPath(QStringLiteral("无导出"), QStringLiteral(VONA_BUILD_DIR "/libCorePack.so")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("无导出 has no SetInterface")));
         QVERIFY(!CreateModuleForm(QStringLiteral("无导出"), QStringLiteral("TProbeFrm")));
         // and OpenModuleForm returns at once in every case
         OpenModuleForm(QStringLiteral("前台销售"), QStringLiteral("TPosSaleFrm"), 0);

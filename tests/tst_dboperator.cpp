@@ -3,6 +3,7 @@
 #include "Money.h"
 #include "TestDb.h"
 #include "pDBOperator.h"
+#include "pFormGuard.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -63,6 +64,42 @@ private slots:
         QCOMPARE(rs.count(), 2);
         QCOMPARE(rs.value(0, 0).toInt(), 1);
         QCOMPARE(rs.value(1, QStringLiteral("ID")).toInt(), 3);
+    }
+
+    // Values bound by name: order of the pairs and letter case do not matter, a name written
+    // twice takes its one value, and an unknown or an unbound name is refused before anything
+    // is written.
+    void namedValues()
+    {
+        auto &db = t->db();
+        db.Exec(QStringLiteral("insert into probe(id,tc,s) values(:id,:tc,:s)"),
+                SqlArgs{{"S", QStringLiteral("名")}, {"tc", QStringLiteral("A")}, {"Id", 5}});
+        RowSet rs = db.Query(QStringLiteral("select tc, s from probe where id=:id"), SqlArgs{{"id", 5}});
+        QCOMPARE(rs.count(), 1);
+        QCOMPARE(rs.text(0, QStringLiteral("tc")), QStringLiteral("A"));
+        QCOMPARE(rs.text(0, QStringLiteral("s")), QStringLiteral("名"));
+
+        db.Exec(QStringLiteral("insert into probe(id,tc) values(6,'B')"));
+        rs = db.Query(QStringLiteral("select id from probe where tc=:tc or (tc<>:tc and id=:id) order by id"),
+                      SqlArgs{{"id", 6}, {"tc", QStringLiteral("A")}});
+        QCOMPARE(rs.count(), 2);
+        QCOMPARE(db.Scalar(QStringLiteral("select s from probe where id=:id"), SqlArgs{{"id", 6}}).isNull(), true);
+
+        QVERIFY_THROWS_EXCEPTION(DbError, db.Exec(QStringLiteral("insert into probe(id,tc) values(:id,:tc)"),
+                                                  SqlArgs{{"id", 7}, {"tc", QStringLiteral("C")}, {"sid", 1}}));
+        QVERIFY_THROWS_EXCEPTION(DbError, db.Exec(QStringLiteral("insert into probe(id,tc) values(:id,:tc)"),
+                                                  SqlArgs{{"id", 7}}));
+        // A null is a value like any other, given by name.
+        db.Exec(QStringLiteral("insert into probe(id,tc) values(:id,:tc)"), SqlArgs{{"id", 8}, {"tc", QVariant()}});
+        QCOMPARE(db.Query(QStringLiteral("select id from probe where id=7")).count(), 0);
+        QVERIFY(db.Scalar(QStringLiteral("select tc from probe where id=8")).isNull());
+        // The message names the parameter.
+        try {
+            db.Query(QStringLiteral("select id from probe where id=:id and tc=:tc"), SqlArgs{{"id", 1}});
+            QFAIL("an unbound name was accepted");
+        } catch (const DbError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral(":tc")), qPrintable(e.message()));
+        }
     }
 
     void surplusValueFails()

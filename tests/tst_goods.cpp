@@ -40,27 +40,10 @@ namespace {
 
 // Answers every message box: notes its text and presses Yes when it has one (or No when told
 // so), else its first button.
-class BoxCatcher {
+// The shared answerer, noting boxes the way these checks compare them.
+class BoxCatcher : public BoxAnswerer {
 public:
-    explicit BoxCatcher(bool answerYes = true)
-    {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this, answerYes] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible())
-                return;
-            seen << box->windowTitle() + u'|' + box->text();
-            if (QAbstractButton *b = box->button(answerYes ? QMessageBox::Yes : QMessageBox::No))
-                b->click();
-            else
-                box->buttons().constFirst()->click();
-        });
-        m_timer.start();
-    }
-    QStringList seen;
-
-private:
-    QTimer m_timer;
+    explicit BoxCatcher(bool answerYes = true) : BoxAnswerer(answerYes, TitleText) {}
 };
 
 QString hint(const QString &text) { return u"系统提示|"_s + text; }

@@ -7,6 +7,7 @@
 #include "GridExport.h"
 #include "GridPrint.h"
 #include "MoneyEdit.h"
+#include "MoneyTest.h"
 #include "PeriodChooser.h"
 
 #include <QApplication>
@@ -24,11 +25,6 @@
 #include <QtTest>
 
 namespace {
-
-Money M(const char *text)
-{
-    return *Money::parse(QString::fromUtf8(text));
-}
 
 // Document lines as a query returns them: amounts as decimal text, quantities as doubles.
 RowSet sampleRows()

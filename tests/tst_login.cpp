@@ -44,27 +44,10 @@ public:
 };
 
 // Answers every message box that comes up: notes "icon|title|text" and presses its button.
-class BoxCatcher {
+// The shared answerer, noting boxes the way these checks compare them.
+class BoxCatcher : public BoxAnswerer {
 public:
-    BoxCatcher()
-    {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible())
-                return;
-            const char *icon = box->icon() == QMessageBox::Critical      ? "error"
-                               : box->icon() == QMessageBox::Information ? "info"
-                                                                         : "other";
-            seen << QStringLiteral("%1|%2|%3").arg(QLatin1StringView(icon), box->windowTitle(), box->text());
-            box->buttons().constFirst()->click();
-        });
-        m_timer.start();
-    }
-    QStringList seen;
-
-private:
-    QTimer m_timer;
+    BoxCatcher() : BoxAnswerer(QMessageBox::Ok, IconTitleText) {}
 };
 
 QString errorBox(const QString &text) { return QStringLiteral("error|系统提示|") + text; }

@@ -1,8 +1,9 @@
-// The main window: the command table and its dispatcher, rights on every show, the status
-// bar, the 0x500/0x501 notifications, the plug-in listing, the embedded front counter and the
+// The main window: the dispatcher over the command catalogue, rights on every show and at
+// every route to a command, the status bar, the 0x500/0x501 notifications, the plug-in listing, the embedded front counter and the
 // exit with its refusal and its backup.
 #include "TestDb.h"
-#include "pCommands.h"
+#include "pCommandCatalog.h"
+#include "FormTest.h"
 #include "pKernel.h"
 #include "pMainFrm.h"
 #include "pMainPages.h"
@@ -105,6 +106,15 @@ private:
     QTimer m_timer;
 };
 
+// Every code of the catalogue, as an operator granted everything holds them.
+QStringList allRights()
+{
+    QStringList rights;
+    for (int code : AllCommandCodes())
+        rights << QString::number(code);
+    return rights;
+}
+
 class TestMainWindow : public QObject {
     Q_OBJECT
     std::unique_ptr<TestDb> t;
@@ -140,7 +150,7 @@ private slots:
         DBOperator().setConnectionName(t->connectionName());
         HostState().CurOperID = QStringLiteral("001");
         HostState().CurOperName = QStringLiteral("管理员");
-        HostState().OperRights.clear();
+        HostState().OperRights = allRights();
         HostState().RightsLoaded = true;
         win = std::make_unique<TForm1>();
         win->setFormFactory([](const QString &key, const QString &cls) -> QDialog * {
@@ -158,6 +168,8 @@ private slots:
         SysConf().setSysExitIdx(0);
         SysConf().setDBBackDirectory(backupDir);
         TPosSaleFrm::unsaved = false;
+        HostState().OperRights = allRights();
+        HostState().RightsLoaded = true;
         win->setClock([] { return QDateTime::currentDateTime(); });
         win->show();
     }
@@ -170,111 +182,39 @@ private slots:
     void commandTable_data()
     {
         QTest::addColumn<int>("code");
-        QTest::addColumn<QString>("key");
-        QTest::addColumn<QString>("className");
-        QTest::addColumn<int>("tag");
-        auto row = [](int code, const char16_t *key, const char *cls, int tag) {
-            QTest::addRow("%d", code) << code << QString::fromUtf16(key) << QString::fromLatin1(cls) << tag;
-        };
-        row(61, u"系统登录", "TModPswFrm", 0);
-        row(101, u"基础资料", "TGoodsCatagoryMngFrm", 0);
-        row(102, u"基础资料", "TGoodsMngFrm", 0);
-        row(103, u"基础资料", "TPrintBarcodeFrm", 0);
-        row(104, u"基础资料", "TStaffMngFrm", 0);
-        row(105, u"基础资料", "TSupplierMngFrm", 0);
-        row(106, u"基础资料", "TCheckoutModeMngFrm", 0);
-        row(107, u"基础资料", "TStorageChangeMngFrm", 0);
-        row(108, u"基础资料", "TStorageMngFrm", 0);
-        row(109, u"基础资料", "TOtherSZPMngFrm", 0);
-        row(201, u"业务处理", "TStockFrm", 1);
-        row(202, u"业务处理", "TStockFrm", -1);
-        row(203, u"业务处理", "TQueryTransFrm", 0);
-        row(204, u"业务处理", "TInOutMoneyFrm", 0);
-        row(205, u"业务处理", "TPayGetQueryFrm", 1);
-        row(206, u"前台销售", "TPosSaleFrm", 0);
-        row(209, u"业务处理", "TQueryTransFrm", 1);
-        row(210, u"业务处理", "TInOutMoneyFrm", 1);
-        row(211, u"业务处理", "TPayGetQueryFrm", 0);
-        row(212, u"业务处理", "TOtherIOFrm", 1);
-        row(213, u"业务处理", "TOtherIOFrm", -1);
-        row(214, u"业务处理", "TOtherIOMngFrm", 0);
-        row(215, u"业务处理", "TFTSFrm", 0);
-        row(216, u"业务处理", "TSuppFillRptFrm", 0);
-        row(301, u"业务处理", "TInventoryFrm", 0);
-        row(303, u"业务处理", "TOtherBDFrm", 0);
-        row(304, u"业务处理", "TSAAFrm", 0);
-        row(305, u"业务处理", "TOtherStorageBDQueryFrm", 1);
-        row(306, u"业务处理", "TOtherStorageBDQueryFrm", 2);
-        row(307, u"业务处理", "TOtherStorageBDQueryFrm", 0);
-        row(308, u"业务处理", "TOtherStorageBDQueryFrm", 3);
-        row(309, u"业务处理", "TGoodsWarningFrm", 0);
-        row(310, u"业务处理", "TCurStorageRptFrm", 0);
-        row(401, u"业务处理", "TSaleStockStatisticsFrm", 1);
-        row(402, u"业务处理", "TSaleStockListFrm", 1);
-        row(403, u"业务处理", "TMSCollectFrm", 1);
-        row(404, u"业务处理", "TSaleStockStatisticsFrm", 0);
-        row(405, u"业务处理", "TSaleStockListFrm", 0);
-        row(406, u"业务处理", "TMSCollectFrm", 0);
-        row(408, u"业务处理", "TStaffStatisticsFrm", 0);
-        row(409, u"业务处理", "TBusinessStatisticsFrm", 0);
-        row(410, u"业务处理", "TCheckInStatisticFrm", 0);
-        row(411, u"业务处理", "TGoodsTrackFrm", 0);
-        row(412, u"业务处理", "TStaffTCFrm", 0);
-        row(413, u"业务处理", "TUnsalableQryFrm", 0);
-        row(414, u"业务处理", "TOperShiftLogFrm", 0);
-        row(501, u"会员管理", "TMemberDeskFrm", 0);
-        row(502, u"会员管理", "TMemCategoryMngFrm", 0);
-        row(503, u"会员管理", "TMemLevelSetFrm", 0);
-        row(504, u"会员管理", "TMemStateModFrm", 0);
-        row(505, u"会员管理", "TChangeJFFrm", 0);
-        row(506, u"会员管理", "TChangeQueryFrm", 0);
-        row(507, u"会员管理", "TMemJFChangeFrm", 0);
-        row(508, u"会员管理", "TMemberEditFrm", 0);
-        row(511, u"会员管理", "TMemFillFrm", 0);
-        row(512, u"会员管理", "TMemChangeCardFrm", 0);
-        row(513, u"会员管理", "TMemTransferFrm", 0);
-        row(515, u"会员管理", "TMemYHFSFrm", 0);
-        row(516, u"会员管理", "TMemFillRptFrm", 0);
-        row(519, u"会员管理", "TMemBatchAddFrm", 0);
-        row(601, u"系统设置", "TSysConfFrm", 0);
-        row(602, u"系统设置", "TOperMngFrm", 0);
-        row(603, u"系统设置", "TSysLogFrm", 0);
-        row(604, u"系统设置", "TClearDBFrm", 0);
-        row(607, u"促销管理", "TProMngFrm", 0);
-        row(609, u"系统设置", "TCompanyInfoSetFrm", 0);
+        for (const TCommandRow &r : FormCommands())
+            QTest::addRow("%d", r.Code) << r.Code;
     }
 
-    // Every code opens its class of its library with its Tag, through the dispatcher itself.
+    // Every form command opens its catalogue row's class of its library with its Tag.
     void commandTable()
     {
         QFETCH(int, code);
-        QFETCH(QString, key);
-        QFETCH(QString, className);
-        QFETCH(int, tag);
-        const CommandTarget c = FindCommand(code);
-        QVERIFY(c.isValid());
-        QCOMPARE(c.key, key);
-        QCOMPARE(c.className, className);
-        QCOMPARE(c.tag, tag);
-
+        const TCommandRow *c = FindCommandRow(code);
+        QVERIFY(c);
         win->Dispatch(code);
         QCOMPARE(g_opened.size(), 1);
-        QCOMPARE(g_opened[0].key, key);
-        QCOMPARE(g_opened[0].className, className);
-        QCOMPARE(g_opened[0].tag, tag);
+        QCOMPARE(g_opened[0].key, c->ModuleKey);
+        QCOMPARE(g_opened[0].className, c->FormClass);
+        QCOMPARE(g_opened[0].tag, c->OpenTag);
         // the password form learns whose password it changes by name
-        if (code == 61)
-            QCOMPARE(g_opened[0].operName.toString(), QStringLiteral("管理员"));
+        QCOMPARE(g_opened[0].operName.toString(), code == 61 ? QStringLiteral("管理员") : QString());
     }
 
+    // Codes outside the catalogue and the coded buttons of forms open nothing; the backup and
+    // restore codes open the database tool in their modes.
     void codesOutsideTheTableDoNothing()
     {
-        QCOMPARE(CommandTable().size(), 66);
-        for (int code : {0, 99, 100, 207, 302, 407, 605, 606, 611, 9999}) {
-            QVERIFY2(!FindCommand(code).isValid(), qPrintable(QString::number(code)));
+        for (int code : {0, 99, 100, 110, 207, 217, 302, 407, 611, 2003, 9999}) {
             win->Dispatch(code);
+            QVERIFY2(g_opened.isEmpty(), qPrintable(QString::number(code)));
         }
-        QVERIFY(g_opened.isEmpty());
+        win->Dispatch(BackupCommand);
+        win->Dispatch(RestoreCommand);
+        QCOMPARE(g_opened.size(), 2);
+        QCOMPARE(g_opened[0].className, QStringLiteral("TfrmDBBackRestore"));
+        QCOMPARE(g_opened[0].tag, 0);
+        QCOMPARE(g_opened[1].tag, 1);
     }
 
     // Buttons and menu items reach the dispatcher with their own codes; the items with handlers
@@ -329,18 +269,17 @@ private slots:
         QCOMPARE(g_opened[0].tag, tag);
     }
 
-    // Every coded control either dispatches or is one of the three coded items with a handler
-    // of its own; a typo in a code would leave a button that silently does nothing.
+    // Every coded control is a command of the catalogue.
     void everyCodeIsKnown()
     {
-        const QSet<int> ownHandlers{BackupCommand, RestoreCommand, PluginMenuCommand};
         int coded = 0;
         for (QObject *o : win->findChildren<QObject *>()) {
             const int code = o->property("Tag").toInt();
             if (!(qobject_cast<QAction *>(o) || qobject_cast<QToolButton *>(o)) || code == 0)
                 continue;
             ++coded;
-            QVERIFY2(FindCommand(code).isValid() || ownHandlers.contains(code), qPrintable(QString::number(code)));
+            const TCommandRow *row = FindCommandRow(code);
+            QVERIFY2(row && row->Kind != TCommandKind::Button, qPrintable(QString::number(code)));
         }
         QVERIFY(coded > 100);
     }
@@ -384,6 +323,78 @@ private slots:
         QVERIFY(pageButton(5, QStringLiteral("密码修改"))->isEnabled());
         hs.RightsLoaded = true;
         hs.OperRights.clear();
+    }
+
+    int refusalLines(const QString &text = QStringLiteral("无权使用"))
+    {
+        return t->db()
+            .Scalar(QStringLiteral("select count(*) from syslog where operid=:op and context starting with :ct"),
+                    QVariantList{QStringLiteral("001"), text})
+            .toInt();
+    }
+
+    // An operator holding only the purchase right: whichever way another command is asked for
+    // (a menu item or page button enabled by whatever means, the plug-in menu, the counter
+    // opened at start), nothing opens, the attempt is logged once, and the operator is told
+    // unless nobody asked.
+    void refusedAtEveryRoute_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("menu") << "menu" << "对不起，您没有“采购退货”的操作权限！" << "无权使用“采购退货”（202），已拒绝！";
+        QTest::newRow("page") << "page" << "对不起，您没有“前台POS销售”的操作权限！"
+                              << "无权使用“前台POS销售”（206），已拒绝！";
+        QTest::newRow("backup") << "backup" << "对不起，您没有“数据库备份”的操作权限！"
+                                << "无权使用“数据库备份”（605），已拒绝！";
+        QTest::newRow("plug-in") << "plugin" << "对不起，您没有“系统插件”的操作权限！"
+                                 << "无权使用“系统插件”（611），已拒绝！";
+        QTest::newRow("counter at start") << "startup" << "" << "无权使用“前台POS销售”（206），已拒绝！";
+    }
+
+    void refusedAtEveryRoute()
+    {
+        QFETCH(QString, route);
+        QFETCH(QString, box);
+        QFETCH(QString, logged);
+        HostState().OperRights = {QStringLiteral("201")};
+        const int before = refusalLines();
+        const int beforeExact = refusalLines(logged);
+        {
+            BoxAnswerer boxes(QMessageBox::Ok);
+            if (route == u"menu" || route == u"backup") {
+                QAction *a = route == u"menu" ? menuItem(QStringLiteral("业务处理"), QStringLiteral("采购退货"))
+                                              : menuItem(QStringLiteral("系统设置"), QStringLiteral("数据库备份"));
+                a->setEnabled(true);
+                a->trigger();
+            } else if (route == u"page") {
+                QToolButton *b = pageButton(0, QStringLiteral("前台POS销售"));
+                b->setEnabled(true);
+                b->click();
+            } else if (route == u"plugin") {
+                win->pluginMenu()->actions().first()->trigger();
+            } else {
+                SysConf().setPosWindowEmbed(true);
+                SysConf().setOpenInEmbed(true);
+                win->hide();
+                win->show();
+                QVERIFY(!win->embeddedPos());
+            }
+            QCOMPARE(boxes.seen, box.isEmpty() ? QStringList() : QStringList{box});
+        }
+        QVERIFY(g_opened.isEmpty());
+        QCOMPARE(refusalLines(), before + 1);
+        QCOMPARE(refusalLines(logged), beforeExact + 1);
+
+        // the right granted, the same route opens
+        HostState().OperRights = allRights();
+        if (route == u"startup") {
+            win->hide();
+            win->show();
+            QVERIFY(win->embeddedPos());
+            delete win->embeddedPos();
+        }
+        QCOMPARE(refusalLines(), before + 1);
     }
 
     void navigationAndStatusPanels()

@@ -166,7 +166,7 @@ void TstPartners::refusals()
     db().Exec(u"insert into staffinfo(staffid,staffname,isdef) values('01','老员工',1)"_s);
     db().Exec(u"insert into storageinfo(storageid,storage,isdef) values('001','总店',1)"_s);
 
-    TPartnerResult result;
+    std::optional<TRefusal> result;
     QString table, idColumn;
     if (family == u"supplier"_s) {
         TSupplierRow row;
@@ -193,8 +193,8 @@ void TstPartners::refusals()
         table = u"storageinfo"_s;
         idColumn = u"storageid"_s;
     }
-    QVERIFY(!result.ok());
-    QCOMPARE(result.message, message);
+    QVERIFY(result);
+    QCOMPARE(result->message, message);
     QCOMPARE(count(table), 1);
     QCOMPARE(defaults(table, idColumn).size(), 1);
 }
@@ -213,7 +213,7 @@ void TstPartners::defaultMarkMoves()
     const QString table = family + u"info"_s;
     const QString idColumn = family + u"id"_s;
     auto save = [&](const QString &id, bool def, bool edit) {
-        TPartnerResult r;
+        std::optional<TRefusal> r;
         if (family == u"supplier"_s) {
             TSupplierRow row;
             row.SupplierID = id;
@@ -233,7 +233,7 @@ void TstPartners::defaultMarkMoves()
             row.IsDef = def;
             r = SaveStorage(db(), row, edit);
         }
-        QVERIFY2(r.ok(), qPrintable(r.message));
+        QVERIFY2(!r, qPrintable(r ? r->message : QString()));
     };
     save(u"01"_s, true, false);
     save(u"02"_s, false, false);
@@ -253,14 +253,14 @@ void TstPartners::defaultMarkMoves()
 void TstPartners::staffNeverAddedStopped()
 {
     TStaffRow row{u"07"_s, u"李四"_s, u"110101"_s, u"139"_s, u"北京"_s, u"备注"_s, 0.05, false, true};
-    QVERIFY(SaveStaff(db(), row, false).ok());
+    QVERIFY(!SaveStaff(db(), row, false));
     const std::optional<TStaffRow> stored = LoadStaff(db(), u"07"_s);
     QVERIFY(stored);
     QVERIFY(!stored->IsStop);
     QCOMPARE(stored->TiCheng, 0.05);
     QCOMPARE(stored->IDNumber, u"110101"_s);
     // Stopping is an edit.
-    QVERIFY(SaveStaff(db(), row, true).ok());
+    QVERIFY(!SaveStaff(db(), row, true));
     QVERIFY(LoadStaff(db(), u"07"_s)->IsStop);
     QCOMPARE(column(LoadStaffList(db(), StaffFilter::Normal), u"staffid"_s), QStringList{});
     QCOMPARE(column(LoadStaffList(db(), StaffFilter::Stopped), u"staffid"_s), QStringList{u"07"_s});

@@ -5,6 +5,7 @@
 #include "GridModel.h"
 #include "Money.h"
 #include "MoneyEdit.h"
+#include "MoneyTest.h"
 #include "PosRules.h"
 #include "Report.h"
 #include "FormTest.h"
@@ -28,30 +29,11 @@
 
 namespace {
 
-Money M(const char *text)
-{
-    return Money::fromString(QString::fromLatin1(text));
-}
-
 // Answers every message box that comes up: notes its text and presses its first button.
-class BoxCatcher {
+// The shared answerer, noting boxes the way these checks compare them.
+class BoxCatcher : public BoxAnswerer {
 public:
-    BoxCatcher()
-    {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible())
-                return;
-            seen << box->text();
-            box->buttons().constFirst()->click();
-        });
-        m_timer.start();
-    }
-    QStringList seen;
-
-private:
-    QTimer m_timer;
+    BoxCatcher() : BoxAnswerer(QMessageBox::Ok, Text) {}
 };
 
 
@@ -181,7 +163,7 @@ private slots:
         auto refusal = [this](const QString &text) {
             try {
                 FindMember(db(), text);
-            } catch (const TPosError &e) {
+            } catch (const TRefused &e) {
                 return e.message();
             }
             return QString();
@@ -236,8 +218,8 @@ private slots:
     void refusedEntry()
     {
         QFETCH(QString, text);
-        QVERIFY_THROWS_EXCEPTION(TPosError, ParseQuantity(text));
-        QVERIFY_THROWS_EXCEPTION(TPosError, ParseRebate(text));
+        QVERIFY_THROWS_EXCEPTION(TRefused, ParseQuantity(text));
+        QVERIFY_THROWS_EXCEPTION(TRefused, ParseRebate(text));
     }
 
     // Lines: amounts from price, discount and quantity; equal lines merge; the stock rule.
@@ -256,7 +238,7 @@ private slots:
         QCOMPARE(PosLinesTotal(lines), M("216"));
         QCOMPARE(PosGoodsQuantity(lines, QStringLiteral("1001")), 72.0);
         // 50 in stock: 72 refused unless the store sells below its stock.
-        QVERIFY_THROWS_EXCEPTION(TPosError, CheckSaleStock(box, 72, false));
+        QVERIFY_THROWS_EXCEPTION(TRefused, CheckSaleStock(box, 72, false));
         CheckSaleStock(box, 72, true);
         CheckSaleStock(box, 50, false);
     }

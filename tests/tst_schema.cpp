@@ -1,7 +1,7 @@
 // A database made by the schema: every table and column the system reads and writes, the
 // initial rows, and the administrator.
 #include "TestDb.h"
-#include "pCommandCodes.h"
+#include "pCommandCatalog.h"
 #include "pCommon.h"
 #include "pPassword.h"
 #include "pSchema.h"

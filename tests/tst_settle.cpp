@@ -3,6 +3,7 @@
 // the spend-over promotion, refusals, the dialog's arithmetic, and saves that fail part way
 // or meet another workstation saving at the same moment.
 #include "Money.h"
+#include "MoneyTest.h"
 #include "SettleRules.h"
 #include "TestDb.h"
 #include "pCommon.h"
@@ -31,11 +32,6 @@ namespace {
 
 const QString Day = QStringLiteral("2024-05-06 10:11:12");
 const QString Storage = QStringLiteral("001");
-
-Money M(const char *text)
-{
-    return Money::fromString(QString::fromLatin1(text));
-}
 
 // Another workstation in the middle of its own save: one statement in a transaction on a
 // connection of its own, held for a while, then committed.
@@ -363,6 +359,37 @@ private slots:
         const QString first = SaveSettlement(db(), in).BillNo;
         const QString second = SaveSettlement(db(), in).BillNo;
         QCOMPARE(second.right(3).toInt(), first.right(3).toInt() + 1);
+    }
+
+    // The generated code and the stored fromflag carry the same workstation: the input's flag,
+    // else the work context's, never a host state that says otherwise.
+    void codeAndFromFlagAgree_data()
+    {
+        QTest::addColumn<QString>("inputFlag");
+        QTest::addColumn<QString>("contextFlag");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("input says 07") << QStringLiteral("07") << QString() << QStringLiteral("07");
+        QTest::newRow("context says 09") << QString() << QStringLiteral("09") << QStringLiteral("09");
+    }
+    void codeAndFromFlagAgree()
+    {
+        QFETCH(QString, inputFlag);
+        QFETCH(QString, contextFlag);
+        QFETCH(QString, stored);
+        HostState().CurLocalFlag = QStringLiteral("01");
+        const QString gid = addGoods(5, M("1"));
+        TSettleInput in = input(SettleKind::Sale, 1, addMember(M("0")));
+        in.BillMoney = M("2");
+        in.Lines = {line(gid, 1, M("2"), M("2"))};
+        in.Payments = {pay(QStringLiteral("01"), M("2"))};
+        in.LocalFlag = inputFlag;
+        const QString code = contextFlag.isEmpty()
+                                 ? SaveSettlement(db(), in).BillNo
+                                 : SaveSettlement(db(), in, TWorkContext{.LocalFlag = contextFlag}).BillNo;
+        const QString prefix = SettleCodePrefix(SettleKind::Sale) + QDate::currentDate().toString(QStringLiteral("yyMMdd"));
+        QVERIFY2(code.startsWith(prefix + stored), qPrintable(code));
+        QCOMPARE(db().Scalar(QStringLiteral("select fromflag from transinfo where transcode=:c"), SqlArgs{{"c", code}}).toString(),
+                 stored);
     }
 
     // Purchases: signs, last purchase price, moving average cost over the lines in order,

@@ -6,6 +6,7 @@
 #include "GridModel.h"
 #include "Money.h"
 #include "MoneyEdit.h"
+#include "MoneyTest.h"
 #include "Report.h"
 #include "SettleRules.h"
 #include "FormTest.h"
@@ -35,30 +36,11 @@ namespace {
 
 const QString Day = QStringLiteral("2024-05-06 10:11:12");
 
-Money M(const char *text)
-{
-    return Money::fromString(QString::fromLatin1(text));
-}
-
 // Answers every message box that comes up: notes "title|text" and presses its button.
-class BoxCatcher {
+// The shared answerer, noting boxes the way these checks compare them.
+class BoxCatcher : public BoxAnswerer {
 public:
-    BoxCatcher()
-    {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible())
-                return;
-            seen << box->windowTitle() + u'|' + box->text();
-            box->buttons().constFirst()->click();
-        });
-        m_timer.start();
-    }
-    QStringList seen;
-
-private:
-    QTimer m_timer;
+    BoxCatcher() : BoxAnswerer(QMessageBox::Ok, TitleText) {}
 };
 
 // The caller's side of the callbacks.

@@ -7,6 +7,7 @@
 #include "GridModel.h"
 #include "Money.h"
 #include "MoneyEdit.h"
+#include "MoneyTest.h"
 #include "NumberEdit.h"
 #include "PopDBGrid.h"
 #include "StockRules.h"
@@ -43,32 +44,12 @@ char *toString(const Money &m)
 
 namespace {
 
-Money M(const char *text)
-{
-    return Money::fromString(QString::fromLatin1(text));
-}
-
 // Answers every message box that comes up: notes its text and presses its first button
 // (or Yes/No as told).
-class BoxCatcher {
+// The shared answerer, noting boxes the way these checks compare them.
+class BoxCatcher : public BoxAnswerer {
 public:
-    explicit BoxCatcher(bool yes = true)
-    {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this, yes] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible())
-                return;
-            seen << box->windowTitle() + u'|' + box->text();
-            QAbstractButton *b = box->button(yes ? QMessageBox::Yes : QMessageBox::No);
-            (b ? b : box->buttons().constFirst())->click();
-        });
-        m_timer.start();
-    }
-    QStringList seen;
-
-private:
-    QTimer m_timer;
+    explicit BoxCatcher(bool yes = true) : BoxAnswerer(yes, TitleText) {}
 };
 
 
@@ -157,12 +138,7 @@ class TestStock : public QObject {
 private slots:
     void initTestCase()
     {
-        const QString app = TestTempRoot() + QStringLiteral("/stock-app");
-        QDir(app).removeRecursively();
-        QDir().mkpath(app + QStringLiteral("/report"));
-        for (const QString &f : QDir(QStringLiteral(VONA_SOURCE_DIR "/report")).entryList({QStringLiteral("*.htm")}))
-            QFile::copy(QStringLiteral(VONA_SOURCE_DIR "/report/") + f, app + QStringLiteral("/report/") + f);
-        qputenv("VONA_APPPATH", app.toLocal8Bit());
+        MakeTestProgramFolder(QStringLiteral("stock-app"));
 
         t = std::make_unique<TestDb>();
         DBOperator().setConnectionName(t->connectionName());
@@ -284,7 +260,7 @@ private slots:
         QFETCH(QString, staff);
         QFETCH(int, lines);
         QFETCH(QString, message);
-        QCOMPARE(ValidateStockDoc(supplier, staff, lines).Message, message);
+        QCOMPARE(ValidateStockDoc(supplier, staff, lines).value_or(TRefusal{}).message, message);
     }
 
     void numbers()
@@ -649,6 +625,60 @@ private slots:
         QCOMPARE(saved[1].left(10), saved[0].left(10));
         QCOMPARE(saved[1].right(3).toInt(), saved[0].right(3).toInt() + 1);
         QCOMPARE(db().Scalar(QStringLiteral("select StorageCount from GoodsStorageInfo where storageid='001' and goodsid='G002'")).toDouble(), 9.0);
+    }
+
+    // Adding a supplier (F8) or a goods item (F9) from the purchase form needs the rights of
+    // that list and its "添加"; the purchase right alone is not enough, whatever the route.
+    void addSupplierAndGoodsNeedTheirRights_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<QString>("granted");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("F8") << "actAddSupplier" << int(Qt::Key_F8) << "TSupplierEditFrm" << "105"
+                            << "对不起，您没有“添加”的操作权限！";
+        QTest::newRow("F9") << "actAddGoods" << int(Qt::Key_F9) << "TGoodsEditFrm" << "102"
+                            << "对不起，您没有“添加”的操作权限！";
+    }
+
+    void addSupplierAndGoodsNeedTheirRights()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, key);
+        QFETCH(QString, editor);
+        QFETCH(QString, granted);
+        QFETCH(QString, refusal);
+        const QString countRefusals = QStringLiteral("select count(*) from syslog where context starting with :ct");
+        const int before = db().Scalar(countRefusals, QVariantList{QStringLiteral("无权使用")}).toInt();
+        HostState().RightsLoaded = true;
+        HostState().OperRights = {QStringLiteral("201"), granted};
+        {
+            auto f = openForm(1);
+            auto *a = f->findChild<QAction *>(action);
+            QVERIFY(a);
+            QVERIFY(!a->isEnabled());
+            BoxAnswerer boxes(QMessageBox::Ok);
+            QTest::keyClick(f.get(), Qt::Key(key)); // a disabled command takes no key
+            QVERIFY(boxes.seen.isEmpty());
+            a->setEnabled(true);
+            a->trigger();
+            QCOMPARE(boxes.seen, QStringList{refusal});
+        }
+        QCOMPARE(db().Scalar(countRefusals, QVariantList{QStringLiteral("无权使用")}).toInt(), before + 1);
+
+        // with the add right too the editor is asked for (no master-data library in this test)
+        HostState().OperRights << QStringLiteral("110");
+        {
+            auto f = openForm(1);
+            auto *a = f->findChild<QAction *>(action);
+            QVERIFY(a->isEnabled());
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("基础资料.*") + editor));
+            QTest::keyClick(f.get(), Qt::Key(key));
+        }
+        QCOMPARE(db().Scalar(countRefusals, QVariantList{QStringLiteral("无权使用")}).toInt(), before + 1);
+        HostState().RightsLoaded = false;
+        HostState().OperRights.clear();
     }
 };
 

@@ -2,10 +2,11 @@
 // data, the event log query, and each of its five forms.
 #include "CheckTree.h"
 #include "DataGrid.h"
+#include "FormTest.h"
 #include "SysConfRules.h"
 #include "TestDb.h"
 #include "pClearDB.h"
-#include "pCommandCodes.h"
+#include "pCommandCatalog.h"
 #include "pCommon.h"
 #include "pCompanyInfoSet.h"
 #include "pKernel.h"
@@ -60,29 +61,10 @@ protected:
 namespace {
 
 // Answers every message box: notes "icon|text" and presses Yes (or No) when offered, else the first button.
-class BoxCatcher {
+// The shared answerer, noting boxes the way these checks compare them.
+class BoxCatcher : public BoxAnswerer {
 public:
-    explicit BoxCatcher(bool answerYes = true)
-    {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this, answerYes] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible())
-                return;
-            const char *icon = box->icon() == QMessageBox::Critical      ? "error"
-                               : box->icon() == QMessageBox::Information ? "info"
-                               : box->icon() == QMessageBox::Warning     ? "warning"
-                                                                         : "question";
-            seen << QStringLiteral("%1|%2").arg(QLatin1StringView(icon), box->text());
-            QAbstractButton *answer = box->button(answerYes ? QMessageBox::Yes : QMessageBox::No);
-            (answer ? answer : box->buttons().constFirst())->click();
-        });
-        m_timer.start();
-    }
-    QStringList seen;
-
-private:
-    QTimer m_timer;
+    explicit BoxCatcher(bool answerYes = true) : BoxAnswerer(answerYes, IconText) {}
 };
 
 template <typename T>

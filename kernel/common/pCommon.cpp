@@ -14,7 +14,7 @@ QString NowText()
 
 std::optional<QStringList> LoadOperRights(TDBOperator &db, const QString &operID)
 {
-    const RowSet rs = db.Query(QStringLiteral("select rights as rt from operinfo where operid=:opid"), {operID});
+    const RowSet rs = db.Query(QStringLiteral("select rights as rt from operinfo where operid=:opid"), SqlArgs{{"opid", operID}});
     if (rs.isEmpty())
         return std::nullopt;
     QString rt = rs.text(0, QStringLiteral("rt"));
@@ -34,7 +34,7 @@ std::optional<QStringList> LoadOperRights(const QString &operID)
 void WriteSysLog(TDBOperator &db, const QString &operID, const QString &text)
 {
     db.Exec(QStringLiteral("insert into syslog(eventdate,operid,context) values(:ed,:et,:ec)"),
-            {NowText(), operID, text});
+            SqlArgs{{"ed", NowText()}, {"et", operID}, {"ec", text}});
 }
 
 void WriteSysLog(const QString &operID, const QString &text)
@@ -53,7 +53,7 @@ QString NextCode(TDBOperator &db, const QString &maxSql, const QString &prefix, 
                  const QString &localFlag)
 {
     const QString stem = prefix + date.toString(QStringLiteral("yyMMdd")) + localFlag;
-    const QVariant ct = db.Scalar(maxSql, {stem});
+    const QVariant ct = db.Scalar(maxSql, SqlArgs{{"tc", stem}});
     int n = 0;
     if (ct.isValid() && !ct.isNull()) {
         bool ok = false;
@@ -126,7 +126,7 @@ QString NewFillCode(const QString &prefix, const QDate &date)
 
 bool IsStorageGoods(TDBOperator &db, const QString &goodsID)
 {
-    const RowSet rs = db.Query(QStringLiteral("select isstorage from goodsinfo where goodsid=:gid"), {goodsID});
+    const RowSet rs = db.Query(QStringLiteral("select isstorage from goodsinfo where goodsid=:gid"), SqlArgs{{"gid", goodsID}});
     return !rs.isEmpty() && rs.value(0, QStringLiteral("isstorage")).toInt() != 0;
 }
 
@@ -140,13 +140,13 @@ void UpdateStockCount(TDBOperator &db, const QString &storageID, const QString &
     if (!IsStorageGoods(db, goodsID))
         return;
     const RowSet rs = db.Query(QStringLiteral("select * from GoodsStorageInfo where storageid=:p1 and goodsid=:p2"),
-                               {storageID, goodsID});
+                               SqlArgs{{"p1", storageID}, {"p2", goodsID}});
     if (!rs.isEmpty())
         db.Exec(QStringLiteral("update GoodsStorageInfo set StorageCount=StorageCount+:sc where storageid=:sid and goodsid=:gid"),
-                {change, storageID, goodsID});
+                SqlArgs{{"sc", change}, {"sid", storageID}, {"gid", goodsID}});
     else
         db.Exec(QStringLiteral("insert into GoodsStorageInfo(storageid,goodsid,StorageCount) values(:sid,:gid,:sc)"),
-                {storageID, goodsID, change});
+                SqlArgs{{"sid", storageID}, {"gid", goodsID}, {"sc", change}});
 }
 
 void UpdateStockCount(const QString &storageID, const QString &goodsID, double change)
@@ -156,7 +156,7 @@ void UpdateStockCount(const QString &storageID, const QString &goodsID, double c
 
 void SetLastSaleDate(TDBOperator &db, const QString &goodsID, const QString &dateText)
 {
-    db.Exec(QStringLiteral("update goodsinfo set lastsale=:p1 where goodsid=:p2"), {dateText, goodsID});
+    db.Exec(QStringLiteral("update goodsinfo set lastsale=:p1 where goodsid=:p2"), SqlArgs{{"p1", dateText}, {"p2", goodsID}});
 }
 
 void SetLastSaleDate(const QString &goodsID, const QString &dateText)
@@ -189,7 +189,7 @@ Money NewAverageCost(TDBOperator &db, const QString &goodsID, Money money, doubl
     const RowSet rs = db.Query(
         QStringLiteral("select sc,costprice from goodsinfo T1,(select sum(storagecount) as sc,goodsid from goodsstorageinfo "
                        "where goodsid=:p1 group by goodsid) as T2 where T1.goodsid=T2.goodsid"),
-        {goodsID});
+        SqlArgs{{"p1", goodsID}});
     if (rs.isEmpty())
         return r;
     // Stock counts are sums of doubles: compare them at six places so that a return of the
@@ -268,7 +268,7 @@ Money Arrears(TDBOperator &db, const QString &csid, const QString &family)
     return Money::fromVariant(db.Scalar(
         QStringLiteral("Select sum(TransMoney)-Sum(OffersMoney) - Sum(PaidMoney) from TransInfo where csid=:csid and transtype like '")
             + family + u'\'',
-        {csid}));
+        SqlArgs{{"csid", csid}}));
 }
 
 } // namespace
@@ -296,7 +296,7 @@ Money CustomerArrears(const QString &customerID)
 void UpgradeMemberLevel(TDBOperator &db, const QString &memID)
 {
     const RowSet mem = db.Query(QStringLiteral("select memLevelID,totalintegral,AutoUpgrade from memberinfo where memid=:cid"),
-                                {memID});
+                                SqlArgs{{"cid", memID}});
     if (mem.isEmpty() || mem.value(0, QStringLiteral("AutoUpgrade")).toInt() == 0)
         return;
     const qint64 points = mem.value(0, QStringLiteral("totalintegral")).toLongLong();
@@ -304,7 +304,7 @@ void UpgradeMemberLevel(TDBOperator &db, const QString &memID)
     for (int i = 0; i < levels.count(); ++i) {
         if (levels.value(i, QStringLiteral("updatepoint")).toLongLong() <= points) {
             db.Exec(QStringLiteral("update memberinfo set MemLevelID=:lid where Memid=:cid"),
-                    {levels.text(i, QStringLiteral("LevelID")), memID});
+                    SqlArgs{{"lid", levels.text(i, QStringLiteral("LevelID"))}, {"cid", memID}});
             return;
         }
     }
@@ -345,7 +345,7 @@ void LoadCategoryRows(TCategoryKind kind)
 
 void BumpCategoryOrder(TDBOperator &db, const QString &categoryID, int step)
 {
-    const RowSet rs = db.Query(QStringLiteral("select dspidx from goodscategory where categoryid=:cid"), {categoryID});
+    const RowSet rs = db.Query(QStringLiteral("select dspidx from goodscategory where categoryid=:cid"), SqlArgs{{"cid", categoryID}});
     if (rs.isEmpty() || step == 0)
         return;
     int idx = step;
@@ -355,7 +355,7 @@ void BumpCategoryOrder(TDBOperator &db, const QString &categoryID, int step)
             return;
         idx = std::max(step, -current);
     }
-    db.Exec(QStringLiteral("update goodscategory set dspidx=dspidx+:idx where categoryid=:cgid"), {idx, categoryID});
+    db.Exec(QStringLiteral("update goodscategory set dspidx=dspidx+:idx where categoryid=:cgid"), SqlArgs{{"idx", idx}, {"cgid", categoryID}});
 }
 
 void BumpCategoryOrder(const QString &categoryID, int step)
@@ -363,9 +363,34 @@ void BumpCategoryOrder(const QString &categoryID, int step)
     BumpCategoryOrder(DBOperator(), categoryID, step);
 }
 
-// ---- Small helpers --------------------------------------------------------------------
-
-QString LikeText(const QString &text)
+RowSet CompanyInfoRows(TDBOperator &db)
 {
-    return u'%' + text + u'%';
+    return db.Query(QStringLiteral("select * from companyinfo order by ID"));
+}
+
+QString CompanyName(TDBOperator &db)
+{
+    return db.Scalar(QStringLiteral("select companyname from companyinfo where id=:id"), SqlArgs{{"id", 1}})
+        .toString()
+        .trimmed();
+}
+
+bool IsDigitsOnly(const QString &text)
+{
+    return !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+bool FlagOf(const QVariant &value)
+{
+    return value.toInt() != 0;
+}
+
+bool FlagOf(const RowSet &rows, const char *column, int row)
+{
+    return FlagOf(rows.value(row, QLatin1StringView(column)));
+}
+
+bool RowExists(TDBOperator &db, const QString &sql, const SqlArgs &args)
+{
+    return !db.Query(sql, args).isEmpty();
 }

@@ -4,6 +4,7 @@
 // library's DBOperator(). None of them begins or ends a transaction: a caller that saves
 // several rows wraps the calls in its own.
 #include "Money.h"
+#include "RowSet.h"
 
 #include <QDate>
 #include <QList>
@@ -90,6 +91,12 @@ QString DefaultSupplierID();
 QString DefaultStaffID(TDBOperator &db);
 QString DefaultStaffID();
 
+// ---- The store ------------------------------------------------------------------------
+// The rows of companyinfo in ID order, as the printed documents take them.
+RowSet CompanyInfoRows(TDBOperator &db);
+// The store's name (row 1), trimmed; empty when there is none.
+QString CompanyName(TDBOperator &db);
+
 // ---- Balances and members -------------------------------------------------------------
 // What is still open on the partner's purchase ("采购%") or sale ("销售%") documents:
 // amounts less discounts less payments; 0 when there is none.
@@ -128,6 +135,16 @@ void LoadCategoryRows(TCategoryKind kind = TCategoryKind::Goods);
 void BumpCategoryOrder(TDBOperator &db, const QString &categoryID, int step);
 void BumpCategoryOrder(const QString &categoryID, int step);
 
-// ---- Small helpers --------------------------------------------------------------------
-// "%" + text + "%", the pattern of a contains-search.
-QString LikeText(const QString &text);
+// ---- Small helpers of the rules files -------------------------------------------------
+class SqlArgs;
+class RowSet;
+class QVariant;
+// Whether a number is made of the digits 0-9 only (and not empty): the numbers of every
+// master table are.
+bool IsDigitsOnly(const QString &text);
+// How a yes/no travels to a SMALLINT flag column, and how it is read back (non-zero is yes).
+inline int FlagValue(bool on) { return on ? 1 : 0; }
+bool FlagOf(const QVariant &value);
+bool FlagOf(const RowSet &rows, const char *column, int row = 0);
+// Whether the query gives at least one row.
+bool RowExists(TDBOperator &db, const QString &sql, const SqlArgs &args);

@@ -27,6 +27,7 @@ QString PrefixPattern(const QString &text, SearchCase c)
 QString LikeCondition(const QString &column, const QString &param, SearchCase c)
 {
     // An escaped text of MaxSearchText characters is at most twice as long, plus the two '%'.
+    static const QString width = QString::number(2 * MaxSearchText + 2);
     const QString col = c == SearchCase::Upper ? QStringLiteral("upper(%1)").arg(column) : column;
-    return QStringLiteral("%1 like cast(:%2 as varchar(400)) escape '\\'").arg(col, param);
+    return QStringLiteral("%1 like cast(:%2 as varchar(%3)) escape '\\'").arg(col, param, width);
 }

@@ -14,9 +14,10 @@ enum class SearchCase {
     Exact, // the column is compared as stored
 };
 
-// Longest search text a box accepts; longer input is cut to this length by the boxes and by
-// ContainsPattern, so a pasted paragraph never reaches the engine.
-inline constexpr int MaxSearchText = 100;
+// Longest search text that is searched; ContainsPattern cuts longer input to this length, so
+// a pasted document never reaches the engine. It is longer than any column a search reads
+// (the event log's 1000 characters), so whatever fits in a row can be found whole.
+inline constexpr int MaxSearchText = 1000;
 
 // The text with '\', '%' and '_' escaped by '\'.
 QString EscapeLike(const QString &text);
@@ -25,5 +26,6 @@ QString EscapeLike(const QString &text);
 QString ContainsPattern(const QString &text, SearchCase c = SearchCase::Upper);
 // escaped text + "%": a starts-with search.
 QString PrefixPattern(const QString &text, SearchCase c = SearchCase::Upper);
-// "upper(column) like cast(:param as varchar(400)) escape '\'" (without upper() for Exact).
+// "upper(column) like cast(:param as varchar(2002)) escape '\'" (without upper() for Exact):
+// wide enough for the longest escaped pattern, whatever the column's own width.
 QString LikeCondition(const QString &column, const QString &param, SearchCase c = SearchCase::Upper);

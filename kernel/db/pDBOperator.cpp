@@ -1,7 +1,6 @@
 #include "pDBOperator.h"
 
 #include "Money.h"
-#include "MsgBox.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -262,10 +261,4 @@ bool TDBOperator::InTransaction() const
         return false;
     }
     return true;
-}
-
-bool ReportSaveFailure(QWidget *parent, const QString &message)
-{
-    ShowError(parent, message);
-    return false;
 }

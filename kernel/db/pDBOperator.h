@@ -121,25 +121,3 @@ private:
     TDBOperator &m_db;
     bool m_done = false;
 };
-
-class QWidget;
-// The save pattern of every form: runs `work` in one transaction; on failure rolls back and
-// shows the failure's own text in "系统提示" with an error icon. True when committed.
-template <typename F>
-bool RunInTransaction(TDBOperator &db, QWidget *parent, F &&work);
-bool ReportSaveFailure(QWidget *parent, const QString &message);
-
-template <typename F>
-bool RunInTransaction(TDBOperator &db, QWidget *parent, F &&work)
-{
-    try {
-        TransGuard tg(db);
-        work();
-        tg.commit();
-        return true;
-    } catch (const DbError &e) {
-        return ReportSaveFailure(parent, e.message());
-    } catch (const std::exception &e) {
-        return ReportSaveFailure(parent, QString::fromStdString(e.what()));
-    }
-}

@@ -1,6 +1,6 @@
 #include "pSchema.h"
 
-#include "pCommandCodes.h"
+#include "pCommandCatalog.h"
 #include "pDBOperator.h"
 #include "pDbConfig.h"
 #include "pPassword.h"

@@ -7,7 +7,7 @@
 
 std::optional<TOperRow> FindOperator(TDBOperator &db, const QString &operID)
 {
-    const RowSet rs = db.Query(QStringLiteral("select * from operinfo where operid=:p1"), {operID.trimmed()});
+    const RowSet rs = db.Query(QStringLiteral("select * from operinfo where operid=:p1"), SqlArgs{{"p1", operID.trimmed()}});
     if (rs.isEmpty())
         return std::nullopt;
     TOperRow r;
@@ -31,7 +31,7 @@ LoginResult CheckLogin(TDBOperator &db, const QString &operID, const QString &pa
     }
     if (legacy)
         db.Exec(QStringLiteral("update operinfo set psw=:psw where operid=:opid"),
-                {HashPassword(password), row->operID});
+                SqlArgs{{"psw", HashPassword(password)}, {"opid", row->operID}});
     res.status = LoginStatus::Ok;
     res.operID = operID.trimmed();
     res.operName = row->operName.trimmed();
@@ -62,11 +62,11 @@ StandInUnlock CheckStandInUnlock(TDBOperator &db, const QString &operID, const Q
 PswChangeStatus ChangePassword(TDBOperator &db, const QString &operID, const QString &oldPw,
                                const QString &newPw, const QString &confirmPw)
 {
-    const RowSet rs = db.Query(QStringLiteral("select psw from operinfo where operid=:opid"), {operID});
+    const RowSet rs = db.Query(QStringLiteral("select psw from operinfo where operid=:opid"), SqlArgs{{"opid", operID}});
     if (rs.isEmpty() || !VerifyPassword(rs.text(0, QStringLiteral("psw")), oldPw))
         return PswChangeStatus::WrongOldPassword;
     if (newPw != confirmPw)
         return PswChangeStatus::NotConfirmed;
-    db.Exec(QStringLiteral("update operinfo set psw=:psw where operid=:opid"), {HashPassword(newPw), operID});
+    db.Exec(QStringLiteral("update operinfo set psw=:psw where operid=:opid"), SqlArgs{{"psw", HashPassword(newPw)}, {"opid", operID}});
     return PswChangeStatus::Done;
 }

@@ -3,6 +3,7 @@
 #include "LoginRules.h"
 #include "MsgBox.h"
 #include "pDBOperator.h"
+#include "pFormGuard.h"
 #include "pKernel.h"
 
 #include <QCloseEvent>
@@ -76,29 +77,25 @@ void TLockSysFrm::FormShow()
 void TLockSysFrm::loadOperator()
 {
     FPsw.reset();
-    try {
+    // Without the stored password nothing may unlock; the next try reads it again.
+    GuardSlot(this, [&] {
         const std::optional<TOperRow> row = FindOperator(DBOperator(), LumLabeledEdit5->text());
         LumLabeledEdit1->setText(row ? row->operName : QString());
         // An operator whose row has gone cannot unlock with an empty password.
         if (row)
             FPsw = row->psw;
         FRowMissing = !row;
-    } catch (const DbError &e) {
-        // Without the stored password nothing may unlock; the next try reads it again.
-        ShowError(this, e.message());
-    }
+    });
 }
 
 void TLockSysFrm::unlock()
 {
     if (FStandIn) {
         StandInUnlock r = StandInUnlock::UnknownOperator;
-        try {
-            r = CheckStandInUnlock(DBOperator(), LumLabeledEdit5->text(), LumLabeledEdit2->text(), FLockedOperID);
-        } catch (const DbError &e) {
-            ShowError(this, e.message());
+        if (!GuardSlot(this, [&] {
+                r = CheckStandInUnlock(DBOperator(), LumLabeledEdit5->text(), LumLabeledEdit2->text(), FLockedOperID);
+            }))
             return;
-        }
         switch (r) {
         case StandInUnlock::Ok:
             accept();

@@ -5,6 +5,7 @@
 #include "MsgBox.h"
 #include "pCommon.h"
 #include "pDBOperator.h"
+#include "pFormGuard.h"
 #include "pKernel.h"
 
 #include <QCheckBox>
@@ -131,13 +132,11 @@ void TLoginFrm::FormShow()
 
 void TLoginFrm::lookUpOperator()
 {
-    try {
+    txtOperName->clear();
+    GuardSlot(this, [&] {
         const std::optional<TOperRow> row = FindOperator(DBOperator(), txtOperID->text());
         txtOperName->setText(row ? row->operName : QString());
-    } catch (const DbError &e) {
-        txtOperName->clear();
-        ShowError(this, e.message());
-    }
+    });
 }
 
 void TLoginFrm::login()
@@ -149,7 +148,7 @@ void TLoginFrm::login()
         ~Unlock() { b->setEnabled(true); }
     } unlock{Button1};
 
-    try {
+    GuardSlot(this, [&] {
         const LoginResult r = txtOperName->text().trimmed().isEmpty()
                                   ? LoginResult{}
                                   : CheckLogin(DBOperator(), txtOperID->text(), txtPsw->text());
@@ -168,10 +167,7 @@ void TLoginFrm::login()
         FLoginID = r.operID;
         FLoginName = r.operName;
         FIsDefOper = r.isDef;
-    } catch (const DbError &e) {
-        ShowError(this, e.message());
-        return;
-    }
-    SaveRememberedLogin(CheckBox1->isChecked(), FLoginID, CheckBox2->isChecked(), txtPsw->text().trimmed());
-    accept();
+        SaveRememberedLogin(CheckBox1->isChecked(), FLoginID, CheckBox2->isChecked(), txtPsw->text().trimmed());
+        accept();
+    });
 }

@@ -3,6 +3,7 @@
 #include "LoginRules.h"
 #include "MsgBox.h"
 #include "pDBOperator.h"
+#include "pFormGuard.h"
 #include "pKernel.h"
 
 #include <QFormLayout>
@@ -77,13 +78,11 @@ void TModPswFrm::FormShow()
 void TModPswFrm::save()
 {
     PswChangeStatus st;
-    try {
+    if (!GuardSlot(this, [&] {
         st = ChangePassword(DBOperator(), LumLabeledEdit5->text(), LumLabeledEdit2->text(),
                             LumLabeledEdit3->text(), LumLabeledEdit4->text());
-    } catch (const DbError &e) {
-        ShowError(this, e.message());
+    }))
         return;
-    }
     switch (st) {
     case PswChangeStatus::WrongOldPassword:
         ShowError(this, QStringLiteral("对不起，旧密码不正确！"));

@@ -14,17 +14,6 @@ bool IsTopLevel(const QString &parentID)
     return parentID.isEmpty() || parentID == QLatin1String("0");
 }
 
-bool AllDigits(const QString &text)
-{
-    if (text.isEmpty())
-        return false;
-    for (const QChar c : text) {
-        if (c < u'0' || c > u'9')
-            return false;
-    }
-    return true;
-}
-
 TCategoryRecord RecordOf(const RowSet &rs, int row)
 {
     TCategoryRecord r;
@@ -75,9 +64,9 @@ void RenumberBranch(TDBOperator &db, const QHash<QString, QStringList> &children
         // A child numbered outside its parent's prefix keeps its number; it still hangs here.
         const QString newChild = child.startsWith(oldID) ? newID + child.mid(oldID.size()) : child;
         db.Exec(QStringLiteral("update goodscategory set categoryid=:nid,parentid=:pid where categoryid=:oid"),
-                {newChild, newID, child});
+                SqlArgs{{"nid", newChild}, {"pid", newID}, {"oid", child}});
         if (newChild != child)
-            db.Exec(QStringLiteral("update goodsinfo set CategoryID=:P1 where CategoryID=:P2"), {newChild, child});
+            db.Exec(QStringLiteral("update goodsinfo set CategoryID=:P1 where CategoryID=:P2"), SqlArgs{{"p1", newChild}, {"p2", child}});
         RenumberBranch(db, children, child, newChild, seen);
     }
 }
@@ -96,7 +85,7 @@ QList<TCategoryRecord> LoadCategoryTable(TDBOperator &db)
 
 TCategoryRecord LoadCategory(TDBOperator &db, const QString &categoryID)
 {
-    const RowSet rs = db.Query(QStringLiteral("select * from goodscategory where categoryid=:cid"), {categoryID});
+    const RowSet rs = db.Query(QStringLiteral("select * from goodscategory where categoryid=:cid"), SqlArgs{{"cid", categoryID}});
     return rs.isEmpty() ? TCategoryRecord() : RecordOf(rs, 0);
 }
 
@@ -105,7 +94,7 @@ QString ProposeCategoryID(TDBOperator &db, const QString &parentID)
     const bool top = IsTopLevel(parentID);
     const QString prefix = top ? QString() : parentID;
     const RowSet rs = db.Query(QStringLiteral("select categoryid from goodscategory where parentid=:pid"),
-                               {top ? QStringLiteral("0") : parentID});
+                               SqlArgs{{"pid", top ? QStringLiteral("0") : parentID}});
     if (rs.isEmpty())
         return prefix + QStringLiteral("01");
     // The largest serial as a number: compared as text, "99" would stay above "100" for ever.
@@ -117,7 +106,7 @@ QString ProposeCategoryID(TDBOperator &db, const QString &parentID)
         const QString serial = id.mid(prefix.size());
         bool ok = false;
         const qint64 n = serial.toLongLong(&ok);
-        if (ok && AllDigits(serial) && n > largest)
+        if (ok && IsDigitsOnly(serial) && n > largest)
             largest = n;
     }
     if (largest < 0) {
@@ -130,12 +119,12 @@ QString ProposeCategoryID(TDBOperator &db, const QString &parentID)
 
 bool CategoryNumberExists(TDBOperator &db, const QString &categoryID)
 {
-    return !db.Query(QStringLiteral("select category from goodscategory where categoryid=:cg"), {categoryID}).isEmpty();
+    return !db.Query(QStringLiteral("select category from goodscategory where categoryid=:cg"), SqlArgs{{"cg", categoryID}}).isEmpty();
 }
 
 bool CategoryNameExists(TDBOperator &db, const QString &name)
 {
-    return !db.Query(QStringLiteral("select category from goodscategory where category=:cg"), {name}).isEmpty();
+    return !db.Query(QStringLiteral("select category from goodscategory where category=:cg"), SqlArgs{{"cg", name}}).isEmpty();
 }
 
 QString CategoryCheckMessage(CategoryCheck check)
@@ -173,7 +162,7 @@ CategoryCheck CheckCategoryInput(TDBOperator &db, const TCategoryInput &input, c
     const QString id = input.ID.trimmed();
     if (id.isEmpty())
         return CategoryCheck::EmptyNumber;
-    if (!AllDigits(id))
+    if (!IsDigitsOnly(id))
         return CategoryCheck::NumberNotDigits;
     if ((!edit || id != editedID) && CategoryNumberExists(db, id))
         return CategoryCheck::DuplicateNumber;
@@ -184,8 +173,7 @@ void InsertCategory(TDBOperator &db, const TCategoryInput &input)
 {
     db.Exec(QStringLiteral("insert into GoodsCategory(categoryid,category,unit,mincount,parentid,dspidx) "
                            "values(:cid,:cg,:ut,:mic,:pid,0)"),
-            {input.ID.trimmed(), input.Name.trimmed(), input.Unit.trimmed(), input.MinCount,
-             IsTopLevel(input.ParentID) ? QStringLiteral("0") : input.ParentID});
+            SqlArgs{{"cid", input.ID.trimmed()}, {"cg", input.Name.trimmed()}, {"ut", input.Unit.trimmed()}, {"mic", input.MinCount}, {"pid", IsTopLevel(input.ParentID) ? QStringLiteral("0") : input.ParentID}});
 }
 
 void UpdateCategory(TDBOperator &db, const QString &editedID, const TCategoryInput &input)
@@ -194,11 +182,11 @@ void UpdateCategory(TDBOperator &db, const QString &editedID, const TCategoryInp
     const QString newID = input.ID.trimmed();
     TransGuard tg(db);
     db.Exec(QStringLiteral("update goodscategory set category=:cg,unit=:ut,mincount=:mic,parentid=:pic where categoryid=:cid"),
-            {input.Name.trimmed(), input.Unit.trimmed(), input.MinCount, parent, editedID});
+            SqlArgs{{"cg", input.Name.trimmed()}, {"ut", input.Unit.trimmed()}, {"mic", input.MinCount}, {"pic", parent}, {"cid", editedID}});
     if (!newID.isEmpty() && newID != editedID) {
         const QHash<QString, QStringList> children = ChildrenByParent(db);
-        db.Exec(QStringLiteral("update goodscategory set categoryid=:cid where categoryid=:cgid"), {newID, editedID});
-        db.Exec(QStringLiteral("update goodsinfo set CategoryID=:P1 where CategoryID=:P2"), {newID, editedID});
+        db.Exec(QStringLiteral("update goodscategory set categoryid=:cid where categoryid=:cgid"), SqlArgs{{"cid", newID}, {"cgid", editedID}});
+        db.Exec(QStringLiteral("update goodsinfo set CategoryID=:P1 where CategoryID=:P2"), SqlArgs{{"p1", newID}, {"p2", editedID}});
         QSet<QString> seen;
         RenumberBranch(db, children, editedID, newID, seen);
     }
@@ -207,9 +195,9 @@ void UpdateCategory(TDBOperator &db, const QString &editedID, const TCategoryInp
 
 CategoryDeleteCheck CheckCategoryDelete(TDBOperator &db, const QString &categoryID)
 {
-    if (!db.Query(QStringLiteral("select first 1 categoryid from goodscategory where parentid=:cid"), {categoryID}).isEmpty())
+    if (!db.Query(QStringLiteral("select first 1 categoryid from goodscategory where parentid=:cid"), SqlArgs{{"cid", categoryID}}).isEmpty())
         return CategoryDeleteCheck::HasChildren;
-    if (!db.Query(QStringLiteral("select first 1 categoryid from GoodsInfo where categoryid=:cid"), {categoryID}).isEmpty())
+    if (!db.Query(QStringLiteral("select first 1 categoryid from GoodsInfo where categoryid=:cid"), SqlArgs{{"cid", categoryID}}).isEmpty())
         return CategoryDeleteCheck::InUse;
     return CategoryDeleteCheck::Ok;
 }
@@ -229,7 +217,7 @@ QString CategoryDeleteMessage(CategoryDeleteCheck check)
 
 void DeleteCategory(TDBOperator &db, const QString &categoryID)
 {
-    db.Exec(QStringLiteral("delete from goodscategory where categoryid=:cid"), {categoryID});
+    db.Exec(QStringLiteral("delete from goodscategory where categoryid=:cid"), SqlArgs{{"cid", categoryID}});
 }
 
 bool MoveCategory(TDBOperator &db, const QStringList &siblings, int index, int step)
@@ -244,9 +232,9 @@ bool MoveCategory(TDBOperator &db, const QStringList &siblings, int index, int s
     for (int i = 0; i < n; ++i) {
         const int want = n - 1 - i;
         const QVariant now = db.Scalar(QStringLiteral("select dspidx from goodscategory where categoryid=:cid"),
-                                       {siblings.at(i)});
+                                       SqlArgs{{"cid", siblings.at(i)}});
         if (now.isValid() && now.toInt() != want)
-            db.Exec(QStringLiteral("update goodscategory set dspidx=:idx where categoryid=:cid"), {want, siblings.at(i)});
+            db.Exec(QStringLiteral("update goodscategory set dspidx=:idx where categoryid=:cid"), SqlArgs{{"idx", want}, {"cid", siblings.at(i)}});
     }
     if (step > 0) {
         BumpCategoryOrder(db, siblings.at(index), 1);

@@ -1,5 +1,6 @@
 #include "CodeListRules.h"
 
+#include "pCommon.h"
 #include "pDBOperator.h"
 
 #include <QRegularExpression>
@@ -9,37 +10,19 @@ namespace {
 const QString InUseText = QStringLiteral("该记录已经发生业务，不能删除！");
 const QString GoneText = QStringLiteral("该记录已经不存在，请刷新列表！");
 
-bool isDigits(const QString &s)
-{
-    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
-    return digits.match(s).hasMatch();
-}
-
-bool flag(const RowSet &r, const char *name)
-{
-    return r.value(0, QLatin1StringView(name)).toInt() != 0;
-}
-
 QString text(const RowSet &r, const char *name)
 {
     return r.text(0, QLatin1StringView(name)).trimmed();
 }
-
-int bit(bool b) { return b ? 1 : 0; }
 
 // The number field of every editor: required and made of digits only.
 TCodeListCheck checkNumber(const QString &number, const QString &emptyText)
 {
     if (number.isEmpty())
         return TCodeListCheck::refuse(emptyText, TCodeListField::Number);
-    if (!isDigits(number))
+    if (!IsDigitsOnly(number))
         return TCodeListCheck::refuse(QStringLiteral("编号只能由数字组成！"), TCodeListField::Number);
     return {};
-}
-
-bool exists(TDBOperator &db, const QString &sql, const QVariantList &params)
-{
-    return !db.Query(sql, params).isEmpty();
 }
 
 // Runs a delete check and, when it passes, the delete statement in one transaction, so that
@@ -100,19 +83,19 @@ RowSet CheckoutModeList(TDBOperator &db)
 
 std::optional<TCheckoutModeRow> LoadCheckoutMode(TDBOperator &db, const QString &checkoutID)
 {
-    const RowSet r = db.Query(QStringLiteral("select * from checkoutmodeinfo where checkoutid=:cid"), {checkoutID});
+    const RowSet r = db.Query(QStringLiteral("select * from checkoutmodeinfo where checkoutid=:cid"), SqlArgs{{"cid", checkoutID}});
     if (r.isEmpty())
         return std::nullopt;
     TCheckoutModeRow m;
     m.checkoutid = text(r, "checkoutid");
     m.checkoutname = text(r, "checkoutname");
     m.remark = text(r, "remark");
-    m.isdef = flag(r, "isdef");
-    m.issale = flag(r, "issale");
-    m.isstock = flag(r, "isstock");
-    m.isio = flag(r, "isio");
-    m.isfill = flag(r, "isfill");
-    m.isstop = flag(r, "isstop");
+    m.isdef = FlagOf(r, "isdef");
+    m.issale = FlagOf(r, "issale");
+    m.isstock = FlagOf(r, "isstock");
+    m.isio = FlagOf(r, "isio");
+    m.isfill = FlagOf(r, "isfill");
+    m.isstop = FlagOf(r, "isstop");
     return m;
 }
 
@@ -138,22 +121,19 @@ TCodeListCheck SaveCheckoutMode(TDBOperator &db, const TCheckoutModeRow &input, 
             if (input.isstop != stored->isstop)
                 return TCodeListCheck::refuse(QStringLiteral("系统默认数据，不能停用！"));
         }
-        if (exists(db, QStringLiteral("select checkoutname from checkoutmodeinfo where checkoutname=:cn and checkoutid<>:cid"),
-                   {name, id}))
+        if (RowExists(db, QStringLiteral("select checkoutname from checkoutmodeinfo where checkoutname=:cn and checkoutid<>:cid"), SqlArgs{{"cn", name}, {"cid", id}}))
             return TCodeListCheck::refuse(QStringLiteral("该名称已存在，请更换名称！"), TCodeListField::Name);
         db.Exec(QStringLiteral("update checkoutmodeinfo set checkoutname=:p1,remark=:p2,issale=:p3,isstock=:p4,isio=:p5,"
                                "isfill=:p6,isstop=:p7 where checkoutid=:p8"),
-                {name, remark, bit(input.issale), bit(input.isstock), bit(input.isio), bit(input.isfill),
-                 bit(input.isstop), id});
+                SqlArgs{{"p1", name}, {"p2", remark}, {"p3", FlagValue(input.issale)}, {"p4", FlagValue(input.isstock)}, {"p5", FlagValue(input.isio)}, {"p6", FlagValue(input.isfill)}, {"p7", FlagValue(input.isstop)}, {"p8", id}});
     } else {
-        if (exists(db, QStringLiteral("select * from checkoutmodeinfo where checkoutid=:cid"), {id}))
+        if (RowExists(db, QStringLiteral("select * from checkoutmodeinfo where checkoutid=:cid"), SqlArgs{{"cid", id}}))
             return TCodeListCheck::refuse(QStringLiteral("该编号已存在，请更换编号！"), TCodeListField::Number);
-        if (exists(db, QStringLiteral("select checkoutname from checkoutmodeinfo where checkoutname=:cid"), {name}))
+        if (RowExists(db, QStringLiteral("select checkoutname from checkoutmodeinfo where checkoutname=:cid"), SqlArgs{{"cid", name}}))
             return TCodeListCheck::refuse(QStringLiteral("该名称已存在，请更换名称！"), TCodeListField::Name);
         db.Exec(QStringLiteral("insert into checkoutmodeinfo(checkoutid,checkoutname,remark,isdef,issale,isstock,isio,"
                                "isfill,ISDISPLAY) values(:p1,:p2,:p3,:p4,:p5,:p6,:p7,:p8,:p9)"),
-                {id, name, remark, 0, bit(input.issale), bit(input.isstock), bit(input.isio), bit(input.isfill),
-                 bit(isDisplay)});
+                SqlArgs{{"p1", id}, {"p2", name}, {"p3", remark}, {"p4", 0}, {"p5", FlagValue(input.issale)}, {"p6", FlagValue(input.isstock)}, {"p7", FlagValue(input.isio)}, {"p8", FlagValue(input.isfill)}, {"p9", FlagValue(isDisplay)}});
     }
     tg.commit();
     return {};
@@ -166,7 +146,7 @@ TCodeListCheck CheckoutModeDeleteCheck(TDBOperator &db, const QString &checkoutI
         return TCodeListCheck::refuse(GoneText);
     if (stored->isdef)
         return TCodeListCheck::refuse(QStringLiteral("系统默认数据，不能删除！"));
-    if (exists(db, QStringLiteral("select first 1 checkoutid from transmoneylist where checkoutid=:p1"), {checkoutID}))
+    if (RowExists(db, QStringLiteral("select first 1 checkoutid from transmoneylist where checkoutid=:p1"), SqlArgs{{"p1", checkoutID}}))
         return TCodeListCheck::refuse(InUseText);
     return {};
 }
@@ -187,7 +167,7 @@ RowSet CostTypeList(TDBOperator &db)
 
 std::optional<TCostTypeRow> LoadCostType(TDBOperator &db, const QString &id)
 {
-    const RowSet r = db.Query(QStringLiteral("select * from costtypeinfo where id=:cid"), {id});
+    const RowSet r = db.Query(QStringLiteral("select * from costtypeinfo where id=:cid"), SqlArgs{{"cid", id}});
     if (r.isEmpty())
         return std::nullopt;
     return TCostTypeRow{text(r, "id"), text(r, "inouttype"), text(r, "inout"), text(r, "remark")};
@@ -210,12 +190,12 @@ TCodeListCheck SaveCostType(TDBOperator &db, const TCostTypeRow &input, bool edi
         if (!LoadCostType(db, id))
             return TCodeListCheck::refuse(GoneText);
         db.Exec(QStringLiteral("update costtypeinfo set InOutType=:cg,inout=:ut,remark=:rm  where ID=:cid"),
-                {name, input.inout, remark, id});
+                SqlArgs{{"cg", name}, {"ut", input.inout}, {"rm", remark}, {"cid", id}});
     } else {
-        if (exists(db, QStringLiteral("select id from costtypeinfo where id=:id"), {id}))
+        if (RowExists(db, QStringLiteral("select id from costtypeinfo where id=:id"), SqlArgs{{"id", id}}))
             return TCodeListCheck::refuse(QStringLiteral("编号已经存在，请更换！"), TCodeListField::Number);
         db.Exec(QStringLiteral("insert into costtypeinfo(ID,InOutType,inout,remark) values(:cid,:cg,:ut,:rm)"),
-                {id, name, input.inout, remark});
+                SqlArgs{{"cid", id}, {"cg", name}, {"ut", input.inout}, {"rm", remark}});
     }
     tg.commit();
     return {};
@@ -223,9 +203,8 @@ TCodeListCheck SaveCostType(TDBOperator &db, const TCostTypeRow &input, bool edi
 
 TCodeListCheck CostTypeDeleteCheck(TDBOperator &db, const QString &id)
 {
-    if (exists(db, QStringLiteral("select FIRST 1 transcode from transinfo where (transtype like :p1 or transtype like :p2) "
-                                  "and csid=:p3"),
-               {CostIncome, CostExpense, id}))
+    if (RowExists(db, QStringLiteral("select FIRST 1 transcode from transinfo where (transtype like :p1 or transtype like :p2) "
+                                  "and csid=:p3"), SqlArgs{{"p1", CostIncome}, {"p2", CostExpense}, {"p3", id}}))
         return TCodeListCheck::refuse(InUseText);
     return {};
 }
@@ -245,7 +224,7 @@ RowSet SChangeList(TDBOperator &db)
 
 std::optional<TSChangeRow> LoadSChange(TDBOperator &db, const QString &schangeID)
 {
-    const RowSet r = db.Query(QStringLiteral("select * from StorageChangeType where schangeid=:scid"), {schangeID});
+    const RowSet r = db.Query(QStringLiteral("select * from StorageChangeType where schangeid=:scid"), SqlArgs{{"scid", schangeID}});
     if (r.isEmpty())
         return std::nullopt;
     return TSChangeRow{text(r, "schangeid"), text(r, "schange"), text(r, "scinout")};
@@ -269,18 +248,17 @@ TCodeListCheck SaveSChange(TDBOperator &db, const TSChangeRow &input, bool editM
     if (editMode) {
         if (!LoadSChange(db, id))
             return TCodeListCheck::refuse(GoneText);
-        if (exists(db, QStringLiteral("select * from StorageChangeType where schange=:scg and schangeid<>:scid"),
-                   {name, id}))
+        if (RowExists(db, QStringLiteral("select * from StorageChangeType where schange=:scg and schangeid<>:scid"), SqlArgs{{"scg", name}, {"scid", id}}))
             return TCodeListCheck::refuse(QStringLiteral("该类型名称已经存在，请更换类型名称！"), TCodeListField::Name);
         db.Exec(QStringLiteral("update StorageChangeType set SChange=:scg,SCInOut=:sio where SChangeID=:scid"),
-                {name, input.scinout, id});
+                SqlArgs{{"scg", name}, {"sio", input.scinout}, {"scid", id}});
     } else {
-        if (exists(db, QStringLiteral("select * from StorageChangeType where schangeid=:scid"), {id}))
+        if (RowExists(db, QStringLiteral("select * from StorageChangeType where schangeid=:scid"), SqlArgs{{"scid", id}}))
             return TCodeListCheck::refuse(QStringLiteral("该类型编号已经存在，请更换类型编号！"), TCodeListField::Number);
-        if (exists(db, QStringLiteral("select * from StorageChangeType where schange=:scid"), {name}))
+        if (RowExists(db, QStringLiteral("select * from StorageChangeType where schange=:scid"), SqlArgs{{"scid", name}}))
             return TCodeListCheck::refuse(QStringLiteral("该类型名称已经存在，请更换类型名称！"), TCodeListField::Name);
         db.Exec(QStringLiteral("insert into StorageChangeType(SChangeID,SChange,SCInOut) values(:scid,:scg,:sio)"),
-                {id, name, input.scinout});
+                SqlArgs{{"scid", id}, {"scg", name}, {"sio", input.scinout}});
     }
     tg.commit();
     return {};
@@ -293,8 +271,7 @@ TCodeListCheck SChangeDeleteCheck(TDBOperator &db, const QString &schangeID)
         return TCodeListCheck::refuse(GoneText);
     // Change documents keep the type's name, not its number; other document kinds are told
     // apart by their code prefix, so a type named like one of them is not mistaken for it.
-    if (exists(db, QStringLiteral("select first 1 transcode from transinfo where transtype=:tt and transcode like :qt"),
-               {stored->schange, QStringLiteral("QT%")}))
+    if (RowExists(db, QStringLiteral("select first 1 transcode from transinfo where transtype=:tt and transcode like :qt"), SqlArgs{{"tt", stored->schange}, {"qt", QStringLiteral("QT%")}}))
         return TCodeListCheck::refuse(InUseText);
     return {};
 }

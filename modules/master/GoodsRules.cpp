@@ -1,7 +1,9 @@
 #include "GoodsRules.h"
 
 #include "IMCode.h"
+#include "pCommon.h"
 #include "pDBOperator.h"
+#include "pSearch.h"
 
 #include <QHash>
 #include <QSet>
@@ -9,25 +11,10 @@
 
 namespace {
 
-bool IsDigits(const QString &s)
-{
-    if (s.isEmpty())
-        return false;
-    for (const QChar c : s) {
-        if (c < u'0' || c > u'9')
-            return false;
-    }
-    return true;
-}
-
 TGoodsCheck Refuse(const QString &message, TGoodsField field, int unitRow = -1)
 {
     return TGoodsCheck{message, field, unitRow};
 }
-
-int Flag(bool on) { return on ? 1 : 0; }
-
-bool FlagOf(const QVariant &v) { return v.toInt() != 0; }
 
 const QString InsertUnitSql = QStringLiteral(
     "insert into goodsunitdetail(guincode,goodsid,unit,BarCode,spec,CRates,inprice,saleprice1,saleprice2,"
@@ -36,9 +23,7 @@ const QString InsertUnitSql = QStringLiteral(
 void InsertUnit(TDBOperator &db, const QString &goodsID, const QString &guincode, const TGoodsUnit &u)
 {
     // saleprice4 has no field in the editor: whatever the row holds, a new unit starts at 0.
-    db.Exec(InsertUnitSql, {guincode, goodsID, u.unit.trimmed(), u.barcode.trimmed(), u.spec.trimmed(), u.crates,
-                            u.inprice, u.saleprice1, u.saleprice2, u.saleprice3, Money(), u.lowestprice,
-                            Flag(u.isbase != 0)});
+    db.Exec(InsertUnitSql, SqlArgs{{"guid", guincode}, {"gid", goodsID}, {"uid", u.unit.trimmed()}, {"bc", u.barcode.trimmed()}, {"spc", u.spec.trimmed()}, {"cr", u.crates}, {"ip", u.inprice}, {"sp1", u.saleprice1}, {"sp2", u.saleprice2}, {"sp3", u.saleprice3}, {"sp4", Money()}, {"lp", u.lowestprice}, {"ib", FlagValue(u.isbase != 0)}});
 }
 
 } // namespace
@@ -87,7 +72,7 @@ qint64 GetInCode(TDBOperator &db, const QString &goodsID)
     const QVariant v = db.Scalar(
         QStringLiteral("select max(cast(SUBSTRING(guincode from CHAR_LENGTH(goodsid)+1 for CHAR_LENGTH(guincode)) "
                        "as bigint)) as ct from goodsunitdetail where goodsid=:gid"),
-        {goodsID});
+        SqlArgs{{"gid", goodsID}});
     if (v.isNull())
         return 0;
     bool ok = false;
@@ -114,7 +99,7 @@ std::optional<QString> BarcodeOwner(TDBOperator &db, const QString &barcode, con
         return std::nullopt;
     const QVariant owner = db.Scalar(QStringLiteral("select first 1 goodsid from goodsunitdetail "
                                                     "where BarCode=:bc and goodsid<>:gid order by goodsid"),
-                                     {bc, exceptGoodsID.trimmed()});
+                                     SqlArgs{{"bc", bc}, {"gid", exceptGoodsID.trimmed()}});
     if (!owner.isValid() || owner.isNull())
         return std::nullopt;
     return owner.toString().trimmed();
@@ -137,13 +122,13 @@ TGoodsCheck CheckGoods(TDBOperator &db, const TGoodsInput &in)
         return Refuse(QStringLiteral("兑换积分不能为 0 ！"), TGoodsField::ExchangePoints);
 
     if (in.isNew) {
-        if (db.Query(QStringLiteral("select goodsid from goodsinfo where  goodsid=:V"), {number}).count() > 0)
+        if (db.Query(QStringLiteral("select goodsid from goodsinfo where  goodsid=:V"), SqlArgs{{"v", number}}).count() > 0)
             return Refuse(QStringLiteral("商品编号已经存在，请更换！"), TGoodsField::Number);
         if (number.size() <= 2)
             return Refuse(QStringLiteral("商品编号长度必须大于2！"), TGoodsField::Number);
-        if (!IsDigits(number))
+        if (!IsDigitsOnly(number))
             return Refuse(QStringLiteral("商品编号只能由数字组成！"), TGoodsField::Number);
-    } else if (db.Query(QStringLiteral("select goodsid from goodsinfo where goodsid=:V"), {number}).isEmpty()) {
+    } else if (db.Query(QStringLiteral("select goodsid from goodsinfo where goodsid=:V"), SqlArgs{{"v", number}}).isEmpty()) {
         // Deleted at another workstation meanwhile: its units would be left without their item.
         return Refuse(QStringLiteral("该商品已经不存在，不能保存！"), TGoodsField::Number);
     }
@@ -196,9 +181,7 @@ TGoodsCheck SaveGoods(TDBOperator &db, const TGoodsInput &in)
                     "nomprice,isstorage,remark,placeoforigin,categoryid,supplierid,suptc,issplit,ishandsel,ischange,"
                     "ichange) values(:p1,:p2,:p3,:p4,:p5,:p6,:p7,:p8,:p9,:p10,:p11,:p12,:p13,:p14,:p15,:p16,:p17,:p18,"
                     ":p19)"),
-                {number, in.goodsname.trimmed(), in.simplecode.trimmed(), in.integral, in.costprice, in.mincount,
-                 Flag(in.isstop), Flag(in.norebate), Flag(in.nomprice), in.isstorage, in.remark, in.placeoforigin,
-                 in.categoryid, QString(), 0, Flag(in.issplit), Flag(in.ishandsel), Flag(in.ischange), in.ichange});
+                SqlArgs{{"p1", number}, {"p2", in.goodsname.trimmed()}, {"p3", in.simplecode.trimmed()}, {"p4", in.integral}, {"p5", in.costprice}, {"p6", in.mincount}, {"p7", FlagValue(in.isstop)}, {"p8", FlagValue(in.norebate)}, {"p9", FlagValue(in.nomprice)}, {"p10", in.isstorage}, {"p11", in.remark}, {"p12", in.placeoforigin}, {"p13", in.categoryid}, {"p14", QString()}, {"p15", 0}, {"p16", FlagValue(in.issplit)}, {"p17", FlagValue(in.ishandsel)}, {"p18", FlagValue(in.ischange)}, {"p19", in.ichange}});
         for (int i = 0; i < in.units.size(); ++i)
             InsertUnit(db, number, number + UnitSerialText(i + 1), in.units.at(i));
     } else {
@@ -206,9 +189,7 @@ TGoodsCheck SaveGoods(TDBOperator &db, const TGoodsInput &in)
                                "mincount=:mc,remark=:rm,isstorage=:istg,placeoforigin=:po,categoryid=:cid,isstop=:istp,"
                                " norebate=:nb,nomprice=:nmp,issplit=:isp,ishandsel=:ihs,ischange=:isc,ichange=:ich "
                                "where goodsid=:gid "),
-                {in.goodsname.trimmed(), in.simplecode.trimmed(), in.integral, in.costprice, in.mincount, in.remark,
-                 in.isstorage, in.placeoforigin, in.categoryid, Flag(in.isstop), Flag(in.norebate),
-                 Flag(in.nomprice), Flag(in.issplit), Flag(in.ishandsel), Flag(in.ischange), in.ichange, number});
+                SqlArgs{{"gn", in.goodsname.trimmed()}, {"sc", in.simplecode.trimmed()}, {"ig", in.integral}, {"cp", in.costprice}, {"mc", in.mincount}, {"rm", in.remark}, {"istg", in.isstorage}, {"po", in.placeoforigin}, {"cid", in.categoryid}, {"istp", FlagValue(in.isstop)}, {"nb", FlagValue(in.norebate)}, {"nmp", FlagValue(in.nomprice)}, {"isp", FlagValue(in.issplit)}, {"ihs", FlagValue(in.ishandsel)}, {"isc", FlagValue(in.ischange)}, {"ich", in.ichange}, {"gid", number}});
         for (const TGoodsUnit &u : in.units) {
             if (!u.isStored()) {
                 InsertUnit(db, number, NextUnitCode(db, number), u);
@@ -217,8 +198,7 @@ TGoodsCheck SaveGoods(TDBOperator &db, const TGoodsInput &in)
             db.Exec(QStringLiteral("update goodsunitdetail set barcode=:p1,spec=:p2,cRates=:p3,inprice=:p4,"
                                    "saleprice1=:p5,saleprice2=:p6,saleprice3=:p10,lowestprice=:p7,unit=:P8 "
                                    "where id=:p9"),
-                    {u.barcode.trimmed(), u.spec.trimmed(), u.crates, u.inprice, u.saleprice1, u.saleprice2,
-                     u.saleprice3, u.lowestprice, u.unit.trimmed(), u.ID});
+                    SqlArgs{{"p1", u.barcode.trimmed()}, {"p2", u.spec.trimmed()}, {"p3", u.crates}, {"p4", u.inprice}, {"p5", u.saleprice1}, {"p6", u.saleprice2}, {"p10", u.saleprice3}, {"p7", u.lowestprice}, {"p8", u.unit.trimmed()}, {"p9", u.ID}});
         }
     }
     tg.commit();
@@ -227,7 +207,7 @@ TGoodsCheck SaveGoods(TDBOperator &db, const TGoodsInput &in)
 
 std::optional<TGoodsInput> LoadGoods(TDBOperator &db, const QString &goodsID)
 {
-    const RowSet rs = db.Query(QStringLiteral("select * from goodsinfo where goodsid=:gid"), {goodsID.trimmed()});
+    const RowSet rs = db.Query(QStringLiteral("select * from goodsinfo where goodsid=:gid"), SqlArgs{{"gid", goodsID.trimmed()}});
     if (rs.isEmpty())
         return std::nullopt;
     TGoodsInput g;
@@ -256,7 +236,7 @@ std::optional<TGoodsInput> LoadGoods(TDBOperator &db, const QString &goodsID)
 QList<TGoodsUnit> LoadGoodsUnits(TDBOperator &db, const QString &goodsID)
 {
     const RowSet rs = db.Query(QStringLiteral("select * from goodsunitdetail where goodsid=:gid order by isbase desc,ID"),
-                               {goodsID.trimmed()});
+                               SqlArgs{{"gid", goodsID.trimmed()}});
     QList<TGoodsUnit> units;
     for (int r = 0; r < rs.count(); ++r) {
         TGoodsUnit u;
@@ -285,28 +265,28 @@ QList<TGoodsUnit> LoadGoodsUnits(TDBOperator &db, const QString &goodsID)
 bool CanDeleteGoods(TDBOperator &db, const QString &goodsID)
 {
     return db.Query(QStringLiteral("select first 1 goodsid from transdetail where goodsid=:p1 order by goodsid"),
-                    {goodsID.trimmed()})
+                    SqlArgs{{"p1", goodsID.trimmed()}})
         .isEmpty();
 }
 
 void DeleteGoods(TDBOperator &db, const QString &goodsID)
 {
     TransGuard tg(db);
-    db.Exec(QStringLiteral("delete from goodsunitdetail where goodsid=:p1"), {goodsID.trimmed()});
-    db.Exec(QStringLiteral("delete from goodsinfo where goodsid=:p1"), {goodsID.trimmed()});
+    db.Exec(QStringLiteral("delete from goodsunitdetail where goodsid=:p1"), SqlArgs{{"p1", goodsID.trimmed()}});
+    db.Exec(QStringLiteral("delete from goodsinfo where goodsid=:p1"), SqlArgs{{"p1", goodsID.trimmed()}});
     tg.commit();
 }
 
 bool UnitInUse(TDBOperator &db, const QString &goodsID, const QString &guincode)
 {
     return !db.Query(QStringLiteral("select first 1 goodsid from transdetail where goodsid=:p1 and guincode=:p2"),
-                     {goodsID.trimmed(), guincode})
+                     SqlArgs{{"p1", goodsID.trimmed()}, {"p2", guincode}})
                 .isEmpty();
 }
 
 void DeleteStoredUnit(TDBOperator &db, const QVariant &unitID)
 {
-    db.Exec(QStringLiteral("delete from goodsunitdetail where ID=:p1"), {unitID});
+    db.Exec(QStringLiteral("delete from goodsunitdetail where ID=:p1"), SqlArgs{{"p1", unitID}});
 }
 
 // ---- The goods list -------------------------------------------------------------------
@@ -314,7 +294,7 @@ void DeleteStoredUnit(TDBOperator &db, const QVariant &unitID)
 QString CategoryFilter(const QString &categoryID)
 {
     const QString id = categoryID.trimmed();
-    return id.isEmpty() ? QStringLiteral("%") : (id + u'%').toUpper();
+    return PrefixPattern(id);
 }
 
 RowSet SearchGoods(TDBOperator &db, const QString &text, const QString &categoryFilter, TGoodsState state)
@@ -322,14 +302,18 @@ RowSet SearchGoods(TDBOperator &db, const QString &text, const QString &category
     QString sql = QStringLiteral(
         "select T1.*,T4.unit,category,spec,barcode,saleprice1,saleprice2,inprice,saleprice3,saleprice4,lowestprice,"
         "CRates,isbase from goodsinfo T1,goodsCategory T3,goodsunitdetail T4 where T1.Categoryid=T3.CategoryID  and "
-        "T1.goodsid=T4.goodsid and T4.isbase<>0 and  (upper(T1.goodsid) like :p1 or upper(goodsname) like :p2 or "
-        "upper(simplecode) like :p3 or barcode like :p4) and upper(T1.categoryid) like :p5");
+        "T1.goodsid=T4.goodsid and T4.isbase<>0 and (")
+        + LikeCondition(QStringLiteral("T1.goodsid"), QStringLiteral("p")) + QStringLiteral(" or ")
+        + LikeCondition(QStringLiteral("goodsname"), QStringLiteral("p")) + QStringLiteral(" or ")
+        + LikeCondition(QStringLiteral("simplecode"), QStringLiteral("p")) + QStringLiteral(" or ")
+        // barcodes are compared as stored, with the same (upper-cased) pattern
+        + LikeCondition(QStringLiteral("barcode"), QStringLiteral("p"), SearchCase::Exact) + QStringLiteral(") and ")
+        + LikeCondition(QStringLiteral("T1.categoryid"), QStringLiteral("c"));
     if (state == TGoodsState::InUse)
         sql += QStringLiteral(" and T1.IsStop=0");
     else if (state == TGoodsState::Stopped)
         sql += QStringLiteral(" and T1.IsStop=1");
     sql += QStringLiteral(" order by T1.goodsid");
-    const QString pattern = (u'%' + text.trimmed() + u'%').toUpper();
     const QString category = categoryFilter.isEmpty() ? QStringLiteral("%") : categoryFilter;
-    return db.Query(sql, {pattern, pattern, pattern, pattern, category});
+    return db.Query(sql, SqlArgs{{"p", ContainsPattern(text.trimmed())}, {"c", category}});
 }

@@ -2,51 +2,22 @@
 
 #include "pCommon.h"
 #include "pDBOperator.h"
+#include "pSearch.h"
 
 namespace {
 
-TPartnerResult Refuse(PartnerCheck check, const QString &message)
-{
-    return {check, message};
-}
-
 // The checks every family makes on its number; `emptyText` is the family's own message.
-std::optional<TPartnerResult> CheckNumber(const QString &number, const QString &emptyText, const QString &digitsText)
+std::optional<TRefusal> CheckNumber(const QString &number, const char *field, const QString &emptyText,
+                                    const QString &digitsText)
 {
     if (number.isEmpty())
-        return Refuse(PartnerCheck::EmptyNumber, emptyText);
-    if (!IsDigitNumber(number))
-        return Refuse(PartnerCheck::NumberNotDigits, digitsText);
+        return TRefusal{emptyText, QLatin1StringView(field)};
+    if (!IsDigitsOnly(number))
+        return TRefusal{digitsText, QLatin1StringView(field)};
     return std::nullopt;
 }
 
-bool Exists(TDBOperator &db, const QString &sql, const QString &id)
-{
-    return !db.Query(sql, {id}).isEmpty();
-}
-
-int Flag(bool on)
-{
-    return on ? 1 : 0;
-}
-
-bool FlagOf(const RowSet &rs, const char *column)
-{
-    return rs.value(0, QLatin1StringView(column)).toInt() != 0;
-}
-
 } // namespace
-
-bool IsDigitNumber(const QString &text)
-{
-    if (text.isEmpty())
-        return false;
-    for (const QChar c : text) {
-        if (c < u'0' || c > u'9')
-            return false;
-    }
-    return true;
-}
 
 QString ProposeNumber(TDBOperator &db, const QString &table, const QString &column, int width)
 {
@@ -55,7 +26,7 @@ QString ProposeNumber(TDBOperator &db, const QString &table, const QString &colu
     qint64 largest = 0;
     for (int i = 0; i < rs.count(); ++i) {
         const QString id = rs.value(i, 0).toString().trimmed();
-        if (!IsDigitNumber(id) || id.size() > 18)
+        if (!IsDigitsOnly(id) || id.size() > 18)
             continue;
         largest = std::max(largest, id.toLongLong());
     }
@@ -81,7 +52,7 @@ QString ProposeStorageID(TDBOperator &db)
 
 std::optional<TSupplierRow> LoadSupplier(TDBOperator &db, const QString &supplierID)
 {
-    const RowSet rs = db.Query(QStringLiteral("select * from supplierinfo where supplierid=:si"), {supplierID});
+    const RowSet rs = db.Query(QStringLiteral("select * from supplierinfo where supplierid=:si"), SqlArgs{{"si", supplierID}});
     if (rs.isEmpty())
         return std::nullopt;
     TSupplierRow r;
@@ -103,53 +74,53 @@ std::optional<TSupplierRow> LoadSupplier(TDBOperator &db, const QString &supplie
     return r;
 }
 
-TPartnerResult SaveSupplier(TDBOperator &db, const TSupplierRow &in, bool editMode)
+std::optional<TRefusal> SaveSupplier(TDBOperator &db, const TSupplierRow &in, bool editMode)
 {
     const QString id = in.SupplierID.trimmed();
     const QString name = in.Supplier.trimmed();
     if (name.isEmpty())
-        return Refuse(PartnerCheck::EmptyName, QStringLiteral("请填写供货商名称！"));
-    if (auto refused = CheckNumber(id, QStringLiteral("请填写供货商编号！"), QStringLiteral("供货商编号只能由数字组成！")))
+        return TRefusal{QStringLiteral("请填写供货商名称！"), QStringLiteral("Supplier")};
+    if (auto refused = CheckNumber(id, "SupplierID", QStringLiteral("请填写供货商编号！"), QStringLiteral("供货商编号只能由数字组成！")))
         return *refused;
 
     TransGuard tg(db);
-    if (!editMode && Exists(db, QStringLiteral("select supplierid from supplierinfo where supplierid=:sid"), id))
-        return Refuse(PartnerCheck::DuplicateNumber, QStringLiteral("该编号已经存在，请更换编号！"));
+    if (!editMode && RowExists(db, QStringLiteral("select supplierid from supplierinfo where supplierid=:sid"), SqlArgs{{"sid", id}}))
+        return TRefusal{QStringLiteral("该编号已经存在，请更换编号！"), QStringLiteral("SupplierID")};
     if (editMode) {
         db.Exec(QStringLiteral("update supplierinfo set supplier=:sp,simplecode=:sc,linker=:lk,tel=:tel,fax=:fax,"
                                "address=:addr,email=:em,bankname=:bn,bankcode=:bc,taxcode=:tc,remark=:rm "
                                "where supplierID=:sid"),
-                {name, in.SimpleCode.trimmed(), in.Linker.trimmed(), in.Tel.trimmed(), in.Fax.trimmed(),
-                 in.Address.trimmed(), in.Email.trimmed(), in.BankName.trimmed(), in.BankCode.trimmed(),
-                 in.TaxCode.trimmed(), in.Remark.trimmed(), id});
+                SqlArgs{{"sp", name}, {"sc", in.SimpleCode.trimmed()}, {"lk", in.Linker.trimmed()}, {"tel", in.Tel.trimmed()}, {"fax", in.Fax.trimmed()}, {"addr", in.Address.trimmed()}, {"em", in.Email.trimmed()}, {"bn", in.BankName.trimmed()}, {"bc", in.BankCode.trimmed()}, {"tc", in.TaxCode.trimmed()}, {"rm", in.Remark.trimmed()}, {"sid", id}});
     } else {
         db.Exec(QStringLiteral("insert into supplierinfo(supplierID,supplier,simplecode,linker,tel,fax,address,email,"
                                "bankname,bankcode,taxcode,balance,remark,isdef,isstop) "
                                "values(:p1,:p2,:p3,:p4,:p5,:p6,:p7,:p8,:p9,:p10,:p11,:p12,:p13,:p14,:p15)"),
-                {id, name, in.SimpleCode.trimmed(), in.Linker.trimmed(), in.Tel.trimmed(), in.Fax.trimmed(),
-                 in.Address.trimmed(), in.Email.trimmed(), in.BankName.trimmed(), in.BankCode.trimmed(),
-                 in.TaxCode.trimmed(), 0, in.Remark.trimmed(), 0, 0});
+                SqlArgs{{"p1", id}, {"p2", name}, {"p3", in.SimpleCode.trimmed()}, {"p4", in.Linker.trimmed()}, {"p5", in.Tel.trimmed()}, {"p6", in.Fax.trimmed()}, {"p7", in.Address.trimmed()}, {"p8", in.Email.trimmed()}, {"p9", in.BankName.trimmed()}, {"p10", in.BankCode.trimmed()}, {"p11", in.TaxCode.trimmed()}, {"p12", 0}, {"p13", in.Remark.trimmed()}, {"p14", 0}, {"p15", 0}});
     }
     // Only a ticked box moves the default mark; an unticked one must not take it from
     // another supplier the operator did not touch.
     if (in.IsDef)
-        db.Exec(QStringLiteral("update supplierinfo set isDef=:def"), {0});
-    db.Exec(QStringLiteral("update supplierinfo set isDef=:def where supplierid=:sid"), {Flag(in.IsDef), id});
+        db.Exec(QStringLiteral("update supplierinfo set isDef=:def"), SqlArgs{{"def", 0}});
+    db.Exec(QStringLiteral("update supplierinfo set isDef=:def where supplierid=:sid"), SqlArgs{{"def", FlagValue(in.IsDef)}, {"sid", id}});
     tg.commit();
     return {};
 }
 
 RowSet LoadSupplierList(TDBOperator &db, const QString &search, SupplierState state)
 {
-    QString sql = QStringLiteral("select * from supplierinfo where (supplierid like :sid or supplier like :sp or "
-                                 "SimpleCode like :sc or tel like :tl or Linker like :lk)");
+    // Compared as stored, as the list always did.
+    QString sql = QStringLiteral("select * from supplierinfo where (");
+    const QStringList columns{QStringLiteral("supplierid"), QStringLiteral("supplier"), QStringLiteral("SimpleCode"),
+                              QStringLiteral("tel"), QStringLiteral("Linker")};
+    for (const QString &c : columns)
+        sql += LikeCondition(c, QStringLiteral("p"), SearchCase::Exact)
+               + (c == columns.constLast() ? QStringLiteral(")") : QStringLiteral(" or "));
     if (state == SupplierState::Active)
         sql += QStringLiteral(" and isstop=0");
     else if (state == SupplierState::Stopped)
         sql += QStringLiteral(" and isstop=1");
     sql += QStringLiteral(" order by supplierid");
-    const QString like = LikeText(search.trimmed());
-    return db.Query(sql, {like, like, like, like, like});
+    return db.Query(sql, SqlArgs{{"p", ContainsPattern(search.trimmed(), SearchCase::Exact)}});
 }
 
 void SetSupplierStopped(TDBOperator &db, const QString &supplierID, bool stopped)
@@ -162,22 +133,22 @@ void SetSupplierStopped(TDBOperator &db, const QString &supplierID, bool stopped
 bool SupplierInUse(TDBOperator &db, const QString &supplierID)
 {
     if (!db.Query(QStringLiteral("select first 1 csid from transinfo where csid=:csid and transtype like :tt"),
-                  {supplierID, QStringLiteral("采购%")})
+                  SqlArgs{{"csid", supplierID}, {"tt", QStringLiteral("采购%")}})
              .isEmpty())
         return true;
-    return Exists(db, QStringLiteral("select first 1 memid from fillmoneylog where flag=1 and memid=:p1"), supplierID);
+    return RowExists(db, QStringLiteral("select first 1 memid from fillmoneylog where flag=1 and memid=:p1"), SqlArgs{{"p1", supplierID}});
 }
 
 void DeleteSupplier(TDBOperator &db, const QString &supplierID)
 {
-    db.Exec(QStringLiteral("delete from supplierinfo where supplierid=:cid"), {supplierID});
+    db.Exec(QStringLiteral("delete from supplierinfo where supplierid=:cid"), SqlArgs{{"cid", supplierID}});
 }
 
 // ---- Staff --------------------------------------------------------------------------------
 
 std::optional<TStaffRow> LoadStaff(TDBOperator &db, const QString &staffID)
 {
-    const RowSet rs = db.Query(QStringLiteral("select * from staffinfo where staffid=:sid"), {staffID});
+    const RowSet rs = db.Query(QStringLiteral("select * from staffinfo where staffid=:sid"), SqlArgs{{"sid", staffID}});
     if (rs.isEmpty())
         return std::nullopt;
     TStaffRow r;
@@ -193,28 +164,26 @@ std::optional<TStaffRow> LoadStaff(TDBOperator &db, const QString &staffID)
     return r;
 }
 
-TPartnerResult SaveStaff(TDBOperator &db, const TStaffRow &in, bool editMode)
+std::optional<TRefusal> SaveStaff(TDBOperator &db, const TStaffRow &in, bool editMode)
 {
     const QString id = in.StaffID.trimmed();
-    if (auto refused = CheckNumber(id, QStringLiteral("请填写员工编号！"), QStringLiteral("员工编号只能由数字组成！")))
+    if (auto refused = CheckNumber(id, "StaffID", QStringLiteral("请填写员工编号！"), QStringLiteral("员工编号只能由数字组成！")))
         return *refused;
 
     TransGuard tg(db);
     // The number is checked before the default mark moves, so a refused save leaves it alone.
-    if (!editMode && Exists(db, QStringLiteral("select staffid from staffinfo where staffid=:sid"), id))
-        return Refuse(PartnerCheck::DuplicateNumber, QStringLiteral("该编号已经存在，请更换编号！"));
+    if (!editMode && RowExists(db, QStringLiteral("select staffid from staffinfo where staffid=:sid"), SqlArgs{{"sid", id}}))
+        return TRefusal{QStringLiteral("该编号已经存在，请更换编号！"), QStringLiteral("StaffID")};
     if (in.IsDef)
         db.Exec(QStringLiteral("update staffinfo set isdef=0"));
     if (editMode) {
         db.Exec(QStringLiteral("update staffinfo set staffname=:sn,IDNumber=:idn,tel=:tel,address=:addr,remark=:rm,"
                                "ticheng=:tc,isdef=:def,isstop=:stp where staffid=:sid"),
-                {in.StaffName.trimmed(), in.IDNumber.trimmed(), in.Tel.trimmed(), in.Address.trimmed(),
-                 in.Remark.trimmed(), in.TiCheng, Flag(in.IsDef), Flag(in.IsStop), id});
+                SqlArgs{{"sn", in.StaffName.trimmed()}, {"idn", in.IDNumber.trimmed()}, {"tel", in.Tel.trimmed()}, {"addr", in.Address.trimmed()}, {"rm", in.Remark.trimmed()}, {"tc", in.TiCheng}, {"def", FlagValue(in.IsDef)}, {"stp", FlagValue(in.IsStop)}, {"sid", id}});
     } else {
         db.Exec(QStringLiteral("insert into staffinfo(staffid,staffname,IDNumber,tel,address,remark,ticheng,isdef) "
                                "values(:sid,:sn,:idn,:tel,:addr,:rm,:tz,:def)"),
-                {id, in.StaffName.trimmed(), in.IDNumber.trimmed(), in.Tel.trimmed(), in.Address.trimmed(),
-                 in.Remark.trimmed(), in.TiCheng, Flag(in.IsDef)});
+                SqlArgs{{"sid", id}, {"sn", in.StaffName.trimmed()}, {"idn", in.IDNumber.trimmed()}, {"tel", in.Tel.trimmed()}, {"addr", in.Address.trimmed()}, {"rm", in.Remark.trimmed()}, {"tz", in.TiCheng}, {"def", FlagValue(in.IsDef)}});
     }
     tg.commit();
     return {};
@@ -235,19 +204,19 @@ RowSet LoadStaffList(TDBOperator &db, StaffFilter filter)
 
 bool StaffInUse(TDBOperator &db, const QString &staffID)
 {
-    return Exists(db, QStringLiteral("select first 1 staffid from transinfo where staffid=:csid"), staffID);
+    return RowExists(db, QStringLiteral("select first 1 staffid from transinfo where staffid=:csid"), SqlArgs{{"csid", staffID}});
 }
 
 void DeleteStaff(TDBOperator &db, const QString &staffID)
 {
-    db.Exec(QStringLiteral("delete from staffinfo where staffid=:cid"), {staffID});
+    db.Exec(QStringLiteral("delete from staffinfo where staffid=:cid"), SqlArgs{{"cid", staffID}});
 }
 
 // ---- Storages -----------------------------------------------------------------------------
 
 std::optional<TStorageRow> LoadStorage(TDBOperator &db, const QString &storageID)
 {
-    const RowSet rs = db.Query(QStringLiteral("select * from storageinfo where storageid=:sid"), {storageID});
+    const RowSet rs = db.Query(QStringLiteral("select * from storageinfo where storageid=:sid"), SqlArgs{{"sid", storageID}});
     if (rs.isEmpty())
         return std::nullopt;
     TStorageRow r;
@@ -261,29 +230,27 @@ std::optional<TStorageRow> LoadStorage(TDBOperator &db, const QString &storageID
     return r;
 }
 
-TPartnerResult SaveStorage(TDBOperator &db, const TStorageRow &in, bool editMode)
+std::optional<TRefusal> SaveStorage(TDBOperator &db, const TStorageRow &in, bool editMode)
 {
     const QString id = in.StorageID.trimmed();
-    if (auto refused = CheckNumber(id, QStringLiteral("请填写仓库编号！"), QStringLiteral("仓库编号只能由数字组成！")))
+    if (auto refused = CheckNumber(id, "StorageID", QStringLiteral("请填写仓库编号！"), QStringLiteral("仓库编号只能由数字组成！")))
         return *refused;
     if (in.Storage.trimmed().isEmpty())
-        return Refuse(PartnerCheck::EmptyName, QStringLiteral("请填写仓库名称！"));
+        return TRefusal{QStringLiteral("请填写仓库名称！"), QStringLiteral("Storage")};
 
     TransGuard tg(db);
-    if (!editMode && Exists(db, QStringLiteral("select * from storageinfo where storageid=:sid"), id))
-        return Refuse(PartnerCheck::DuplicateNumber, QStringLiteral("该编号已存在，请更换编号！"));
+    if (!editMode && RowExists(db, QStringLiteral("select * from storageinfo where storageid=:sid"), SqlArgs{{"sid", id}}))
+        return TRefusal{QStringLiteral("该编号已存在，请更换编号！"), QStringLiteral("StorageID")};
     if (in.IsDef)
         db.Exec(QStringLiteral("update storageinfo set isdef=0"));
     if (editMode) {
         db.Exec(QStringLiteral("update storageinfo set Storage=:st,Linker=:lk,Tel=:tl,Address=:addr,Remark=:rm,isdef=:def "
                                "where StorageID=:sid"),
-                {in.Storage.trimmed(), in.Linker.trimmed(), in.Tel.trimmed(), in.Address.trimmed(), in.Remark.trimmed(),
-                 Flag(in.IsDef), id});
+                SqlArgs{{"st", in.Storage.trimmed()}, {"lk", in.Linker.trimmed()}, {"tl", in.Tel.trimmed()}, {"addr", in.Address.trimmed()}, {"rm", in.Remark.trimmed()}, {"def", FlagValue(in.IsDef)}, {"sid", id}});
     } else {
         db.Exec(QStringLiteral("insert into storageinfo(StorageID,Storage,Linker,Tel,Address,Remark,isdef) "
                                "values(:sid,:st,:lk,:tel,:addr,:rm,:def)"),
-                {id, in.Storage.trimmed(), in.Linker.trimmed(), in.Tel.trimmed(), in.Address.trimmed(),
-                 in.Remark.trimmed(), Flag(in.IsDef)});
+                SqlArgs{{"sid", id}, {"st", in.Storage.trimmed()}, {"lk", in.Linker.trimmed()}, {"tel", in.Tel.trimmed()}, {"addr", in.Address.trimmed()}, {"rm", in.Remark.trimmed()}, {"def", FlagValue(in.IsDef)}});
     }
     tg.commit();
     return {};
@@ -297,11 +264,10 @@ RowSet LoadStorageList(TDBOperator &db)
 bool StorageInUse(TDBOperator &db, const QString &storageID)
 {
     // A transfer names its receiving storage in istorageid, and the transfer list joins it.
-    return Exists(db, QStringLiteral("select first 1 storageid from transinfo where storageid=:csid or istorageid=:csid"),
-                  storageID);
+    return RowExists(db, QStringLiteral("select first 1 storageid from transinfo where storageid=:csid or istorageid=:csid"), SqlArgs{{"csid", storageID}});
 }
 
 void DeleteStorage(TDBOperator &db, const QString &storageID)
 {
-    db.Exec(QStringLiteral("delete from storageinfo where storageid=:cid"), {storageID});
+    db.Exec(QStringLiteral("delete from storageinfo where storageid=:cid"), SqlArgs{{"cid", storageID}});
 }

@@ -5,6 +5,7 @@
 // failure rolls back and throws DbError.
 #include "Money.h"
 #include "RowSet.h"
+#include "pRefusal.h"
 
 #include <QString>
 #include <optional>
@@ -12,23 +13,8 @@
 class TDBOperator;
 
 // ---- Outcome of a save ------------------------------------------------------------------
-
-enum class PartnerCheck {
-    Ok,
-    EmptyNumber,
-    NumberNotDigits,
-    EmptyName,
-    DuplicateNumber,
-};
-
-struct TPartnerResult {
-    PartnerCheck check = PartnerCheck::Ok;
-    QString message; // the refusal as the dialog shows it; empty when saved
-    bool ok() const { return check == PartnerCheck::Ok; }
-};
-
-// Whether a number is made of digits only (the numbers of every master table are).
-bool IsDigitNumber(const QString &text);
+// A save answers nullopt when it stored the row, else the refusal as the dialog shows it,
+// with the field to correct: the row member's name ("SupplierID", "Supplier", ...).
 
 // One more than the largest stored number of the table, zero-padded to `width` ("001").
 // Numbers are compared as numbers, so "1000" follows "999"; numbers that are not made of
@@ -62,7 +48,7 @@ std::optional<TSupplierRow> LoadSupplier(TDBOperator &db, const QString &supplie
 
 // Saves a supplier (texts trimmed). Adding writes balance 0, not stopped. Ticking the default
 // box takes the mark from every other supplier; leaving it unticked only clears this one's.
-TPartnerResult SaveSupplier(TDBOperator &db, const TSupplierRow &row, bool editMode);
+std::optional<TRefusal> SaveSupplier(TDBOperator &db, const TSupplierRow &row, bool editMode);
 
 enum class SupplierState { Active, Stopped, All }; // "在用", "禁用", "所有"
 // The list for a search text matched anywhere in number, name, simple code, phone or contact.
@@ -88,7 +74,7 @@ struct TStaffRow {
 };
 
 std::optional<TStaffRow> LoadStaff(TDBOperator &db, const QString &staffID);
-TPartnerResult SaveStaff(TDBOperator &db, const TStaffRow &row, bool editMode);
+std::optional<TRefusal> SaveStaff(TDBOperator &db, const TStaffRow &row, bool editMode);
 
 enum class StaffFilter { All, Normal, Stopped }; // "显示全部", "显示正常", "显示停用"
 RowSet LoadStaffList(TDBOperator &db, StaffFilter filter);
@@ -110,7 +96,7 @@ struct TStorageRow {
 };
 
 std::optional<TStorageRow> LoadStorage(TDBOperator &db, const QString &storageID);
-TPartnerResult SaveStorage(TDBOperator &db, const TStorageRow &row, bool editMode);
+std::optional<TRefusal> SaveStorage(TDBOperator &db, const TStorageRow &row, bool editMode);
 RowSet LoadStorageList(TDBOperator &db);
 
 // A document names the storage, as its storage or as the receiving storage of a transfer.

@@ -5,25 +5,19 @@
 #include "GridExport.h"
 #include "KeyedList.h"
 #include "MsgBox.h"
+#include "pCommandUI.h"
 #include "pCommonUI.h"
 #include "pDBOperator.h"
+#include "pFormGuard.h"
 
 #include <QAction>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 namespace {
-QAction *toolAction(QToolBar *bar, const QString &text, const char *name, QKeySequence key, int rightsTag)
+QList<int> rightsOf(int tag)
 {
-    auto *a = bar->addAction(text);
-    a->setObjectName(QLatin1StringView(name));
-    if (!key.isEmpty()) {
-        a->setShortcut(key);
-        a->setToolTip(QStringLiteral("%1[%2]").arg(text, key.toString()));
-    }
-    if (rightsTag > 0)
-        a->setProperty("Tag", rightsTag);
-    return a;
+    return tag > 0 ? QList<int>{tag} : QList<int>{};
 }
 } // namespace
 
@@ -50,18 +44,19 @@ void TCodeListMngFrm::setupList(const QString &caption, const QString &keyField,
     FKeyField = keyField;
     DBGrid->setColumns(columns);
 
-    ActAdd = toolAction(ToolBar1, QStringLiteral("添加"), "ActAdd", QKeySequence(Qt::Key_F2), tags.add);
-    ActEdit = toolAction(ToolBar1, QStringLiteral("修改"), "ActEdit", QKeySequence(Qt::Key_F5), tags.edit);
+    ActAdd = AddToolCommand(ToolBar1, {QStringLiteral("添加"), "ActAdd", rightsOf(tags.add), Qt::Key_F2, true},
+                            [this] { AddClick(); });
+    ActAdd->setToolTip(QStringLiteral("添加[F2]"));
+    ActEdit = AddToolCommand(ToolBar1, {QStringLiteral("修改"), "ActEdit", rightsOf(tags.edit), Qt::Key_F5, true},
+                             [this] { EditClick(); });
+    ActEdit->setToolTip(QStringLiteral("修改[F5]"));
     // F3 belongs to the grid's filter row; Delete on the grid deletes.
-    ActDelete = toolAction(ToolBar1, QStringLiteral("删除"), "ActDelete", QKeySequence(), tags.remove);
+    ActDelete = AddToolCommand(ToolBar1, {QStringLiteral("删除"), "ActDelete", rightsOf(tags.remove), {}, true},
+                               [this] { DeleteClick(); });
     ActDelete->setToolTip(QStringLiteral("删除[Delete]"));
     ToolBar1->addSeparator();
-    ActExport = toolAction(ToolBar1, QStringLiteral("导出EXCEL"), "ActExport", QKeySequence(), 0);
+    ActExport = AddToolCommand(ToolBar1, {QStringLiteral("导出EXCEL"), "ActExport", {}, {}, true}, [this] { ExportClick(); });
 
-    ConnectBusy(ActAdd, [this] { AddClick(); });
-    ConnectBusy(ActEdit, [this] { EditClick(); });
-    ConnectBusy(ActDelete, [this] { DeleteClick(); });
-    ConnectBusy(ActExport, [this] { ExportClick(); });
     connect(DBGrid, &TDataGrid::deleteKeyPressed, ActDelete, &QAction::trigger);
 }
 
@@ -80,11 +75,9 @@ QString TCodeListMngFrm::currentKey() const
 void TCodeListMngFrm::LoadData()
 {
     // A failing query is reported here: it must not escape a show event or a click handler.
-    try {
+    GuardSlot(this, [&] {
         ListUi::Reload(DBGrid, FKeyField, [this] { return queryRows(); });
-    } catch (const DbError &e) {
-        ShowError(this, e.message());
-    }
+    });
 }
 
 void TCodeListMngFrm::openEditor(int mode, const QString &key)

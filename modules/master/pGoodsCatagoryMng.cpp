@@ -4,8 +4,10 @@
 #include "CategoryRules.h"
 #include "DisplayFormat.h"
 #include "MsgBox.h"
+#include "pCommandUI.h"
 #include "pCommonUI.h"
 #include "pDBOperator.h"
+#include "pFormGuard.h"
 #include "pGoodsCategoryEdit.h"
 #include "pKernel.h"
 
@@ -18,16 +20,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QAction *Command(QToolBar *bar, const QString &text, int rightsTag, const char *name)
-{
-    auto *a = new QAction(text, bar);
-    a->setObjectName(QLatin1StringView(name));
-    if (rightsTag)
-        a->setProperty("Tag", rightsTag);
-    bar->addAction(a);
-    return a;
-}
-
 void DescribeNode(QTreeWidgetItem *item, const TCategoryRecord &r)
 {
     item->setText(0, r.Name);
@@ -86,16 +78,18 @@ TGoodsCatagoryMngFrm::TGoodsCatagoryMngFrm(QWidget *parent)
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    ActAdd = Command(ToolBar1, QStringLiteral("添加"), 110, "ActAdd");
-    ActEdit = Command(ToolBar1, QStringLiteral("修改"), 111, "ActEdit");
-    ActDelete = Command(ToolBar1, QStringLiteral("删除"), 112, "ActDelete");
+    ActAdd = AddToolCommand(ToolBar1, {QStringLiteral("添加"), "ActAdd", {110}, {}, true}, [this] { AddClick(); });
+    ActEdit = AddToolCommand(ToolBar1, {QStringLiteral("修改"), "ActEdit", {111}, {}, true}, [this] { EditClick(); });
+    ActDelete = AddToolCommand(ToolBar1, {QStringLiteral("删除"), "ActDelete", {112}, {}, true}, [this] { DeleteClick(); });
     ToolBar1->addSeparator();
-    ActExpand = Command(ToolBar1, QStringLiteral("全部展开"), 0, "ActExpand");
-    ActCollapse = Command(ToolBar1, QStringLiteral("全部收缩"), 0, "ActCollapse");
-    ActUp = Command(ToolBar1, QStringLiteral("向上移动"), 0, "ActUp");
-    ActDown = Command(ToolBar1, QStringLiteral("向下移动"), 0, "ActDown");
+    ActExpand = AddToolCommand(ToolBar1, {QStringLiteral("全部展开"), "ActExpand"});
+    ActCollapse = AddToolCommand(ToolBar1, {QStringLiteral("全部收缩"), "ActCollapse"});
+    // Moving a category rewrites the display order of the goods categories: a change like "修改".
+    ActUp = AddToolCommand(ToolBar1, {QStringLiteral("向上移动"), "ActUp", {111}, {}, true}, [this] { MoveUpClick(); });
+    ActDown =
+        AddToolCommand(ToolBar1, {QStringLiteral("向下移动"), "ActDown", {111}, {}, true}, [this] { MoveDownClick(); });
     ToolBar1->addSeparator();
-    ActClose = Command(ToolBar1, QStringLiteral("关闭窗口"), 0, "ActClose");
+    ActClose = AddToolCommand(ToolBar1, {QStringLiteral("关闭窗口"), "ActClose"});
 
     TreeView1 = new QTreeWidget(this);
     TreeView1->setObjectName(QStringLiteral("TreeView1"));
@@ -121,24 +115,17 @@ TGoodsCatagoryMngFrm::TGoodsCatagoryMngFrm(QWidget *parent)
     top->addWidget(StatusLabel);
     resize(640, 480);
 
-    ConnectBusy(ActAdd, [this] { AddClick(); });
-    ConnectBusy(ActEdit, [this] { EditClick(); });
-    ConnectBusy(ActDelete, [this] { DeleteClick(); });
     connect(ActExpand, &QAction::triggered, TreeView1, &QTreeView::expandAll);
     connect(ActCollapse, &QAction::triggered, TreeView1, &QTreeView::collapseAll);
-    ConnectBusy(ActUp, [this] { MoveUpClick(); });
-    ConnectBusy(ActDown, [this] { MoveDownClick(); });
     connect(ActClose, &QAction::triggered, this, &QDialog::reject);
 }
 
 void TGoodsCatagoryMngFrm::FormShow()
 {
     ApplyOperRights(this);
-    try {
+    GuardSlot(this, [&] {
         LoadData();
-    } catch (const DbError &e) {
-        ShowError(this, e.message());
-    }
+    });
     TreeView1->setFocus();
 }
 

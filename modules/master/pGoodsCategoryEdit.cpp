@@ -6,6 +6,7 @@
 #include "NumberEdit.h"
 #include "pCommonUI.h"
 #include "pDBOperator.h"
+#include "pFormGuard.h"
 #include "pGoodsCatagoryMng.h"
 #include "pKernel.h"
 
@@ -101,11 +102,9 @@ TGoodsCategoryEditFrm::TGoodsCategoryEditFrm(QWidget *parent)
     setMinimumWidth(340);
 
     connect(cbParent, &QComboBox::activated, this, [this] {
-        try {
+        GuardSlot(this, [&] {
             parentChosen();
-        } catch (const DbError &e) {
-            ShowError(this, e.message());
-        }
+        });
     });
     ConnectBusy(btnSave, [this] { SaveClick(); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -114,11 +113,9 @@ TGoodsCategoryEditFrm::TGoodsCategoryEditFrm(QWidget *parent)
 bool TGoodsCategoryEditFrm::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == lblParent && event->type() == QEvent::MouseButtonPress) {
-        try {
+        GuardSlot(this, [&] {
             ChooseParent(QString());
-        } catch (const DbError &e) {
-            ShowError(this, e.message());
-        }
+        });
         return true;
     }
     return TBaseForm::eventFilter(watched, event);
@@ -184,7 +181,7 @@ void TGoodsCategoryEditFrm::propose()
 
 void TGoodsCategoryEditFrm::FormShow()
 {
-    try {
+    GuardSlot(this, [&] {
         fillPicker();
         if (Tag() == 1) {
             edtID->setEnabled(false);
@@ -212,9 +209,7 @@ void TGoodsCategoryEditFrm::FormShow()
         } else {
             propose();
         }
-    } catch (const DbError &e) {
-        ShowError(this, e.message());
-    }
+    });
     edtName->setFocus();
 }
 

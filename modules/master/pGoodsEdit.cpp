@@ -8,6 +8,7 @@
 #include "NumberEdit.h"
 #include "pCommonUI.h"
 #include "pDBOperator.h"
+#include "pFormGuard.h"
 #include "pGoodsMng.h"
 #include "pGoodsUnitPriceEdit.h"
 #include "pKernel.h"
@@ -467,11 +468,9 @@ void TGoodsEditFrm::FormShow()
         e->setDecimals(money);
     edtMinCount->setDecimals(SysConf().AmountDecimal());
     PageControl->setCurrentIndex(0);
-    try {
+    GuardSlot(this, [&] {
         LoadCategoryRows(DBOperator());
-    } catch (const DbError &e) {
-        ShowError(this, e.message());
-    }
+    });
     cmbCategory->reload();
     gridUnits->model()->clearRows();
 
@@ -489,11 +488,9 @@ void TGoodsEditFrm::FormShow()
         FInCode = code;
     }
     std::optional<TGoodsInput> g;
-    try {
+    GuardSlot(this, [&] {
         g = LoadGoods(DBOperator(), code);
-    } catch (const DbError &e) {
-        ShowError(this, e.message());
-    }
+    });
     if (!g) {
         if (!code.isEmpty())
             ShowError(this, QStringLiteral("该商品已经不存在！"));
@@ -506,11 +503,9 @@ void TGoodsEditFrm::FormShow()
 
 void TGoodsEditFrm::proposeNumber()
 {
-    try {
+    GuardSlot(this, [&] {
         edtNumber->setText(NextGoodsID(DBOperator(), HostState().CurLocalFlag));
-    } catch (const DbError &e) {
-        ShowError(this, e.message());
-    }
+    });
 }
 
 void TGoodsEditFrm::fillFromGoods(const TGoodsInput &g)
@@ -615,13 +610,9 @@ void TGoodsEditFrm::showRefusal(const TGoodsCheck &check)
 void TGoodsEditFrm::save()
 {
     TGoodsCheck check;
-    try {
-        check = SaveGoods(DBOperator(), input());
-    } catch (const DbError &e) {
-        // Rolled back: the form keeps what was typed.
-        ShowError(this, e.message());
+    // On a failure the save is rolled back and the form keeps what was typed.
+    if (!GuardSlot(this, [&] { check = SaveGoods(DBOperator(), input()); }))
         return;
-    }
     if (!check.ok()) {
         showRefusal(check);
         return;
@@ -687,7 +678,7 @@ void TGoodsEditFrm::deleteUnit()
         ShowError(this, QStringLiteral("商品基本单位不能删除！"));
         return;
     }
-    try {
+    GuardSlot(this, [&] {
         if (UnitInUse(DBOperator(), edtNumber->text().trimmed(), m->text(row, QStringLiteral("guincode")))) {
             ShowError(this, QStringLiteral("该单位已经发生业务记录，不能删除！"));
             return;
@@ -697,9 +688,6 @@ void TGoodsEditFrm::deleteUnit()
         const QVariant id = m->value(row, QStringLiteral("ID"));
         if (isEditMode() && id.isValid() && !id.isNull() && !id.toString().isEmpty())
             DeleteStoredUnit(DBOperator(), id);
-    } catch (const DbError &e) {
-        ShowError(this, e.message());
-        return;
-    }
-    m->deleteRow(row);
+        m->deleteRow(row);
+    });
 }

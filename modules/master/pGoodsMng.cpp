@@ -1,15 +1,17 @@
 #include "pGoodsMng.h"
 
 #include "BusyLock.h"
-#include "pImport.h"
 #include "DataGrid.h"
 #include "GoodsRules.h"
 #include "GridExport.h"
 #include "GridPrint.h"
 #include "MsgBox.h"
+#include "pCommandUI.h"
 #include "pCommonUI.h"
 #include "pDBOperator.h"
+#include "pFormGuard.h"
 #include "pGoodsEdit.h"
+#include "pImport.h"
 #include "pKernel.h"
 
 #include <QAction>
@@ -39,22 +41,24 @@ TGoodsMngFrm::TGoodsMngFrm(QWidget *parent)
     ToolBar = new QToolBar(this);
     ToolBar->setObjectName(QStringLiteral("ToolBar"));
     ToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    auto command = [this](const QString &text, const char *name, int tag) {
-        QAction *a = ToolBar->addAction(text);
-        a->setObjectName(QLatin1StringView(name));
-        if (tag > 0)
-            a->setProperty("Tag", tag);
-        return a;
-    };
-    actAdd = command(QStringLiteral("添加"), "actAdd", 110);
-    actEdit = command(QStringLiteral("修改"), "actEdit", 111);
-    actDelete = command(QStringLiteral("删除"), "actDelete", 112);
-    actImport = command(QStringLiteral("导入"), "actImport", 0);
+    actAdd = AddToolCommand(ToolBar, {QStringLiteral("添加"), "actAdd", {110}}, [this] { addGoods(); });
+    actEdit = AddToolCommand(ToolBar, {QStringLiteral("修改"), "actEdit", {111}}, [this] { editGoods(); });
+    actDelete = AddToolCommand(ToolBar, {QStringLiteral("删除"), "actDelete", {112}, {}, true}, [this] { deleteGoods(); });
+    actImport = AddToolCommand(ToolBar, {QStringLiteral("导入"), "actImport", {}, {}, true}, [this] {
+        if (TImportFrm::ShowForm(0, this) == QDialog::Accepted)
+            Query();
+    });
     ToolBar->addSeparator();
-    actExport = command(QStringLiteral("导出"), "actExport", 113);
-    actPrint = command(QStringLiteral("打印"), "actPrint", 114);
+    actExport = AddToolCommand(ToolBar, {QStringLiteral("导出"), "actExport", {113}},
+                               [this] { ExportGrid(this, Grid, ListTitle); });
+    actPrint = AddToolCommand(ToolBar, {QStringLiteral("打印"), "actPrint", {114}}, [this] {
+        TGridPrintOptions options;
+        options.title = ListTitle;
+        options.orientation = QPageLayout::Landscape;
+        PrintPreviewGrid(this, Grid, options);
+    });
     ToolBar->addSeparator();
-    actClose = command(QStringLiteral("关闭窗口"), "actClose", 0);
+    actClose = AddToolCommand(ToolBar, {QStringLiteral("关闭窗口"), "actClose"}, [this] { reject(); });
 
     auto *treeGroup = new QGroupBox(QStringLiteral("商品类别"));
     TV = new QTreeWidget(treeGroup);
@@ -124,21 +128,6 @@ TGoodsMngFrm::TGoodsMngFrm(QWidget *parent)
     top->addWidget(split, 1);
     resize(1000, 620);
 
-    connect(actAdd, &QAction::triggered, this, [this] { addGoods(); });
-    connect(actEdit, &QAction::triggered, this, [this] { editGoods(); });
-    ConnectBusy(actDelete, [this] { deleteGoods(); });
-    ConnectBusy(actImport, [this] {
-        if (TImportFrm::ShowForm(0, this) == QDialog::Accepted)
-            Query();
-    });
-    connect(actExport, &QAction::triggered, this, [this] { ExportGrid(this, Grid, ListTitle); });
-    connect(actPrint, &QAction::triggered, this, [this] {
-        TGridPrintOptions options;
-        options.title = ListTitle;
-        options.orientation = QPageLayout::Landscape;
-        PrintPreviewGrid(this, Grid, options);
-    });
-    connect(actClose, &QAction::triggered, this, &QDialog::reject);
     connect(btnQuery, &QPushButton::clicked, this, [this] { Query(); });
     connect(edtSearch, &QLineEdit::returnPressed, this, [this] { Query(); });
     connect(edtSearch, &QLineEdit::textEdited, this, [this](const QString &t) {
@@ -156,9 +145,9 @@ TGoodsMngFrm::TGoodsMngFrm(QWidget *parent)
         m_clickedNode = nullptr;
     });
     connect(Grid, &TDataGrid::rowDoubleClicked, this, [this] {
-        // A double click is the edit command, so it needs the same right.
+        // A double click is the edit command, with the same right.
         if (actEdit->isEnabled())
-            editGoods();
+            actEdit->trigger();
     });
 }
 
@@ -173,11 +162,9 @@ void TGoodsMngFrm::FormShow()
 void TGoodsMngFrm::fillTree()
 {
     TV->clear();
-    try {
+    GuardSlot(this, [&] {
         LoadCategoryRows(DBOperator());
-    } catch (const DbError &e) {
-        ShowError(this, e.message());
-    }
+    });
     m_root = new QTreeWidgetItem(TV, {QStringLiteral("所有类别")});
     FillCategoryTree(QStringLiteral("0"), m_root);
     m_root->setExpanded(true);
@@ -204,13 +191,11 @@ void TGoodsMngFrm::LoadData(const QString &value, const QString &categoryFilter)
 {
     const QString current = currentGoodsID();
     RowSet rows;
-    try {
+    if (!GuardSlot(this, [&] {
         rows = SearchGoods(DBOperator(), value, categoryFilter,
                            static_cast<TGoodsState>(qBound(0, cmbState->currentIndex(), 2)));
-    } catch (const DbError &e) {
-        ShowError(this, e.message());
+    }))
         return;
-    }
     Grid->setRowSet(rows);
     if (!current.isEmpty()) {
         const int row = Grid->model()->findRow(QStringLiteral("goodsid"), current);
@@ -250,7 +235,7 @@ void TGoodsMngFrm::deleteGoods()
     const QString id = currentGoodsID();
     if (id.isEmpty())
         return;
-    try {
+    GuardSlot(this, [&] {
         if (!CanDeleteGoods(DBOperator(), id)) {
             ShowError(this, QStringLiteral("该商品已经发生业务记录，不能删除！"));
             return;
@@ -258,9 +243,6 @@ void TGoodsMngFrm::deleteGoods()
         if (!AskYesNo(this, QStringLiteral("确定删除选择记录吗？")))
             return;
         DeleteGoods(DBOperator(), id);
-    } catch (const DbError &e) {
-        ShowError(this, e.message());
-        return;
-    }
-    Query();
+        Query();
+    });
 }

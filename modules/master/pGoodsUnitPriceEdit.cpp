@@ -7,6 +7,7 @@
 #include "MsgBox.h"
 #include "NumberEdit.h"
 #include "pDBOperator.h"
+#include "pFormGuard.h"
 #include "pGoodsEdit.h"
 #include "pKernel.h"
 #include "pSysConfCls.h"
@@ -183,12 +184,10 @@ void TGoodsUnitPriceEditFrm::save()
             }
         }
         std::optional<QString> owner;
-        try {
+        if (!GuardSlot(this, [&] {
             owner = BarcodeOwner(DBOperator(), barcode, ed->isEditMode() ? ed->InCode() : ed->goodsNumber());
-        } catch (const DbError &e) {
-            ShowError(this, e.message());
+        }))
             return;
-        }
         if (owner) {
             ShowError(this, QStringLiteral("条码“%1”已被商品“%2”使用，请更换！").arg(barcode, *owner));
             edtBarcode->setFocus();

@@ -6,28 +6,14 @@
 #include "KeyedList.h"
 #include "MsgBox.h"
 #include "pDBOperator.h"
+#include "pCommandUI.h"
 #include "pCommonUI.h"
+#include "pFormGuard.h"
 
 #include <QAction>
 #include <QKeyEvent>
 #include <QToolBar>
 #include <QVBoxLayout>
-
-namespace {
-QAction *Command(QToolBar *bar, const QString &text, int rightsTag, const QKeySequence &key, const char *name)
-{
-    auto *a = new QAction(text, bar);
-    a->setObjectName(QLatin1StringView(name));
-    if (rightsTag)
-        a->setProperty("Tag", rightsTag);
-    if (!key.isEmpty()) {
-        a->setShortcut(key);
-        a->setShortcutContext(Qt::WindowShortcut);
-    }
-    bar->addAction(a);
-    return a;
-}
-} // namespace
 
 TPartnerListFrm::TPartnerListFrm(QWidget *parent)
     : TBaseForm(parent)
@@ -59,34 +45,26 @@ void TPartnerListFrm::setupList(const QString &caption, const QString &keyField,
     FKeyField = keyField;
     DBGrid->setColumns(columns);
 
-    ActAdd = Command(ToolBar1, QStringLiteral("添加"), 110, QKeySequence(Qt::Key_F2), "ActAdd");
-    ActEdit = Command(ToolBar1, QStringLiteral("修改"), 111, QKeySequence(Qt::Key_F5), "ActEdit");
+    ActAdd = AddToolCommand(ToolBar1, {QStringLiteral("添加"), "ActAdd", {110}, Qt::Key_F2, true}, [this] { AddClick(); });
+    ActEdit = AddToolCommand(ToolBar1, {QStringLiteral("修改"), "ActEdit", {111}, Qt::Key_F5, true}, [this] { EditClick(); });
     // F3 reaches keyPressEvent only when the grid did not take it for its filter row.
-    ActDelete = Command(ToolBar1, QStringLiteral("删除"), 112, QKeySequence(), "ActDelete");
+    ActDelete = AddToolCommand(ToolBar1, {QStringLiteral("删除"), "ActDelete", {112}, {}, true}, [this] { DeleteClick(); });
     ActDelete->setToolTip(QStringLiteral("删除 (F3)"));
     if (printable)
-        ActPrint = Command(ToolBar1, QStringLiteral("打印"), 114, QKeySequence(Qt::Key_F4), "ActPrint");
-    ActExport = Command(ToolBar1, QStringLiteral("导出EXCEL"), 113, QKeySequence(Qt::Key_F7), "ActExport");
+        ActPrint = AddToolCommand(ToolBar1, {QStringLiteral("打印"), "ActPrint", {114}, Qt::Key_F4, true},
+                                  [this] { PrintClick(); });
+    ActExport = AddToolCommand(ToolBar1, {QStringLiteral("导出EXCEL"), "ActExport", {113}, Qt::Key_F7, true},
+                               [this] { ExportClick(); });
     ToolBar1->addSeparator();
-    ActClose = Command(ToolBar1, QStringLiteral("关闭窗口"), 0, QKeySequence(), "ActClose");
-
-    ConnectBusy(ActAdd, [this] { AddClick(); });
-    ConnectBusy(ActEdit, [this] { EditClick(); });
-    ConnectBusy(ActDelete, [this] { DeleteClick(); });
-    if (ActPrint)
-        ConnectBusy(ActPrint, [this] { PrintClick(); });
-    ConnectBusy(ActExport, [this] { ExportClick(); });
-    connect(ActClose, &QAction::triggered, this, &QDialog::reject);
+    ActClose = AddToolCommand(ToolBar1, {QStringLiteral("关闭窗口"), "ActClose"}, [this] { reject(); });
 }
 
 void TPartnerListFrm::FormShow()
 {
     ApplyOperRights(this);
-    try {
+    GuardSlot(this, [&] {
         LoadData();
-    } catch (const DbError &e) {
-        ShowError(this, e.message());
-    }
+    });
     DBGrid->setFocus();
 }
 

@@ -6,6 +6,7 @@
 #include "PartnerRules.h"
 #include "pCommonUI.h"
 #include "pDBOperator.h"
+#include "pFormGuard.h"
 #include "pKernel.h"
 #include "pPartnerList.h"
 
@@ -71,7 +72,7 @@ void TStaffEditFrm::propose()
 
 void TStaffEditFrm::FormShow()
 {
-    try {
+    GuardSlot(this, [&] {
         if (Tag() == 1) {
             edtID->setEnabled(false);
             if (const std::optional<TStaffRow> row = LoadStaff(DBOperator(), FStaffID)) {
@@ -93,9 +94,7 @@ void TStaffEditFrm::FormShow()
             propose();
             EditorUi::FocusAll(edtID);
         }
-    } catch (const DbError &e) {
-        ShowError(this, e.message());
-    }
+    });
 }
 
 void TStaffEditFrm::SaveClick()
@@ -112,9 +111,8 @@ void TStaffEditFrm::SaveClick()
     row.IsDef = chkDef->isChecked();
     row.IsStop = edit && chkStop->isChecked();
 
-    const TPartnerResult result = SaveStaff(DBOperator(), row, edit);
-    if (!result.ok()) {
-        ShowError(this, result.message);
+    if (const std::optional<TRefusal> refused = SaveStaff(DBOperator(), row, edit)) {
+        ShowError(this, refused->message);
         EditorUi::FocusAll(edtID);
         return;
     }

@@ -3,7 +3,9 @@
 #include "DataGrid.h"
 #include "MsgBox.h"
 #include "Report.h"
+#include "pCommon.h"
 #include "pDBOperator.h"
+#include "pFormGuard.h"
 #include "pKernel.h"
 #include "pStaffEdit.h"
 
@@ -34,11 +36,9 @@ TStaffMngFrm::TStaffMngFrm(QWidget *parent)
         a->setObjectName(QLatin1StringView(name));
         a->setCheckable(true);
         connect(a, &QAction::triggered, this, [this, f] {
-            try {
+            GuardSlot(this, [&] {
                 ShowStaff(f);
-            } catch (const DbError &e) {
-                ShowError(this, e.message());
-            }
+            });
         });
         DBGrid->view()->addAction(a);
         return a;
@@ -108,6 +108,6 @@ void TStaffMngFrm::printList()
         rows << values;
     }
     report.AddDataSet(QStringLiteral("frxDBDataset1"), fields, rows);
-    report.SetCompanyInfo(DBOperator().Query(QStringLiteral("select * from companyinfo")));
+    report.SetCompanyInfo(CompanyInfoRows(DBOperator()));
     report.ShowPreview(this);
 }

@@ -5,6 +5,7 @@
 #include "PartnerRules.h"
 #include "pCommonUI.h"
 #include "pDBOperator.h"
+#include "pFormGuard.h"
 #include "pKernel.h"
 #include "pPartnerList.h"
 
@@ -64,7 +65,7 @@ void TStorageEditFrm::propose()
 
 void TStorageEditFrm::FormShow()
 {
-    try {
+    GuardSlot(this, [&] {
         if (Tag() == 1) {
             edtID->setEnabled(false);
             if (const std::optional<TStorageRow> row = LoadStorage(DBOperator(), FStorageID)) {
@@ -81,9 +82,7 @@ void TStorageEditFrm::FormShow()
             propose();
             EditorUi::FocusAll(edtID);
         }
-    } catch (const DbError &e) {
-        ShowError(this, e.message());
-    }
+    });
 }
 
 void TStorageEditFrm::SaveClick()
@@ -98,10 +97,9 @@ void TStorageEditFrm::SaveClick()
     row.Remark = edtRemark->text();
     row.IsDef = chkDef->isChecked();
 
-    const TPartnerResult result = SaveStorage(DBOperator(), row, edit);
-    if (!result.ok()) {
-        ShowError(this, result.message);
-        EditorUi::FocusAll(result.check == PartnerCheck::EmptyName ? edtName : edtID);
+    if (const std::optional<TRefusal> refused = SaveStorage(DBOperator(), row, edit)) {
+        ShowError(this, refused->message);
+        EditorUi::FocusAll(refused->field == QStringLiteral("Storage") ? edtName : edtID);
         return;
     }
     PartnerUi::ReloadOpener(ParentFrm());

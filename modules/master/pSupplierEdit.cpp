@@ -6,6 +6,7 @@
 #include "PartnerRules.h"
 #include "pCommonUI.h"
 #include "pDBOperator.h"
+#include "pFormGuard.h"
 #include "pKernel.h"
 #include "pPartnerList.h"
 
@@ -75,7 +76,7 @@ TSupplierEditFrm::TSupplierEditFrm(QWidget *parent)
 void TSupplierEditFrm::FormShow()
 {
     TDBOperator &db = DBOperator();
-    try {
+    GuardSlot(this, [&] {
         if (Tag() == 1) {
             edtID->setEnabled(false);
             const std::optional<TSupplierRow> row = LoadSupplier(db, FSupID);
@@ -98,9 +99,7 @@ void TSupplierEditFrm::FormShow()
         } else {
             edtID->setText(ProposeSupplierID(db));
         }
-    } catch (const DbError &e) {
-        ShowError(this, e.message());
-    }
+    });
     edtName->setFocus();
 }
 
@@ -122,10 +121,9 @@ void TSupplierEditFrm::SaveClick()
     row.Remark = edtRemark->text();
     row.IsDef = chkDef->isChecked();
 
-    const TPartnerResult result = SaveSupplier(DBOperator(), row, edit);
-    if (!result.ok()) {
-        ShowError(this, result.message);
-        EditorUi::FocusAll(result.check == PartnerCheck::EmptyName ? edtName : edtID);
+    if (const std::optional<TRefusal> refused = SaveSupplier(DBOperator(), row, edit)) {
+        ShowError(this, refused->message);
+        EditorUi::FocusAll(refused->field == QStringLiteral("Supplier") ? edtName : edtID);
         return;
     }
     ClearComponents(this);

@@ -4,6 +4,7 @@
 #include "pDBOperator.h"
 #include "pKernel.h"
 #include "pSysConfCls.h"
+#include "pWorkContext.h"
 
 #include <QDateTime>
 #include <QMetaObject>
@@ -111,7 +112,7 @@ std::optional<TSpendOver> FindSpendOver(TDBOperator &db, const QDate &today, Mon
     const QString weekday = QStringLiteral("week_%1").arg(today.dayOfWeek());
     const RowSet rs = db.Query(QStringLiteral("select * from PromotionsInfo where begindate<=:p1 and enddate>=:p2 and transtype=:p3 and ")
                                    + weekday + QStringLiteral("=1 order by ID"),
-                               {day, day, QStringLiteral("超额直减")});
+                               SqlArgs{{"p1", day}, {"p2", day}, {"p3", QStringLiteral("超额直减")}});
     if (rs.isEmpty())
         return std::nullopt;
     TSpendOver so;
@@ -354,11 +355,11 @@ const QString InsertDetailSql = QStringLiteral(
 
 class SettlementWriter {
 public:
-    SettlementWriter(TDBOperator &db, const TSettleInput &in, QString &code)
-        : db(db), in(in), code(code), s(in.Sign), sale(IsSaleKind(in.ReckonType))
+    SettlementWriter(TDBOperator &db, const TSettleInput &in, const TWorkContext &ctx, QString &code)
+        : db(db), in(in), ctx(ctx), code(code), s(in.Sign), sale(IsSaleKind(in.ReckonType))
     {
-        oper = in.OperID.isEmpty() ? HostState().CurOperID : in.OperID;
-        flag = in.LocalFlag.isEmpty() ? HostState().CurLocalFlag : in.LocalFlag;
+        oper = in.OperID.isEmpty() ? ctx.OperID : in.OperID;
+        flag = in.LocalFlag.isEmpty() ? ctx.LocalFlag : in.LocalFlag;
     }
 
     TSettleResult run()
@@ -410,14 +411,12 @@ private:
 
     void writeSale()
     {
-        code = in.BillNo.isEmpty() ? NewTransCode(db, SettleCodePrefix(in.ReckonType), QDate::currentDate(), flag) : in.BillNo;
+        code = in.BillNo.isEmpty() ? NewTransCode(db, SettleCodePrefix(in.ReckonType), ctx.Today, flag) : in.BillNo;
         Money pointsMoney;
         qint64 fixedPoints = 0;
         for (const TSettleLine &l : in.Lines) {
             const double fact = l.FactNum();
-            db.Exec(InsertDetailSql, {code, l.GUinCode, l.GoodsID, l.CostPrice, l.GoodsPrice, l.Rebate, l.RePrice,
-                                      l.Num * s, fact * s, l.NMoney * s, l.Remark, l.IsGift ? 1 : 0, QVariant(),
-                                      QVariant(), QVariant()});
+            db.Exec(InsertDetailSql, SqlArgs{{"p1", code}, {"p2", l.GUinCode}, {"p3", l.GoodsID}, {"p4", l.CostPrice}, {"p5", l.GoodsPrice}, {"p6", l.Rebate}, {"p7", l.RePrice}, {"p8", l.Num * s}, {"p9", fact * s}, {"p10", l.NMoney * s}, {"p11", l.Remark}, {"p12", l.IsGift ? 1 : 0}, {"p13", QVariant()}, {"p14", QVariant()}, {"p15", QVariant()}});
             SetLastSaleDate(db, l.GoodsID, in.TransDate);
             UpdateStockCount(db, in.StorageID, l.GoodsID, -fact * s);
             if (!in.DefMem) {
@@ -429,7 +428,7 @@ private:
         }
 
         if (!EarnsPoints(in)) {
-            db.Exec(QStringLiteral("update memberinfo set lastdate=:ld where memid=:mid"), {in.TransDate, in.CSID});
+            db.Exec(QStringLiteral("update memberinfo set lastdate=:ld where memid=:mid"), SqlArgs{{"ld", in.TransDate}, {"mid", in.CSID}});
         } else {
             const qint64 perPoint = static_cast<qint64>(std::trunc(in.Settings.NMoneyToOne));
             if (perPoint < 1) // CheckSettleInput refuses this first; never divide by zero
@@ -442,10 +441,10 @@ private:
             if (points != 0)
                 db.Exec(QStringLiteral("insert into mIntegralChangelog(memid,changetype,mcIntegral,mcTranscode,mcDate) "
                                        "values(:p1,:p2,:p3,:p4,:p5)"),
-                        {in.CSID, QStringLiteral("消费积分"), points, code, in.TransDate});
+                        SqlArgs{{"p1", in.CSID}, {"p2", QStringLiteral("消费积分")}, {"p3", points}, {"p4", code}, {"p5", in.TransDate}});
             db.Exec(QStringLiteral("update memberinfo set integral=integral+:ig,TotalIntegral=TotalIntegral+:tig,"
                                    "lastdate=:ld where memid=:mid"),
-                    {points, points, in.TransDate, in.CSID});
+                    SqlArgs{{"ig", points}, {"tig", points}, {"ld", in.TransDate}, {"mid", in.CSID}});
             UpgradeMemberLevel(db, in.CSID);
         }
 
@@ -459,15 +458,14 @@ private:
         for (const TSettleLine &l : in.Lines) {
             const double fact = l.FactNum();
             const Money money = l.NMoney * s;
-            db.Exec(InsertDetailSql, {code, l.GUinCode, l.GoodsID, l.CostPrice, l.GoodsPrice, 1, l.GoodsPrice, l.Num * s,
-                                      fact * s, money, l.Remark, l.IsGift ? 1 : 0, QVariant(), QVariant(), QVariant()});
+            db.Exec(InsertDetailSql, SqlArgs{{"p1", code}, {"p2", l.GUinCode}, {"p3", l.GoodsID}, {"p4", l.CostPrice}, {"p5", l.GoodsPrice}, {"p6", 1}, {"p7", l.GoodsPrice}, {"p8", l.Num * s}, {"p9", fact * s}, {"p10", money}, {"p11", l.Remark}, {"p12", l.IsGift ? 1 : 0}, {"p13", QVariant()}, {"p14", QVariant()}, {"p15", QVariant()}});
             if (!l.IsGift) {
-                db.Exec(QStringLiteral("update goodsunitdetail set Inprice=:ip where guincode=:gid"), {l.GoodsPrice, l.GUinCode});
+                db.Exec(QStringLiteral("update goodsunitdetail set Inprice=:ip where guincode=:gid"), SqlArgs{{"ip", l.GoodsPrice}, {"gid", l.GUinCode}});
                 Money cost = NewAverageCost(db, l.GoodsID, money, fact * s);
                 // costprice is per base unit, the line's price per unit of the line
                 if (cost < Money())
                     cost = l.CRates > 0 ? l.GoodsPrice.dividedBy(l.CRates) : l.GoodsPrice;
-                db.Exec(QStringLiteral("update goodsinfo set costprice=:ip where goodsid=:gid"), {cost, l.GoodsID});
+                db.Exec(QStringLiteral("update goodsinfo set costprice=:ip where goodsid=:gid"), SqlArgs{{"ip", cost}, {"gid", l.GoodsID}});
             }
             // after the cost: the average weighs the stock as it was before this line
             UpdateStockCount(db, in.StorageID, l.GoodsID, fact * s);
@@ -481,8 +479,7 @@ private:
         db.Exec(QStringLiteral("insert into transinfo(transcode,transtype,transdate,storageid,csid,staffid,transmoney,paidmoney,"
                                "offersmoney,remark,ioflag,fromflag,sourcecode,operid,IsVerify) values(:p1,:p2,:p3,:p4,:p5,:p6,"
                                ":p7,:p8,:p9,:p10,:p11,:p12,:p13,:p14,:p15)"),
-                {code, r.TypeText, in.TransDate, in.StorageID, in.CSID, in.StaffID, in.BillMoney * s, r.Paid * s,
-                 in.Discount * s, in.Remark.trimmed(), ioflag, flag, QVariant(), oper, 1});
+                SqlArgs{{"p1", code}, {"p2", r.TypeText}, {"p3", in.TransDate}, {"p4", in.StorageID}, {"p5", in.CSID}, {"p6", in.StaffID}, {"p7", in.BillMoney * s}, {"p8", r.Paid * s}, {"p9", in.Discount * s}, {"p10", in.Remark.trimmed()}, {"p11", ioflag}, {"p12", flag}, {"p13", QVariant()}, {"p14", oper}, {"p15", 1}});
     }
 
     void depositChange()
@@ -503,7 +500,7 @@ private:
                  QStringLiteral("找零转预存【单据编号：%1】").arg(code), oper, in.StorageID});
         db.Exec(QStringLiteral("insert into transmoneylist(transcode,checkoutid,checkoutmoney,paycode,eventdate) "
                                "values(:tc,:cid,:cm,:pc,:ed)"),
-                {r.DepositCode, CashModeID, change, code, in.TransDate});
+                SqlArgs{{"tc", r.DepositCode}, {"cid", CashModeID}, {"cm", change}, {"pc", code}, {"ed", in.TransDate}});
     }
 
     void writeMoneyLines()
@@ -521,12 +518,13 @@ private:
             }
             db.Exec(QStringLiteral("insert into TransMoneyList(transcode,checkoutID,CheckOutMoney,paycode,eventdate,tmlRemark) "
                                    "values(:tc,:cid,:cm,:pc,:ed,:rm)"),
-                    {code, p.CheckOutID, amount, QVariant(), in.TransDate, p.Remark});
+                    SqlArgs{{"tc", code}, {"cid", p.CheckOutID}, {"cm", amount}, {"pc", QVariant()}, {"ed", in.TransDate}, {"rm", p.Remark}});
         }
     }
 
     TDBOperator &db;
     const TSettleInput &in;
+    const TWorkContext &ctx;
     QString &code;
     const int s;
     const bool sale;
@@ -539,6 +537,11 @@ private:
 
 TSettleResult SaveSettlement(TDBOperator &db, const TSettleInput &in)
 {
+    return SaveSettlement(db, in, CurrentWorkContext());
+}
+
+TSettleResult SaveSettlement(TDBOperator &db, const TSettleInput &in, const TWorkContext &ctx)
+{
     const QString refusal = CheckSettleInput(in);
     if (!refusal.isEmpty())
         throw TSettleError(refusal);
@@ -550,7 +553,7 @@ TSettleResult SaveSettlement(TDBOperator &db, const TSettleInput &in)
         QString code = in.BillNo;
         try {
             TransGuard tg(db);
-            TSettleResult r = SettlementWriter(db, in, code).run();
+            TSettleResult r = SettlementWriter(db, in, ctx, code).run();
             tg.commit();
             return r;
         } catch (const TSettleError &) {
@@ -591,7 +594,7 @@ TSettleResult SaveSettlement(TDBOperator &db, const TSettleInput &in)
 QVariantMap SettleReceiptValues(TDBOperator &db, const TSettleInput &in, const TSettleResult &r,
                                 const TSettleReceiptContext &ctx)
 {
-    const QString oper = in.OperID.isEmpty() ? HostState().CurOperID : in.OperID;
+    const QString oper = in.OperID.isEmpty() ? CurrentWorkContext().OperID : in.OperID;
     QVariantMap v;
     v[QStringLiteral("单据名称")] = r.TypeText + QStringLiteral("单");
     QString title = ctx.SmallTitle;
@@ -613,12 +616,12 @@ QVariantMap SettleReceiptValues(TDBOperator &db, const TSettleInput &in, const T
     v[QStringLiteral("脚注")] = ctx.SmallFooter;
     v[QStringLiteral("小票备注")] = in.Remark.trimmed();
     v[QStringLiteral("开单日期")] = in.TransDate;
-    const RowSet staff = db.Query(QStringLiteral("select STAFFNAME,TEL from STAFFINFO where STAFFID=:p1"), {in.StaffID});
+    const RowSet staff = db.Query(QStringLiteral("select STAFFNAME,TEL from STAFFINFO where STAFFID=:p1"), SqlArgs{{"p1", in.StaffID}});
     v[QStringLiteral("经办人")] = staff.isEmpty() ? QString() : staff.text(0, QStringLiteral("STAFFNAME"));
     v[QStringLiteral("操作员")] = ctx.OperName;
     QString tel, address;
     if (ctx.PrintStyle == 1) {
-        const RowSet mem = db.Query(QStringLiteral("select tel,address,memname from memberinfo where memid=:p1"), {in.CSID});
+        const RowSet mem = db.Query(QStringLiteral("select tel,address,memname from memberinfo where memid=:p1"), SqlArgs{{"p1", in.CSID}});
         if (!mem.isEmpty()) {
             tel = mem.text(0, QStringLiteral("tel"));
             address = mem.text(0, QStringLiteral("address"));

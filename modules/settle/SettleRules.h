@@ -3,6 +3,8 @@
 // how the amounts follow the operator's entries, and the save that stores the whole document.
 // The dialog only gathers input and shows results; everything here runs without a window.
 #include "Money.h"
+#include "pRefusal.h"
+#include "pWorkContext.h"
 
 #include <QDate>
 #include <QList>
@@ -135,8 +137,8 @@ struct TSettleInput {
     bool Arrears = false;           // "此单据欠款 [F5]" ticked
     bool ChangeToDeposit = false;   // "找零转存预付 [F6]" ticked
 
-    QString OperID;    // empty: this library's CurOperID
-    QString LocalFlag; // transinfo.fromflag; empty: this library's CurLocalFlag
+    QString OperID;    // empty: the work context's operator
+    QString LocalFlag; // transinfo.fromflag and the flag in a generated code; empty: the context's
     TSettleSettings Settings;
 
     Money Due() const { return BillMoney - Discount; }
@@ -166,15 +168,14 @@ enum class TSettleFailure {
 };
 
 // A settlement that was refused or could not be stored. Nothing of it is in the database.
-class TSettleError : public std::runtime_error {
+// It is the system's refusal (GuardSlot shows it) that also says why it was not stored.
+class TSettleError : public TRefused {
 public:
     explicit TSettleError(const QString &message, TSettleFailure failure = TSettleFailure::Refused)
-        : std::runtime_error(message.toStdString()), m_message(message), m_failure(failure) {}
-    const QString &message() const { return m_message; }
+        : TRefused(message), m_failure(failure) {}
     TSettleFailure failure() const { return m_failure; }
 
 private:
-    QString m_message;
     TSettleFailure m_failure;
 };
 
@@ -186,6 +187,9 @@ QString CheckSettleInput(const TSettleInput &in);
 // balances and the log line. Throws TSettleError with a readable message when the input is
 // refused or any statement fails; then nothing is stored. A generated code that another
 // workstation took meanwhile is replaced by the next one once.
+// Empty OperID and LocalFlag of the input are taken from `ctx`, and a generated code carries
+// the flag that is stored in fromflag; the overload without a context uses this library's.
+TSettleResult SaveSettlement(TDBOperator &db, const TSettleInput &in, const TWorkContext &ctx);
 TSettleResult SaveSettlement(TDBOperator &db, const TSettleInput &in);
 
 // ---- Receipt --------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "Report.h"
 #include "pCommon.h"
 #include "pDBOperator.h"
+#include "pFormGuard.h"
 #include "pKernel.h"
 #include "pReckonyh.h"
 #include "pSysConfCls.h"
@@ -269,14 +270,12 @@ void TTradeSettleFrm::loadModes()
     QList<TPayMode> modes;
     QString defaultMode;
     std::optional<TSpendOver> spendOver;
-    try {
+    GuardSlot(this, [&] {
         modes = OfferedModes(DBOperator(), FReckonType);
         defaultMode = DefaultModeID(DBOperator());
         if (IsCounterKind(FReckonType))
             spendOver = FindSpendOver(DBOperator(), QDate::currentDate(), FBillMoney, FbDefMem != 0);
-    } catch (const DbError &e) {
-        ShowError(this, e.message());
-    }
+    });
     FSession = TSettleSession(FReckonType, FBillMoney, FBalance, FbDefMem != 0, SettleSettingsFrom(SysConf()), modes,
                               defaultMode);
     FSession.Start(spendOver);
@@ -532,12 +531,11 @@ void TTradeSettleFrm::save()
 
     TSettleInput in;
     TSettleResult r;
-    try {
-        in = gatherInput();
-        r = SaveSettlement(DBOperator(), in);
-    } catch (const TSettleError &e) {
-        // Nothing was stored; the payments stay so that the operator can retry or cancel.
-        ShowError(this, e.message());
+    // On a failure nothing was stored; the payments stay so that the operator can retry or cancel.
+    if (!GuardSlot(this, [&] {
+            in = gatherInput();
+            r = SaveSettlement(DBOperator(), in);
+        })) {
         focusPayMoney();
         return;
     }
@@ -599,7 +597,7 @@ void TTradeSettleFrm::printReceipt(const TSettleInput &in, const TSettleResult &
         const QVariantMap values = SettleReceiptValues(DBOperator(), in, r, ctx);
         for (auto it = values.begin(); it != values.end(); ++it)
             report.SetVariable(it.key(), it.value());
-        report.SetCompanyInfo(DBOperator().Query(QStringLiteral("select * from companyinfo order by ID")));
+        report.SetCompanyInfo(CompanyInfoRows(DBOperator()));
 
         // The sales document template prints with its own settings; the roll receipt on the
         // counter's printer, as many copies as set, without asking.

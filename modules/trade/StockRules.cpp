@@ -2,24 +2,13 @@
 
 #include "pCommon.h"
 #include "pDBOperator.h"
+#include "pSearch.h"
 
 #include <QSet>
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
-
-QString ContainsPattern(const QString &text)
-{
-    QString escaped;
-    escaped.reserve(text.size() + 4);
-    for (const QChar c : text) {
-        if (c == u'\\' || c == u'%' || c == u'_')
-            escaped += u'\\';
-        escaped += c;
-    }
-    return LikeText(escaped);
-}
 
 RowSet LookupGoods(TDBOperator &db, const QString &text, int limit, const QString &storageID)
 {
@@ -35,9 +24,10 @@ RowSet LookupGoods(TDBOperator &db, const QString &text, int limit, const QStrin
     static const QString goodsUnits = QStringLiteral(
         "from goodsinfo T1 join goodsunitdetail T3 on T1.goodsid=T3.goodsid ");
     static const QString inUse = QStringLiteral("T1.isstorage=1 and T1.isstop=0");
-    static const QString goodsMatch = QStringLiteral(
-        "(upper(T1.goodsid) like :p escape '\\' or upper(T1.goodsname) like :p escape '\\' "
-        "or upper(T1.simplecode) like :p escape '\\')");
+    static const QString goodsMatch = QStringLiteral("(") + LikeCondition(QStringLiteral("T1.goodsid"), QStringLiteral("p"))
+        + QStringLiteral(" or ") + LikeCondition(QStringLiteral("T1.goodsname"), QStringLiteral("p"))
+        + QStringLiteral(" or ") + LikeCondition(QStringLiteral("T1.simplecode"), QStringLiteral("p")) + QStringLiteral(")");
+    static const QString barcodeMatch = LikeCondition(QStringLiteral("T3.barcode"), QStringLiteral("p"));
 
     // Units of one goods item: base unit first, then by unit code.
     const auto sortUnits = [](RowSet &rs) {
@@ -58,9 +48,9 @@ RowSet LookupGoods(TDBOperator &db, const QString &text, int limit, const QStrin
     if (limit <= 0) {
         // Everything that matches: one pass over the goods and their units.
         RowSet rs = db.Query(columns + goodsUnits + stock + QStringLiteral("where ") + inUse
-                                 + QStringLiteral(" and (") + goodsMatch
-                                 + QStringLiteral(" or upper(T3.barcode) like :p escape '\\')"),
-                             {storageID, pattern});
+                                 + QStringLiteral(" and (") + goodsMatch + QStringLiteral(" or ") + barcodeMatch
+                                 + QStringLiteral(")"),
+                             SqlArgs{{"sid", storageID}, {"p", pattern}});
         sortUnits(rs);
         return rs;
     }
@@ -82,10 +72,10 @@ RowSet LookupGoods(TDBOperator &db, const QString &text, int limit, const QStrin
     QString last; // goods number of the last goods row when the walk below was full
     const auto byText = [&](const QString &bound) {
         QString sql = columns + goodsUnits + stock + QStringLiteral("where ") + inUse + QStringLiteral(" and ") + goodsMatch;
-        QVariantList params{storageID, pattern};
+        SqlArgs params{{"sid", storageID}, {"p", pattern}};
         if (!bound.isEmpty()) {
             sql += QStringLiteral(" and T1.goodsid<=:b");
-            params << bound;
+            params.add(QStringLiteral("b"), bound);
         }
         RowSet found = db.Query(sql + QStringLiteral(" order by T1.goodsid rows ") + lim, params);
         if (found.count() >= limit) {
@@ -95,7 +85,7 @@ RowSet LookupGoods(TDBOperator &db, const QString &text, int limit, const QStrin
             last = found.rows.constLast().at(g).toString();
             found.rows.removeIf([&](const QVariantList &r) { return r.at(g).toString() == last; });
             found.rows += db.Query(columns + goodsUnits + stock + QStringLiteral("where T1.goodsid=:last and ") + inUse,
-                                   {storageID, last})
+                                   SqlArgs{{"sid", storageID}, {"last", last}})
                               .rows;
         }
         return found;
@@ -107,11 +97,11 @@ RowSet LookupGoods(TDBOperator &db, const QString &text, int limit, const QStrin
     // holding the limit-th matching unit in goods order can show: that bound is found along the
     // goods index, and then every matching unit up to it is read, so a goods item at the bound
     // is not cut short either.
-    static const QString barcodeUnits = QStringLiteral(
-        " from goodsunitdetail U where upper(U.barcode) like :p escape '\\' "
-        "and exists(select 1 from goodsinfo G where G.goodsid=U.goodsid and G.isstorage=1 and G.isstop=0)");
-    const auto unitsByBarcode = [&](const QString &first, const QString &tail, QVariantList params) {
-        params << storageID;
+    static const QString barcodeUnits = QStringLiteral(" from goodsunitdetail U where ")
+        + LikeCondition(QStringLiteral("U.barcode"), QStringLiteral("p"))
+        + QStringLiteral(" and exists(select 1 from goodsinfo G where G.goodsid=U.goodsid and G.isstorage=1 and G.isstop=0)");
+    const auto unitsByBarcode = [&](const QString &first, const QString &tail, SqlArgs params) {
+        params.add(QStringLiteral("sid"), storageID);
         return db.Query(columns + QStringLiteral("from (select ") + first + QStringLiteral(" U.*") + barcodeUnits
                             + tail + QStringLiteral(") T3 join goodsinfo T1 on T1.goodsid=T3.goodsid ") + stock,
                         params);
@@ -120,10 +110,10 @@ RowSet LookupGoods(TDBOperator &db, const QString &text, int limit, const QStrin
         const QString upTo = QStringLiteral(" and U.goodsid<=:b");
         const RowSet ids = db.Query(QStringLiteral("select first %1 U.goodsid").arg(lim) + barcodeUnits
                                         + (bound.isEmpty() ? QString() : upTo) + QStringLiteral(" order by U.goodsid"),
-                                    bound.isEmpty() ? QVariantList{pattern} : QVariantList{pattern, bound});
+                                    bound.isEmpty() ? SqlArgs{{"p", pattern}} : SqlArgs{{"p", pattern}, {"b", bound}});
         if (ids.count() >= limit || (bound.isEmpty() && !ids.isEmpty()))
             bound = ids.rows.constLast().at(0).toString();
-        return bound.isEmpty() ? RowSet() : unitsByBarcode({}, upTo, {pattern, bound});
+        return bound.isEmpty() ? RowSet() : unitsByBarcode({}, upTo, SqlArgs{{"p", pattern}, {"b", bound}});
     };
     const int cap = limit * 5;
     RowSet rs, units;
@@ -135,7 +125,7 @@ RowSet LookupGoods(TDBOperator &db, const QString &text, int limit, const QStrin
         if (!bound.isEmpty()) {
             units = unitsUpTo(bound);
         } else {
-            units = unitsByBarcode(QStringLiteral("first %1").arg(cap), {}, {pattern});
+            units = unitsByBarcode(QStringLiteral("first %1").arg(cap), {}, SqlArgs{{"p", pattern}});
             if (units.count() >= cap)
                 units = unitsUpTo(bound);
         }
@@ -143,7 +133,7 @@ RowSet LookupGoods(TDBOperator &db, const QString &text, int limit, const QStrin
         // Digits are mostly part of a barcode: the barcodes first, and when they already fill
         // the list, the goods walk stops at the goods holding the limit-th of them.
         QString bound;
-        units = unitsByBarcode(QStringLiteral("first %1").arg(cap), {}, {pattern});
+        units = unitsByBarcode(QStringLiteral("first %1").arg(cap), {}, SqlArgs{{"p", pattern}});
         if (units.count() >= cap) {
             units = unitsUpTo(bound);
         } else if (units.count() >= limit) {
@@ -184,6 +174,28 @@ RowSet LookupGoods(TDBOperator &db, const QString &text, int limit, const QStrin
     return rs;
 }
 
+RowSet LoadPurchaseSuppliers(TDBOperator &db)
+{
+    return db.Query(QStringLiteral("select * from SupplierInfo order by supplierid"));
+}
+
+RowSet LoadActiveStaff(TDBOperator &db)
+{
+    return db.Query(QStringLiteral("select * from StaffInfo where isstop=0 order by staffid"));
+}
+
+RowSet GoodsUnitRows(TDBOperator &db, const QString &goodsID)
+{
+    return db.Query(QStringLiteral("select * from goodsunitdetail where goodsid=:gid order by ID"),
+                    SqlArgs{{"gid", goodsID}});
+}
+
+Money SupplierBalance(TDBOperator &db, const QString &supplierID)
+{
+    return Money::fromVariant(db.Scalar(QStringLiteral("select balance from supplierinfo where supplierid=:s"),
+                                        SqlArgs{{"s", supplierID}}));
+}
+
 RowSet PickerGoods(TDBOperator &db, int tag, const QString &text, const QString &categoryID,
                    const QString &storageID)
 {
@@ -192,30 +204,31 @@ RowSet PickerGoods(TDBOperator &db, int tag, const QString &text, const QString 
         "T3.saleprice3,T3.saleprice4,T3.lowestprice,T3.guincode,T3.isbase,TB2.storagecount "
         "from goodsinfo T1 join goodsunitdetail T3 on T1.goodsid=T3.goodsid "
         "left join goodsstorageinfo TB2 on TB2.goodsid=T1.goodsid and TB2.storageid=:sid "
-        "where T1.isstop=0 and (T1.goodsid like :p escape '\\' or T1.goodsname like :p escape '\\' "
-        "or T1.simplecode like :p escape '\\' or T3.barcode like :p escape '\\') "
-        "and T1.categoryid like :c escape '\\'");
+        "where T1.isstop=0 and (")
+        + LikeCondition(QStringLiteral("T1.goodsid"), QStringLiteral("p"), SearchCase::Exact) + QStringLiteral(" or ")
+        + LikeCondition(QStringLiteral("T1.goodsname"), QStringLiteral("p"), SearchCase::Exact) + QStringLiteral(" or ")
+        + LikeCondition(QStringLiteral("T1.simplecode"), QStringLiteral("p"), SearchCase::Exact) + QStringLiteral(" or ")
+        + LikeCondition(QStringLiteral("T3.barcode"), QStringLiteral("p"), SearchCase::Exact) + QStringLiteral(") and ")
+        + LikeCondition(QStringLiteral("T1.categoryid"), QStringLiteral("c"), SearchCase::Exact);
     if (tag == 1 || tag == 2)
         sql += QStringLiteral(" and T1.isstorage=1");
     if (tag == 2)
         sql += QStringLiteral(" and T3.isbase=1");
     sql += QStringLiteral(" order by T1.goodsid,T3.isbase desc,T3.guincode");
-    QString category = QStringLiteral("%");
-    if (!categoryID.isEmpty()) {
-        category = ContainsPattern(categoryID);
-        category.remove(0, 1); // a prefix: the category and the ones numbered below it
-    }
-    return db.Query(sql, {storageID, ContainsPattern(text.trimmed()), category});
+    // A category limits to itself and the ones numbered below it: a prefix.
+    const QString category = PrefixPattern(categoryID, SearchCase::Exact);
+    return db.Query(sql, SqlArgs{{"sid", storageID}, {"p", ContainsPattern(text.trimmed(), SearchCase::Exact)},
+                                 {"c", category}});
 }
 
-TStockCheck ValidateStockDoc(const QString &supplierID, const QString &staffID, int lineCount)
+std::optional<TRefusal> ValidateStockDoc(const QString &supplierID, const QString &staffID, int lineCount)
 {
     if (supplierID.trimmed().isEmpty())
-        return {TStockField::Supplier, QStringLiteral("请选择供货商！")};
+        return TRefusal{QStringLiteral("请选择供货商！"), QStringLiteral("Supplier")};
     if (staffID.trimmed().isEmpty())
-        return {TStockField::Staff, QStringLiteral("请选经办人！")};
+        return TRefusal{QStringLiteral("请选经办人！"), QStringLiteral("Staff")};
     if (lineCount <= 0)
-        return {TStockField::Lines, QStringLiteral("没有要保存的数据！")};
+        return TRefusal{QStringLiteral("没有要保存的数据！"), QStringLiteral("Lines")};
     return {};
 }
 
@@ -269,5 +282,5 @@ double FactQuantity(double quantity, double rates)
 
 bool TransCodeTaken(TDBOperator &db, const QString &code)
 {
-    return db.Scalar(QStringLiteral("select count(*) from transinfo where transcode=:c"), {code}).toInt() > 0;
+    return db.Scalar(QStringLiteral("select count(*) from transinfo where transcode=:c"), SqlArgs{{"c", code}}).toInt() > 0;
 }

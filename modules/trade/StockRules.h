@@ -3,6 +3,7 @@
 // look-ups, the checks before a document goes to the settlement, and the line arithmetic.
 #include "Money.h"
 #include "RowSet.h"
+#include "pRefusal.h"
 
 #include <QString>
 #include <QVariant>
@@ -14,11 +15,6 @@ class TDBOperator;
 // goods in a large catalogue, and nobody picks from more than a screenful or two.
 constexpr int StockLookupLimit = 200;
 
-// The pattern of a contains-search for `text` with LIKE's wild cards (% and _) and the escape
-// character itself escaped, so a typed "50%" finds "50%" and not every "50". Use with
-// "like :p escape '\'".
-QString ContainsPattern(const QString &text);
-
 // The goods look-up of the purchase form: units of goods that keep stock and are in use whose
 // goods number, name, simple code or unit barcode contains `text` (any letter case). One row
 // per unit with goodsid, goodsname, simplecode, costprice, unit, barcode, spec, inprice,
@@ -27,6 +23,14 @@ QString ContainsPattern(const QString &text);
 // The text is bound as a parameter.
 RowSet LookupGoods(TDBOperator &db, const QString &text, int limit,
                    const QString &storageID = QStringLiteral("001"));
+
+// The lists the purchase form offers: every supplier by number, the staff in service by
+// number, the units of one goods item in the order they were stored.
+RowSet LoadPurchaseSuppliers(TDBOperator &db);
+RowSet LoadActiveStaff(TDBOperator &db);
+RowSet GoodsUnitRows(TDBOperator &db, const QString &goodsID);
+// The supplier's prepayment as it stands now (zero for an unknown supplier).
+Money SupplierBalance(TDBOperator &db, const QString &supplierID);
 
 // The goods picker's query. tag 0: all goods in use; 1: only goods that keep stock; 2: as 1 and
 // only base units. `text` is matched as typed (contains) against number, name, simple code and
@@ -37,13 +41,8 @@ RowSet PickerGoods(TDBOperator &db, int tag, const QString &text, const QString 
                    const QString &storageID);
 
 // What is missing before a purchase document can be settled, in the order the form asks.
-enum class TStockField { None, Supplier, Staff, Lines };
-struct TStockCheck {
-    TStockField Field = TStockField::None;
-    QString Message; // empty when the document may go to the settlement
-    bool ok() const { return Field == TStockField::None; }
-};
-TStockCheck ValidateStockDoc(const QString &supplierID, const QString &staffID, int lineCount);
+// The field is "Supplier", "Staff" or "Lines".
+std::optional<TRefusal> ValidateStockDoc(const QString &supplierID, const QString &staffID, int lineCount);
 
 // A quantity or a unit price as typed into the entry boxes or the line grid: a finite number
 // that is not negative. nullopt refuses the entry (text that is not a number, a negative value,

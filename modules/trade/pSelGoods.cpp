@@ -6,6 +6,7 @@
 #include "StockRules.h"
 #include "pCommonUI.h"
 #include "pDBOperator.h"
+#include "pFormGuard.h"
 #include "pKernel.h"
 
 #include <QApplication>
@@ -104,24 +105,20 @@ void TSelGoodsFrm::FormShow()
 {
     TV->clear();
     auto *root = new QTreeWidgetItem(TV, {QStringLiteral("所有类别")});
-    try {
+    GuardSlot(this, [&] {
         LoadCategoryRows(DBOperator());
         FillCategoryTree(QStringLiteral("0"), root);
-    } catch (const DbError &e) {
-        ShowError(this, e.message());
-    }
+    });
     root->setExpanded(true);
     edtSearch->setFocus();
 }
 
 void TSelGoodsFrm::LoadData(const QString &categoryID)
 {
-    try {
+    if (!GuardSlot(this, [&] {
         DBGridEh1->setRowSet(PickerGoods(DBOperator(), Tag(), edtSearch->text(), categoryID, FStorageID));
-    } catch (const DbError &e) {
-        ShowError(this, e.message());
+    }))
         return;
-    }
     if (DBGridEh1->model()->recordCount() > 0)
         DBGridEh1->view()->setFocus();
 }

@@ -8,11 +8,15 @@
 #include "PopDBGrid.h"
 #include "Report.h"
 #include "StockRules.h"
+#include "pCommandUI.h"
 #include "pCommonUI.h"
 #include "pDBOperator.h"
+#include "pFormGuard.h"
 #include "pKernel.h"
+#include "pModuleForms.h"
 #include "pModuleTable.h"
 #include "pSelGoods.h"
+#include "pWorkContext.h"
 
 #include <QAction>
 #include <QApplication>
@@ -124,24 +128,18 @@ TStockFrm::TStockFrm(QWidget *parent)
     ToolBar = new QToolBar(this);
     ToolBar->setObjectName(QStringLiteral("ToolBar"));
     ToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    auto command = [this](const QString &text, const char *name, const QKeySequence &key = {}) {
-        QAction *a = ToolBar->addAction(text);
-        a->setObjectName(QLatin1StringView(name));
-        if (!key.isEmpty()) {
-            a->setShortcut(key);
-            a->setShortcutContext(Qt::WindowShortcut);
-        }
-        return a;
-    };
-    actAddSupplier = command(QStringLiteral("添加供货商[F8]"), "actAddSupplier", QKeySequence(Qt::Key_F8));
-    actAddGoods = command(QStringLiteral("添加商品[F9]"), "actAddGoods", QKeySequence(Qt::Key_F9));
-    actSave = command(QStringLiteral("保存单据[F5]"), "actSave", QKeySequence(Qt::Key_F5));
+    // Adding a supplier or a goods item here is the same as adding it in its own list: the
+    // operator needs that list's command and its "添加".
+    actAddSupplier = AddToolCommand(ToolBar, {QStringLiteral("添加供货商[F8]"), "actAddSupplier", {105, 110}, Qt::Key_F8},
+                                    [this] { addSupplier(); });
+    actAddGoods = AddToolCommand(ToolBar, {QStringLiteral("添加商品[F9]"), "actAddGoods", {102, 110}, Qt::Key_F9},
+                                 [this] { addGoods(); });
+    actSave = AddToolCommand(ToolBar, {QStringLiteral("保存单据[F5]"), "actSave", {}, Qt::Key_F5});
     ToolBar->addSeparator();
-    actPreview = command(QStringLiteral("预览单据"), "actPreview");
-    actDesign = command(QStringLiteral("设计报表"), "actDesign");
-    actDesign->setProperty("Tag", 217);
+    actPreview = AddToolCommand(ToolBar, {QStringLiteral("预览单据"), "actPreview"});
+    actDesign = AddToolCommand(ToolBar, {QStringLiteral("设计报表"), "actDesign", {217}}, [this] { design(); });
     ToolBar->addSeparator();
-    actClose = command(QStringLiteral("关闭窗口"), "actClose");
+    actClose = AddToolCommand(ToolBar, {QStringLiteral("关闭窗口"), "actClose"});
 
     lblTitle = new QLabel(this);
     lblTitle->setObjectName(QStringLiteral("lblTitle"));
@@ -312,11 +310,8 @@ TStockFrm::TStockFrm(QWidget *parent)
     // Quantities and prices typed into the grid take no minus sign.
     DBGridEh1->view()->viewport()->installEventFilter(this);
 
-    connect(actAddSupplier, &QAction::triggered, this, &TStockFrm::addSupplier);
-    connect(actAddGoods, &QAction::triggered, this, &TStockFrm::addGoods);
     ConnectBusy(actSave, [this] { save(); });
     connect(actPreview, &QAction::triggered, this, &TStockFrm::preview);
-    connect(actDesign, &QAction::triggered, this, &TStockFrm::design);
     connect(actClose, &QAction::triggered, this, &TStockFrm::reject);
     connect(pick, &QAction::triggered, this, &TStockFrm::openPicker);
     connect(btnAdd, &QPushButton::clicked, this, &TStockFrm::addToList);
@@ -327,12 +322,10 @@ TStockFrm::TStockFrm(QWidget *parent)
     txtGoodsName->installEventFilter(this);
     cneAmount->installEventFilter(this);
 
-    try {
+    GuardSlot(this, [&] {
         loadSuppliers();
         loadStaff();
-    } catch (const DbError &e) {
-        ShowError(this, e.message());
-    }
+    });
 }
 
 TStockFrm::~TStockFrm() = default;
@@ -372,12 +365,10 @@ void TStockFrm::FormShow()
         const QSignalBlocker block(dtpDate);
         dtpDate->setDate(QDate::currentDate());
     }
-    try {
+    GuardSlot(this, [&] {
         DBL_Supplier->setCurrentKey(DefaultSupplierID(DBOperator()));
         DBL_Staff->setCurrentKey(DefaultStaffID(DBOperator()));
-    } catch (const DbError &e) {
-        ShowError(this, e.message());
-    }
+    });
     newCode();
     txtGoodsName->setFocus();
 }
@@ -385,7 +376,7 @@ void TStockFrm::FormShow()
 void TStockFrm::loadSuppliers()
 {
     const QString keep = supplierID();
-    FSuppliers = DBOperator().Query(QStringLiteral("select * from SupplierInfo order by supplierid"));
+    FSuppliers = LoadPurchaseSuppliers(DBOperator());
     QList<std::pair<QString, QString>> rows;
     for (int i = 0; i < FSuppliers.count(); ++i)
         rows.append({FSuppliers.text(i, QStringLiteral("supplierid")), FSuppliers.text(i, QStringLiteral("supplier"))});
@@ -396,7 +387,7 @@ void TStockFrm::loadSuppliers()
 
 void TStockFrm::loadStaff()
 {
-    const RowSet rs = DBOperator().Query(QStringLiteral("select * from StaffInfo where isstop=0 order by staffid"));
+    const RowSet rs = LoadActiveStaff(DBOperator());
     QList<std::pair<QString, QString>> rows;
     for (int i = 0; i < rs.count(); ++i)
         rows.append({rs.text(i, QStringLiteral("staffid")), rs.text(i, QStringLiteral("staffname"))});
@@ -407,16 +398,11 @@ void TStockFrm::loadStaff()
 void TStockFrm::newCode()
 {
     // The serial counts today's documents, whatever date the document carries.
-    try {
+    txtNo->clear();
+    GuardSlot(this, [&] {
         txtNo->setText(NewTransCode(DBOperator(), Tag() == 1 ? QStringLiteral("CG") : QStringLiteral("CT"),
-                                    QDate::currentDate()));
-    } catch (const CodeRangeError &e) {
-        txtNo->clear();
-        ShowError(this, e.message());
-    } catch (const DbError &e) {
-        txtNo->clear();
-        ShowError(this, e.message());
-    }
+                                    QDate::currentDate(), CurrentWorkContext().LocalFlag));
+    });
 }
 
 QString TStockFrm::supplierID() const
@@ -466,12 +452,8 @@ void TStockFrm::lookupGoods()
         return;
     }
     RowSet rs;
-    try {
-        rs = LookupGoods(DBOperator(), text, StockLookupLimit, ShopID());
-    } catch (const DbError &e) {
-        ShowError(this, e.message());
+    if (!GuardSlot(this, [&] { rs = LookupGoods(DBOperator(), text, StockLookupLimit, ShopID()); }))
         return;
-    }
     if (rs.isEmpty()) {
         ShowInfo(this, QStringLiteral("查无此记录！"));
         return;
@@ -488,12 +470,8 @@ void TStockFrm::lookupGoods()
 void TStockFrm::takeGoods(const RowSet &rows, int row)
 {
     const QString gid = rows.text(row, QStringLiteral("goodsid"));
-    try {
-        FUnits = DBOperator().Query(QStringLiteral("select * from goodsunitdetail  where goodsid=:gid order by ID"), {gid});
-    } catch (const DbError &e) {
-        ShowError(this, e.message());
+    if (!GuardSlot(this, [&] { FUnits = GoodsUnitRows(DBOperator(), gid); }))
         return;
-    }
     FGoodsCost = Money::fromVariant(rows.value(row, QStringLiteral("costprice")));
     txtGoodsID->setText(gid);
     txtGoodsName->setText(rows.text(row, QStringLiteral("goodsname")));
@@ -628,11 +606,7 @@ void TStockFrm::openPicker()
 void TStockFrm::addSupplier()
 {
     OpenModuleForm(QStringLiteral("基础资料"), QStringLiteral("TSupplierEditFrm"), 0);
-    try {
-        loadSuppliers();
-    } catch (const DbError &e) {
-        ShowError(this, e.message());
-    }
+    GuardSlot(this, [&] { loadSuppliers(); });
 }
 
 void TStockFrm::addGoods()
@@ -642,21 +616,21 @@ void TStockFrm::addGoods()
 
 void TStockFrm::save()
 {
-    TStockCheck check = ValidateStockDoc(supplierID(), staffID(), 1);
-    if (check.ok()) {
+    std::optional<TRefusal> refused = ValidateStockDoc(supplierID(), staffID(), 1);
+    if (!refused) {
         // A line still being edited in the grid is posted first; rows without goods go.
         if (QWidget *f = QApplication::focusWidget(); f && DBGridEh1->isAncestorOf(f) && f != DBGridEh1->view())
             DBGridEh1->view()->setFocus();
         for (int r = MemTableEh1->recordCount() - 1; r >= 0; --r)
             if (MemTableEh1->text(r, F_GoodsID).trimmed().isEmpty())
                 MemTableEh1->deleteRow(r);
-        check = ValidateStockDoc(supplierID(), staffID(), MemTableEh1->recordCount());
+        refused = ValidateStockDoc(supplierID(), staffID(), MemTableEh1->recordCount());
     }
-    if (!check.ok()) {
-        ShowError(this, check.Message);
-        if (check.Field == TStockField::Supplier)
+    if (refused) {
+        ShowError(this, refused->message);
+        if (refused->field == QStringLiteral("Supplier"))
             DBL_Supplier->setFocus();
-        else if (check.Field == TStockField::Staff)
+        else if (refused->field == QStringLiteral("Staff"))
             DBL_Staff->setFocus();
         return;
     }
@@ -668,17 +642,14 @@ void TStockFrm::save()
 
     const QString sup = supplierID();
     Money balance;
-    try {
-        // Another workstation may have taken this code meanwhile; a fresh one avoids a refusal.
-        if (txtNo->text().isEmpty() || TransCodeTaken(DBOperator(), txtNo->text()))
-            newCode();
-        // The prepayment as it stands now, not as it stood when the list was loaded.
-        balance = Money::fromVariant(DBOperator().Scalar(
-            QStringLiteral("select balance from supplierinfo where supplierid=:s"), {sup}));
-    } catch (const DbError &e) {
-        ShowError(this, e.message());
+    if (!GuardSlot(this, [&] {
+            // Another workstation may have taken this code meanwhile; a fresh one avoids a refusal.
+            if (txtNo->text().isEmpty() || TransCodeTaken(DBOperator(), txtNo->text()))
+                newCode();
+            // The prepayment as it stands now, not as it stood when the list was loaded.
+            balance = SupplierBalance(DBOperator(), sup);
+        }))
         return;
-    }
     if (txtNo->text().isEmpty())
         return;
 
@@ -726,7 +697,7 @@ bool TStockFrm::fillReport(TReport &report) const
     report.SetVariable(QStringLiteral("开单日期"), dtpDate->date().toString(QStringLiteral("yyyy-MM-dd")));
     report.SetVariable(QStringLiteral("备注信息"), txtRemark->text().trimmed());
     try {
-        report.SetCompanyInfo(DBOperator().Query(QStringLiteral("select * from companyinfo")));
+        report.SetCompanyInfo(CompanyInfoRows(DBOperator()));
     } catch (const DbError &) {
     }
     return true;

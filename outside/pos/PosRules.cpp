@@ -4,6 +4,7 @@
 #include "GridModel.h"
 #include "pCommon.h"
 #include "pDBOperator.h"
+#include "pSearch.h"
 
 #include <cmath>
 
@@ -94,25 +95,31 @@ QList<TPosGoods> FindSaleGoods(TDBOperator &db, const QString &text, const QStri
     if (t.isEmpty())
         return {};
     QList<TPosGoods> found = readGoods(db.Query(GoodsSelect + QStringLiteral("T3.barcode=:bc order by T1.goodsid"),
-                                                {storageID, t}));
+                                                SqlArgs{{"sid", storageID}, {"bc", t}}));
     if (!found.isEmpty())
         return found;
     found = readGoods(db.Query(GoodsSelect + QStringLiteral("T1.goodsid=:gid order by T3.isbase desc,T3.guincode"),
-                               {storageID, t}));
+                               SqlArgs{{"sid", storageID}, {"gid", t}}));
     if (!found.isEmpty())
         return found;
-    const QString like = LikeText(t.toUpper());
-    return readGoods(db.Query(GoodsSelect
-                                  + QStringLiteral("(upper(T1.simplecode) like :sc or upper(T1.goodsname) like :gn or "
-                                                   "upper(T1.goodsid) like :gid) order by T1.goodsid,T3.isbase desc,T3.guincode"),
-                              {storageID, like, like, like}));
+    return readGoods(db.Query(GoodsSelect + QStringLiteral("(") + LikeCondition(QStringLiteral("T1.simplecode"), QStringLiteral("p"))
+                                  + QStringLiteral(" or ") + LikeCondition(QStringLiteral("T1.goodsname"), QStringLiteral("p"))
+                                  + QStringLiteral(" or ") + LikeCondition(QStringLiteral("T1.goodsid"), QStringLiteral("p"))
+                                  + QStringLiteral(") order by T1.goodsid,T3.isbase desc,T3.guincode"),
+                              SqlArgs{{"sid", storageID}, {"p", ContainsPattern(t)}}));
+}
+
+RowSet LoadCounterStaff(TDBOperator &db)
+{
+    return db.Query(QStringLiteral(
+        "select staffid,staffname from staffinfo where isstop=0 or isstop is null order by staffid"));
 }
 
 TPosMember DefaultMember(TDBOperator &db)
 {
     const RowSet r = db.Query(MemberSelect + QStringLiteral("M.isdef=1 order by M.memid"));
     if (r.isEmpty())
-        throw TPosError(QStringLiteral("没有设置默认会员（散客），请先在会员资料中设置！"));
+        throw TRefused(QStringLiteral("没有设置默认会员（散客），请先在会员资料中设置！"));
     return readMember(r, 0);
 }
 
@@ -121,17 +128,17 @@ TPosMember FindMember(TDBOperator &db, const QString &cardOrTel)
     const QString t = cardOrTel.trimmed();
     if (t.isEmpty())
         return DefaultMember(db);
-    RowSet r = db.Query(MemberSelect + QStringLiteral("M.memid=:id"), {t});
+    RowSet r = db.Query(MemberSelect + QStringLiteral("M.memid=:id"), SqlArgs{{"id", t}});
     if (r.isEmpty()) {
-        r = db.Query(MemberSelect + QStringLiteral("M.tel=:tel order by M.memid"), {t});
+        r = db.Query(MemberSelect + QStringLiteral("M.tel=:tel order by M.memid"), SqlArgs{{"tel", t}});
         if (r.count() > 1)
-            throw TPosError(QStringLiteral("电话号码 %1 对应多个会员，请输入会员卡号！").arg(t));
+            throw TRefused(QStringLiteral("电话号码 %1 对应多个会员，请输入会员卡号！").arg(t));
     }
     if (r.isEmpty())
-        throw TPosError(QStringLiteral("没有找到卡号或电话为 %1 的会员！").arg(t));
+        throw TRefused(QStringLiteral("没有找到卡号或电话为 %1 的会员！").arg(t));
     TPosMember m = readMember(r, 0);
     if (!m.IsDef && m.State != MemberStateNormal)
-        throw TPosError(QStringLiteral("会员卡 %1 的状态为“%2”，不能使用！").arg(m.MemID, m.State));
+        throw TRefused(QStringLiteral("会员卡 %1 的状态为“%2”，不能使用！").arg(m.MemID, m.State));
     return m;
 }
 
@@ -166,7 +173,7 @@ double ParseQuantity(const QString &text)
     bool ok = false;
     const double v = parsePositive(text, &ok);
     if (!ok)
-        throw TPosError(QStringLiteral("数量“%1”不正确，请输入大于0的数字！").arg(text.trimmed()));
+        throw TRefused(QStringLiteral("数量“%1”不正确，请输入大于0的数字！").arg(text.trimmed()));
     return v;
 }
 
@@ -175,7 +182,7 @@ double ParseRebate(const QString &text)
     bool ok = false;
     const double v = parsePositive(text, &ok);
     if (!ok || v > 1)
-        throw TPosError(QStringLiteral("折扣“%1”不正确，请输入大于0且不超过1的折扣率（如0.9）！").arg(text.trimmed()));
+        throw TRefused(QStringLiteral("折扣“%1”不正确，请输入大于0且不超过1的折扣率（如0.9）！").arg(text.trimmed()));
     return v;
 }
 
@@ -253,13 +260,13 @@ void CheckSaleStock(const TPosGoods &goods, double wanted, bool allowZeroStock)
     if (allowZeroStock || !goods.IsStorage)
         return;
     if (wanted > goods.StorageCount + 1e-9)
-        throw TPosError(QStringLiteral("商品【%1】库存不足（现有库存 %2），不能销售！")
+        throw TRefused(QStringLiteral("商品【%1】库存不足（现有库存 %2），不能销售！")
                             .arg(goods.GoodsName, QString::number(goods.StorageCount, 'g', 12)));
 }
 
 double GoodsStock(TDBOperator &db, const QString &goodsID, const QString &storageID)
 {
     return db.Scalar(QStringLiteral("select storagecount from goodsstorageinfo where goodsid=:g and storageid=:s"),
-                     {goodsID, storageID})
+                     SqlArgs{{"g", goodsID}, {"s", storageID}})
         .toDouble();
 }

@@ -3,6 +3,8 @@
 // the price a line sells at, and the line table handed to the settlement dialog. Everything
 // here runs without a window; the counter form only gathers keys and shows the results.
 #include "Money.h"
+#include "RowSet.h"
+#include "pRefusal.h"
 
 #include <QDate>
 #include <QList>
@@ -14,18 +16,7 @@
 class TDBOperator;
 class TGridModel;
 
-// A refusal the cashier must read: the message is shown as it is.
-class TPosError : public std::runtime_error {
-public:
-    explicit TPosError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message)
-    {
-    }
-    QString message() const { return m_message; }
-
-private:
-    QString m_message;
-};
+// Refusals the cashier must read are thrown as TRefused: the message is shown as it is.
 
 // One sellable unit of a goods item.
 struct TPosGoods {
@@ -66,6 +57,9 @@ struct TPosMember {
 };
 
 inline const QString MemberStateNormal = QStringLiteral("正常");
+
+// The staff the counter offers: those in service, by number (staffid, staffname).
+RowSet LoadCounterStaff(TDBOperator &db);
 
 // The walk-in customer (memberinfo.IsDef = 1); a refusal when the database has none.
 TPosMember DefaultMember(TDBOperator &db);

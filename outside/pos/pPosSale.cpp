@@ -7,6 +7,8 @@
 #include "pCommon.h"
 #include "pDBOperator.h"
 #include "pKernel.h"
+#include "pFormGuard.h"
+#include "pModuleForms.h"
 #include "pModuleTable.h"
 #include "pSysConfCls.h"
 #include "pVonaEvents.h"
@@ -194,13 +196,7 @@ void TPosSaleFrm::FormShow()
     if (isWindow() && SysConf().PosFullScreen())
         setWindowState(windowState() | Qt::WindowMaximized);
     loadStaff();
-    try {
-        setMember(DefaultMember(DBOperator()));
-    } catch (const TPosError &e) {
-        ShowError(this, e.message());
-    } catch (const DbError &e) {
-        ShowError(this, e.message());
-    }
+    GuardSlot(this, [&] { setMember(DefaultMember(DBOperator())); });
     refresh();
     focusEntry();
 }
@@ -209,17 +205,14 @@ void TPosSaleFrm::loadStaff()
 {
     cbStaff->clear();
     cbStaff->addItem(QString(), QString());
-    try {
-        const RowSet r = DBOperator().Query(
-            QStringLiteral("select staffid,staffname from staffinfo where isstop=0 or isstop is null order by staffid"));
+    GuardSlot(this, [&] {
+        const RowSet r = LoadCounterStaff(DBOperator());
         for (int i = 0; i < r.count(); ++i)
             cbStaff->addItem(r.text(i, QStringLiteral("staffid")) + QStringLiteral(" ") + r.text(i, QStringLiteral("staffname")),
                              r.text(i, QStringLiteral("staffid")));
         const int def = cbStaff->findData(DefaultStaffID(DBOperator()));
         cbStaff->setCurrentIndex(def > 0 ? def : 0);
-    } catch (const DbError &e) {
-        ShowError(this, e.message());
-    }
+    });
 }
 
 void TPosSaleFrm::focusEntry()
@@ -391,7 +384,7 @@ void TPosSaleFrm::entryEntered()
     if (text.isEmpty())
         return;
     double num = 1;
-    try {
+    GuardSlot(this, [&] {
         // "3*6901234567890": three of the goods scanned after the star.
         const int star = text.indexOf(u'*');
         if (star >= 0) {
@@ -427,11 +420,7 @@ void TPosSaleFrm::entryEntered()
         }
         addGoods(found[chosen], num);
         edtEntry->clear();
-    } catch (const TPosError &e) {
-        ShowError(this, e.message());
-    } catch (const DbError &e) {
-        ShowError(this, e.message());
-    }
+    });
     focusEntry();
 }
 
@@ -453,10 +442,10 @@ void TPosSaleFrm::qtyEntered()
         focusEntry();
         return;
     }
-    try {
+    const bool done = GuardSlot(this, [&] {
         const double num = RoundDecimals(SysConf().AmountDecimal(), ParseQuantity(edtQty->text()));
         if (num <= 0)
-            throw TPosError(QStringLiteral("数量“%1”不正确，请输入大于0的数字！").arg(edtQty->text().trimmed()));
+            throw TRefused(QStringLiteral("数量“%1”不正确，请输入大于0的数字！").arg(edtQty->text().trimmed()));
         if (!FReturn) {
             TPosGoods g;
             g.GoodsName = lines()->text(row, QStringLiteral("goodsname"));
@@ -470,12 +459,10 @@ void TPosSaleFrm::qtyEntered()
         edtQty->clear();
         refresh();
         focusEntry();
-    } catch (const TPosError &e) {
-        ShowError(this, e.message());
+    });
+    if (!done) {
         edtQty->setFocus();
         edtQty->selectAll();
-    } catch (const DbError &e) {
-        ShowError(this, e.message());
     }
 }
 
@@ -486,13 +473,13 @@ void TPosSaleFrm::rebateEntered()
         focusEntry();
         return;
     }
-    try {
+    const bool done = GuardSlot(this, [&] {
         SetPosLineRebate(*lines(), row, ParseRebate(edtRebate->text()), SysConf().CurrencyDecimal());
         edtRebate->clear();
         refresh();
         focusEntry();
-    } catch (const TPosError &e) {
-        ShowError(this, e.message());
+    });
+    if (!done) {
         edtRebate->setFocus();
         edtRebate->selectAll();
     }
@@ -500,7 +487,7 @@ void TPosSaleFrm::rebateEntered()
 
 void TPosSaleFrm::memberEntered()
 {
-    try {
+    const bool done = GuardSlot(this, [&] {
         setMember(FindMember(DBOperator(), edtMember->text()));
         if (!FMember.IsDef && SysConf().PosMemArrearsHint()) {
             const Money owed = CustomerArrears(DBOperator(), FMember.MemID);
@@ -508,12 +495,10 @@ void TPosSaleFrm::memberEntered()
                 ShowInfo(this, QStringLiteral("该会员尚有欠款 %1 元。").arg(owed.toFixed(2)));
         }
         focusEntry();
-    } catch (const TPosError &e) {
-        ShowError(this, e.message());
+    });
+    if (!done) {
         edtMember->setFocus();
         edtMember->selectAll();
-    } catch (const DbError &e) {
-        ShowError(this, e.message());
     }
 }
 

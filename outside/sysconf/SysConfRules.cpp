@@ -1,7 +1,10 @@
 #include "SysConfRules.h"
 
+#include "pCommandCatalog.h"
+
 #include "pCommon.h"
 #include "pDBOperator.h"
+#include "pSearch.h"
 #include "pPassword.h"
 
 #include <QDir>
@@ -15,117 +18,9 @@ const QList<TRightEntry> &RightEntries()
 {
     static const QList<TRightEntry> entries = [] {
         QList<TRightEntry> e;
-        auto add = [&e](const char16_t *group, const char16_t *sub, int code, const char16_t *caption) {
-            e.append({QString::fromUtf16(group), sub ? QString::fromUtf16(sub) : QString(), code,
-                      QString::fromUtf16(caption)});
-        };
-        const char16_t *g = u"系统设置";
-        add(g, nullptr, 601, u"系统设置");
-        add(g, nullptr, 609, u"单位信息设置");
-        add(g, nullptr, 605, u"数据库备份");
-        add(g, nullptr, 606, u"数据库恢复");
-        add(g, nullptr, 603, u"系统日志");
-        add(g, nullptr, 607, u"促销设置");
-        add(g, nullptr, 602, u"操作员管理");
-        add(g, nullptr, 61, u"修改密码");
-        add(g, nullptr, 604, u"数据库清理");
-
-        g = u"基础资料";
-        add(g, nullptr, 101, u"商品类别管理");
-        add(g, nullptr, 102, u"商品资料管理");
-        add(g, nullptr, 103, u"打印商品条码标签");
-        add(g, nullptr, 104, u"员工信息管理");
-        add(g, nullptr, 105, u"供货商资料管理");
-        add(g, nullptr, 106, u"收付款方式管理");
-        add(g, nullptr, 107, u"库存变动类型管理");
-        add(g, nullptr, 108, u"仓库资料管理");
-        add(g, nullptr, 109, u"其它收支类型管理");
-        // the barcode label window
-        const char16_t *lbl = u"打印商品条码窗口";
-        add(g, lbl, 812, u"全选");
-        add(g, lbl, 813, u"全消");
-        add(g, lbl, 814, u"打印条码");
-        // the toolbar of the goods list and of the goods categories
-        const char16_t *s = u"商品资料、商品类别窗口";
-        add(g, s, 110, u"添加");
-        add(g, s, 111, u"修改");
-        add(g, s, 112, u"删除");
-        add(g, s, 113, u"导出");
-        add(g, s, 114, u"打印");
-
-        g = u"业务处理";
-        add(g, nullptr, 201, u"采购进货");
-        add(g, nullptr, 202, u"采购退货");
-        add(g, nullptr, 203, u"采购单查询");
-        add(g, nullptr, 204, u"采购付款");
-        add(g, nullptr, 205, u"付款记录查询");
-        add(g, nullptr, 206, u"前台POS销售");
-        add(g, nullptr, 209, u"销售单查询");
-        add(g, nullptr, 210, u"销售收款");
-        add(g, nullptr, 211, u"收款记录查询");
-        add(g, nullptr, 212, u"其它收入");
-        add(g, nullptr, 213, u"其它支出");
-        add(g, nullptr, 214, u"其它收支查询");
-        add(g, nullptr, 215, u"预付货款");
-        add(g, nullptr, 216, u"预付货款查询");
-        add(g, nullptr, 217, u"设计单据报表");
-        add(g, nullptr, 218, u"删除收支记录、导出会员消费报表");
-
-        g = u"库存管理";
-        add(g, nullptr, 301, u"库存盘点");
-        add(g, nullptr, 303, u"其它库存变动");
-        add(g, nullptr, 304, u"拆分组装");
-        add(g, nullptr, 305, u"库存盘点查询");
-        add(g, nullptr, 306, u"仓库调拨查询");
-        add(g, nullptr, 307, u"其它库存变动查询");
-        add(g, nullptr, 308, u"拆分组装查询");
-        add(g, nullptr, 309, u"库存预警");
-        add(g, nullptr, 310, u"当前库存查询");
-        add(g, nullptr, 311, u"删除库存变动单据");
-
-        g = u"会员管理";
-        add(g, nullptr, 508, u"添加会员");
-        add(g, nullptr, 501, u"会员资料管理");
-        add(g, nullptr, 502, u"会员类别设置");
-        add(g, nullptr, 503, u"会员级别设置");
-        add(g, nullptr, 515, u"充值优惠设置");
-        add(g, nullptr, 504, u"会员状态维护");
-        add(g, nullptr, 511, u"会员充值");
-        add(g, nullptr, 512, u"会员换卡");
-        add(g, nullptr, 513, u"卡间转账");
-        add(g, nullptr, 516, u"会员充值明细");
-        add(g, nullptr, 505, u"积分兑换");
-        add(g, nullptr, 506, u"积分兑换查询");
-        add(g, nullptr, 507, u"会员积分调整");
-        add(g, nullptr, 519, u"批量制卡");
-        s = u"会员资料窗口";
-        add(g, s, 509, u"修改");
-        add(g, s, 510, u"删除");
-        add(g, s, 514, u"积分清零");
-        add(g, s, 517, u"导入、导出");
-        add(g, s, 518, u"打印");
-
-        g = u"查询统计";
-        add(g, nullptr, 401, u"商品采购统计");
-        add(g, nullptr, 402, u"商品采购明细");
-        add(g, nullptr, 403, u"供货商采购汇总");
-        add(g, nullptr, 404, u"商品销售统计");
-        add(g, nullptr, 405, u"商品销售明细");
-        add(g, nullptr, 406, u"会员消费汇总");
-        add(g, nullptr, 409, u"综合营业统计");
-        add(g, nullptr, 408, u"员工销售统计");
-        add(g, nullptr, 412, u"员工销售提成统计");
-        add(g, nullptr, 410, u"收款方式统计");
-        add(g, nullptr, 411, u"单品库存变动查询");
-        add(g, nullptr, 413, u"滞销商品查询");
-        add(g, nullptr, 414, u"交班记录查询");
-        s = u"报表窗口";
-        add(g, s, 2003, u"导出报表");
-        add(g, s, 2004, u"打印报表");
-        add(g, s, 219, u"打印会员消费报表");
-
-        g = u"辅助功能";
-        add(g, nullptr, 611, u"系统插件");
+        for (const TCommandRow &r : CommandCatalog())
+            if (r.Code != LockCommand)
+                e.append({r.Group, r.SubGroup, r.Code, r.Caption});
         return e;
     }();
     return entries;
@@ -166,6 +61,17 @@ QString JoinRights(const QStringList &codes)
 
 // ---- Operators ------------------------------------------------------------------------
 
+RowSet LoadOperatorList(TDBOperator &db)
+{
+    return db.Query(QStringLiteral("select operid, opername, isdef from operinfo order by operid"));
+}
+
+RowSet LoadOperatorRow(TDBOperator &db, const QString &operID)
+{
+    return db.Query(QStringLiteral("select opername, psw, rights, isdef from operinfo where operid=:id"),
+                    SqlArgs{{"id", operID}});
+}
+
 QString OperCheckText(TOperCheck check)
 {
     switch (check) {
@@ -197,7 +103,7 @@ namespace {
 
 bool OperatorExists(TDBOperator &db, const QString &operID)
 {
-    return db.Scalar(QStringLiteral("select count(*) from operinfo where operid=:id"), {operID}).toInt() > 0;
+    return db.Scalar(QStringLiteral("select count(*) from operinfo where operid=:id"), SqlArgs{{"id", operID}}).toInt() > 0;
 }
 
 // Operators holding the operator-management right, as the database has them now.
@@ -224,7 +130,7 @@ bool OperatorInUse(TDBOperator &db, const QString &operID)
         "select count(*) from promotionsinfo where operid=:id",
     };
     for (const char *sql : checks)
-        if (db.Scalar(QString::fromLatin1(sql), {operID}).toInt() > 0)
+        if (db.Scalar(QString::fromLatin1(sql), SqlArgs{{"id", operID}}).toInt() > 0)
             return true;
     return false;
 }
@@ -255,13 +161,13 @@ TOperCheck SaveOperator(TDBOperator &db, const TOperatorInput &in, const QString
     const int managersBefore = ManagerCount(db);
     if (in.isNew) {
         db.Exec(QStringLiteral("insert into operinfo(operid,opername,psw,rights,isdef) values(:id,:nm,:pw,:rt,:df)"),
-                {id, name, hash, rights, in.isDef ? 1 : 0});
+                SqlArgs{{"id", id}, {"nm", name}, {"pw", hash}, {"rt", rights}, {"df", in.isDef ? 1 : 0}});
     } else if (writePassword) {
         db.Exec(QStringLiteral("update operinfo set opername=:nm,psw=:pw,rights=:rt,isdef=:df where operid=:id"),
-                {name, hash, rights, in.isDef ? 1 : 0, id});
+                SqlArgs{{"nm", name}, {"pw", hash}, {"rt", rights}, {"df", in.isDef ? 1 : 0}, {"id", id}});
     } else {
         db.Exec(QStringLiteral("update operinfo set opername=:nm,rights=:rt,isdef=:df where operid=:id"),
-                {name, rights, in.isDef ? 1 : 0, id});
+                SqlArgs{{"nm", name}, {"rt", rights}, {"df", in.isDef ? 1 : 0}, {"id", id}});
     }
     if (managersBefore > 0 && ManagerCount(db) == 0)
         return TOperCheck::NoManagerLeft;
@@ -284,7 +190,7 @@ TOperCheck DeleteOperator(TDBOperator &db, const QString &operID, const QString 
         return TOperCheck::DeleteSelf;
 
     TransGuard tg(db);
-    const RowSet row = db.Query(QStringLiteral("select opername from operinfo where operid=:id"), {id});
+    const RowSet row = db.Query(QStringLiteral("select opername from operinfo where operid=:id"), SqlArgs{{"id", id}});
     if (row.isEmpty())
         return TOperCheck::UnknownOperator;
     if (db.Scalar(QStringLiteral("select count(*) from operinfo")).toInt() <= 1)
@@ -292,7 +198,7 @@ TOperCheck DeleteOperator(TDBOperator &db, const QString &operID, const QString 
     if (OperatorInUse(db, id))
         return TOperCheck::InUse;
     const int managersBefore = ManagerCount(db);
-    db.Exec(QStringLiteral("delete from operinfo where operid=:id"), {id});
+    db.Exec(QStringLiteral("delete from operinfo where operid=:id"), SqlArgs{{"id", id}});
     if (managersBefore > 0 && ManagerCount(db) == 0)
         return TOperCheck::NoManagerLeft;
     if (!currentOperID.isEmpty())
@@ -371,34 +277,21 @@ void SaveCompanyInfo(TDBOperator &db, const TCompanyInfo &info)
         lines.chop(1);
     db.Exec(QStringLiteral("update or insert into companyinfo(id,companyname,address,tel,receiptlines) "
                            "values(1,:nm,:ad,:tl,:rl) matching(id)"),
-            {info.name.trimmed(), info.address.trimmed(), info.tel.trimmed(), lines});
+            SqlArgs{{"nm", info.name.trimmed()}, {"ad", info.address.trimmed()}, {"tl", info.tel.trimmed()}, {"rl", lines}});
 }
 
 // ---- Event log ------------------------------------------------------------------------
 
-QString LikeContains(const QString &text)
-{
-    QString escaped;
-    escaped.reserve(text.size() + 2);
-    for (const QChar c : text) {
-        if (c == u'\\' || c == u'%' || c == u'_')
-            escaped += u'\\';
-        escaped += c;
-    }
-    return u'%' + escaped + u'%';
-}
-
 RowSet QueryLog(TDBOperator &db, const QDate &from, const QDate &to, const QString &text)
 {
-    // The pattern is cast so that a long search text is not cut to the width of operid.
     return db.Query(
         QStringLiteral("select s.id, s.eventdate, s.operid, o.opername, s.context from syslog s "
                        "left join operinfo o on o.operid=s.operid "
-                       "where left(s.eventdate,10)>=:d1 and left(s.eventdate,10)<=:d2 "
-                       "and (upper(s.context) like cast(:t as varchar(4000)) escape '\\' "
-                       "or upper(s.operid) like cast(:t as varchar(4000)) escape '\\' "
-                       "or upper(o.opername) like cast(:t as varchar(4000)) escape '\\') "
-                       "order by s.eventdate desc, s.id desc"),
-        {from.toString(QStringLiteral("yyyy-MM-dd")), to.toString(QStringLiteral("yyyy-MM-dd")),
-         LikeContains(text.trimmed().toUpper())});
+                       "where left(s.eventdate,10)>=:d1 and left(s.eventdate,10)<=:d2 and (")
+            + LikeCondition(QStringLiteral("s.context"), QStringLiteral("t")) + QStringLiteral(" or ")
+            + LikeCondition(QStringLiteral("s.operid"), QStringLiteral("t")) + QStringLiteral(" or ")
+            + LikeCondition(QStringLiteral("o.opername"), QStringLiteral("t"))
+            + QStringLiteral(") order by s.eventdate desc, s.id desc"),
+        SqlArgs{{"d1", from.toString(QStringLiteral("yyyy-MM-dd"))}, {"d2", to.toString(QStringLiteral("yyyy-MM-dd"))},
+                {"t", ContainsPattern(text.trimmed())}});
 }

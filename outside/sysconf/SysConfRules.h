@@ -35,6 +35,11 @@ QStringList SplitRights(const QString &rightsText);
 QString JoinRights(const QStringList &codes);
 
 // ---- Operators ------------------------------------------------------------------------
+// The operator list (operid, opername, isdef by number) and one operator's stored row
+// (opername, psw, rights, isdef; empty when there is none).
+RowSet LoadOperatorList(TDBOperator &db);
+RowSet LoadOperatorRow(TDBOperator &db, const QString &operID);
+
 struct TOperatorInput {
     bool isNew = false;
     QString operID;   // surrounding blanks are dropped
@@ -101,9 +106,6 @@ TCompanyInfo LoadCompanyInfo(TDBOperator &db);
 void SaveCompanyInfo(TDBOperator &db, const TCompanyInfo &info);
 
 // ---- Event log ------------------------------------------------------------------------
-// `text` as a LIKE pattern that matches the text literally anywhere ("\" is the escape).
-QString LikeContains(const QString &text);
-
 // Log lines of the days from..to (both included) whose text, operator identifier or operator
 // name contains `text` (any letter case; blanks around it ignored; empty finds all), newest
 // first. Fields: ID, EVENTDATE, OPERID, OPERNAME, CONTEXT. Lines of removed operators stay.

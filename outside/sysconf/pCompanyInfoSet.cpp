@@ -5,6 +5,7 @@
 #include "SysConfRules.h"
 #include "pCommon.h"
 #include "pDBOperator.h"
+#include "pFormGuard.h"
 #include "pKernel.h"
 
 #include <QFormLayout>
@@ -71,15 +72,13 @@ TCompanyInfoSetFrm::TCompanyInfoSetFrm(QWidget *parent)
 
 void TCompanyInfoSetFrm::FormShow()
 {
-    try {
+    GuardSlot(this, [&] {
         const TCompanyInfo info = LoadCompanyInfo(DBOperator());
         m_edName->setText(info.name);
         m_edAddress->setText(info.address);
         m_edTel->setText(info.tel);
         m_edLines->setPlainText(info.receiptLines);
-    } catch (const DbError &e) {
-        ShowError(this, e.message());
-    }
+    });
     m_edName->setFocus();
 }
 

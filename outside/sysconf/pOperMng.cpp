@@ -6,6 +6,7 @@
 #include "MsgBox.h"
 #include "SysConfRules.h"
 #include "pDBOperator.h"
+#include "pFormGuard.h"
 #include "pKernel.h"
 #include "pPassword.h"
 
@@ -120,11 +121,9 @@ TOperMngFrm::TOperMngFrm(QWidget *parent)
     connect(m_grid, &TDataGrid::currentRowChanged, this, [this](int row) {
         if (m_loading)
             return;
-        try {
+        GuardSlot(this, [&] {
             showOperator(row);
-        } catch (const DbError &e) {
-            ShowError(this, e.message());
-        }
+        });
     });
     connect(m_chkPsw, &QCheckBox::toggled, this, &TOperMngFrm::updatePasswordEdits);
     connect(btnAll, &QPushButton::clicked, m_tree, [this] { m_tree->setAllChecked(true); });
@@ -157,16 +156,14 @@ void TOperMngFrm::buildRightsTree()
 
 void TOperMngFrm::FormShow()
 {
-    try {
+    GuardSlot(this, [&] {
         loadOperators(HostState().CurOperID);
-    } catch (const DbError &e) {
-        ShowError(this, e.message());
-    }
+    });
 }
 
 void TOperMngFrm::loadOperators(const QString &operID)
 {
-    const RowSet rs = DBOperator().Query(QStringLiteral("select operid, opername, isdef from operinfo order by operid"));
+    const RowSet rs = LoadOperatorList(DBOperator());
     int row = -1;
     {
         // the row changes while loading are not choices of the operator
@@ -186,7 +183,7 @@ void TOperMngFrm::showOperator(int row)
     const QString id = row >= 0 ? m_grid->model()->text(row, QStringLiteral("operid")).trimmed() : QString();
     const RowSet rs = id.isEmpty()
                           ? RowSet()
-                          : DBOperator().Query(QStringLiteral("select opername, psw, rights, isdef from operinfo where operid=:id"), {id});
+                          : LoadOperatorRow(DBOperator(), id);
     if (rs.isEmpty()) {
         addOperator();
         return;

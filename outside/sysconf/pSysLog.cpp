@@ -6,6 +6,7 @@
 #include "PeriodChooser.h"
 #include "SysConfRules.h"
 #include "pDBOperator.h"
+#include "pFormGuard.h"
 #include "pKernel.h"
 
 #include <QHBoxLayout>
@@ -75,11 +76,7 @@ void TSysLogFrm::FormShow()
 
 bool TSysLogFrm::query()
 {
-    try {
+    return GuardSlot(this, [&] {
         m_grid->setRowSet(QueryLog(DBOperator(), m_period->fromDate(), m_period->toDate(), m_edText->text()));
-        return true;
-    } catch (const DbError &e) {
-        ShowError(this, e.message());
-        return false;
-    }
+    });
 }

@@ -17,15 +17,29 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+# A failure under a display leaves a picture of the screen in VONA_TEST_TMP: what was open and
+# what it said.
+screenshot() {
+  [ -n "${DISPLAY:-}" ] && [ -n "$XVFB_PID" ] || return 0
+  local shot
+  shot=${VONA_TEST_TMP:-/tmp}/e2e-$(basename "$0" .sh)-fail-$(date +%H%M%S)-$$.png
+  import -window root "$shot" 2>/dev/null && echo "screenshot: $shot" >&2 || true
+}
+fail() { echo "FAIL: $*" >&2; screenshot; exit 1; }
 pass() { echo "PASS: $*"; }
 
-# A program folder of our own: the built binaries linked in, data/ and setup.ini our own.
-mkdir -p "$APP/data" "$APP/dbbak" "$APP/plugins" "$WORK/tmp" "$WORK/home"
-for f in "$VONA_DIR"/*.so; do ln -s "$f" "$APP/"; done
-for f in "$VONA_DIR"/plugins/*.so; do [ -e "$f" ] && ln -s "$f" "$APP/plugins/"; done
-ln -s "$VONA_DIR/report" "$APP/report"
-ln -s "$VONA_DIR/help" "$APP/help"
+# make_app FOLDER: a program folder of our own: the built binaries linked in, data/ and
+# setup.ini our own.
+make_app() {
+  local app=$1 f
+  mkdir -p "$app/data" "$app/dbbak" "$app/plugins"
+  for f in "$VONA_DIR"/*.so; do ln -s "$f" "$app/"; done
+  for f in "$VONA_DIR"/plugins/*.so; do [ -e "$f" ] && ln -s "$f" "$app/plugins/"; done
+  ln -s "$VONA_DIR/report" "$app/report"
+  ln -s "$VONA_DIR/help" "$app/help"
+}
+mkdir -p "$WORK/tmp" "$WORK/home"
+make_app "$APP"
 export VONA_APPPATH=$APP
 export TMPDIR=$WORK/tmp            # the single-instance lock lives here
 export HOME=$WORK/home XDG_CONFIG_HOME=$WORK/home/.config

@@ -7,13 +7,9 @@ start_display
 
 DBPASS=bluefjord
 DB=$APP/data/vona.fdb
-SHOTS=${VONA_TEST_TMP:-/tmp}
 
-# A failure leaves a picture of the screen behind: what was open and what it said.
+# A failure says what was running and open besides the picture of the screen (fail takes it).
 fail_shot() {
-  local shot
-  shot=$SHOTS/e2e-purchase-fail-$(date +%H%M%S)-$$.png
-  import -window root "$shot" 2>/dev/null && echo "screenshot: $shot" >&2
   if [ -n "$VONA_PID" ] && ! kill -0 "$VONA_PID" 2>/dev/null; then echo "the program is no longer running" >&2; fi
   [ -s "$WORK/vona.err" ] && { echo "program output:" >&2; tail -n 20 "$WORK/vona.err" >&2; }
   echo "windows on $DISPLAY:" >&2

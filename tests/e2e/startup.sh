@@ -77,6 +77,33 @@ VONA_PID=""
 ls "$APP"/dbbak/*.fbk >/dev/null 2>&1 || fail "no backup was written on exit"
 pass "closing the main window writes the exit backup and ends the program"
 
+# The exit backup is a good one: restored into a program folder of its own, the database opens
+# there and the same operator logs in.
+backup=$(ls "$APP"/dbbak/*.fbk | head -n1)
+RESTORED=$WORK/restored
+make_app "$RESTORED"
+VONA_APPPATH=$RESTORED "$VONA_DIR/vona-admin" restore "$backup" >"$WORK/restore.out" 2>&1 </dev/null ||
+  fail "vona-admin restore of the exit backup: $(cat "$WORK/restore.out")"
+[ -f "$RESTORED/data/vona.fdb" ] || fail "the restore did not write data/vona.fdb: $(cat "$WORK/restore.out")"
+VONA_APPPATH=$RESTORED "$VONA_DIR/vona" 2>"$WORK/restored.err" &
+VONA_PID=$!
+login=$(wait_window "系统登录" 60) || fail "the restored database did not open: $(cat "$WORK/restored.err")"
+xdotool windowactivate --sync "$login" 2>/dev/null || xdotool windowfocus --sync "$login"
+sleep 0.3
+xdotool type --delay 40 "001"
+xdotool key Return
+sleep 0.3
+xdotool type --delay 40 "e2e-secret"
+xdotool key Return
+main=$(wait_window "朗鸥商超管理系统V4.6" 30) || fail "no login on the restored database: $(cat "$WORK/restored.err")"
+xdotool windowfocus --sync "$main"
+xdotool key F2
+wait_exit "$VONA_PID" 60
+rc=$EXIT_RC
+VONA_PID=""
+[ "$rc" = 0 ] || fail "closing the program on the restored database: exit code $rc"
+pass "the exit backup restores into a database that opens"
+
 # A termination signal ends the program in order instead of hanging in the database engine.
 "$VONA_DIR/vona" 2>>"$WORK/vona.err" &
 VONA_PID=$!

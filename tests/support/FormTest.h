@@ -18,24 +18,45 @@ T *child(QObject &form, const char *name)
     return w;
 }
 
-// Answers every message box: notes its text and presses Yes or No as told (Ok when alone).
+// Answers every message box: notes it in `seen` and presses the answer it was given (Yes or
+// No) when the box has that button, else its first button. `note` says what is noted of each
+// box: its text, "title|text", "icon|text" or "icon|title|text", the icon being one of
+// error, info, warning, question.
 class BoxAnswerer {
 public:
-    explicit BoxAnswerer(QMessageBox::StandardButton answer = QMessageBox::Yes)
+    enum Note { Text, TitleText, IconText, IconTitleText };
+
+    explicit BoxAnswerer(QMessageBox::StandardButton answer = QMessageBox::Yes, Note note = Text)
         : m_answer(answer)
     {
         m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this, note] {
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
             if (!box || !box->isVisible())
                 return;
-            seen << box->text();
+            const QString icon = box->icon() == QMessageBox::Critical      ? QStringLiteral("error")
+                                 : box->icon() == QMessageBox::Information ? QStringLiteral("info")
+                                 : box->icon() == QMessageBox::Warning     ? QStringLiteral("warning")
+                                                                           : QStringLiteral("question");
+            QString entry = box->text();
+            if (note == TitleText || note == IconTitleText)
+                entry = box->windowTitle() + u'|' + entry;
+            if (note == IconText || note == IconTitleText)
+                entry = icon + u'|' + entry;
+            seen << entry;
+            titles << box->windowTitle();
             QAbstractButton *b = box->button(m_answer);
             (b ? b : box->buttons().constFirst())->click();
         });
         m_timer.start();
     }
-    QStringList seen;
+    // The same, answering Yes or No.
+    explicit BoxAnswerer(bool yes, Note note = Text)
+        : BoxAnswerer(yes ? QMessageBox::Yes : QMessageBox::No, note)
+    {
+    }
+    QStringList seen;   // one entry per box, in order
+    QStringList titles; // their window titles
 
 private:
     QMessageBox::StandardButton m_answer;

@@ -33,6 +33,24 @@ bool GuardSlot(QWidget *form, F &&work)
         ShowError(form, e.message());
     } catch (const std::exception &e) {
         ShowError(form, QString::fromUtf8(e.what()));
+    } catch (...) {
+        ShowError(form, QStringLiteral("未知错误"));
     }
     return false;
+}
+
+// The save pattern of every form: runs `work` in one transaction; on any failure the
+// transaction rolls back and the failure is shown as GuardSlot shows it (a refusal focuses its
+// field). True when committed.
+//
+//     if (RunInTransaction(DBOperator(), this, [&] { SaveCompanyInfo(DBOperator(), row); }))
+//         accept();
+template <typename F>
+bool RunInTransaction(TDBOperator &db, QWidget *parent, F &&work)
+{
+    return GuardSlot(parent, [&] {
+        TransGuard tg(db);
+        work();
+        tg.commit();
+    });
 }

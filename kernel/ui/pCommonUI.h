@@ -18,7 +18,8 @@ class QStandardItem;
 // Every button, action and menu owned by `component` (at any depth, and the actions shown by
 // its widgets) whose "Tag" property is 100 or more is enabled exactly when the decimal text
 // of its Tag is a line of `rights`. No rights (the operator's row is gone) disables them all.
-// Controls with a smaller Tag are left as they are.
+// Controls with a smaller Tag are left as they are. A control whose "MoreRights" property lists
+// further codes (one per line) needs those too.
 void ApplyOperRights(QObject *component, const std::optional<QStringList> &rights);
 // The same with this library's HostState(): OperRights, or none when RightsLoaded is false.
 void ApplyOperRights(QObject *component);

@@ -2,14 +2,14 @@
 // Fixed-point money: a 64-bit count of ten-thousandths. Every amount and price of the
 // system travels in this type; it is parsed from and written to decimal text so that no
 // value passes through binary floating point on its way to the database.
-#include "corepack_global.h"
+#include "corebase_global.h"
 #include <QMetaType>
 #include <QString>
 #include <QVariant>
 #include <compare>
 #include <optional>
 
-class COREPACK_EXPORT Money {
+class COREBASE_EXPORT Money {
 public:
     static constexpr qint64 Scale = 10000;
     static constexpr int Decimals = 4;

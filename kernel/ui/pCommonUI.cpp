@@ -1,6 +1,7 @@
 #include "pCommonUI.h"
 
 #include "pKernel.h"
+#include "pRights.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -40,7 +41,11 @@ void ApplyRightTo(QObject *o, const std::optional<QStringList> &rights)
     const std::optional<int> tag = TagOf(o);
     if (!tag || *tag < 100)
         return;
-    const bool allowed = rights && rights->contains(QString::number(*tag));
+    // A command may need further codes besides its own (SetCommandRights).
+    QList<int> codes{*tag};
+    for (const QString &more : o->property("MoreRights").toString().split(u'\n', Qt::SkipEmptyParts))
+        codes << more.toInt();
+    const bool allowed = HasRights(rights, codes);
     if (auto *menu = qobject_cast<QMenu *>(o))
         menu->menuAction()->setEnabled(allowed);
     else if (auto *button = qobject_cast<QAbstractButton *>(o))

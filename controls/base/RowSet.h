@@ -1,6 +1,6 @@
 #pragma once
 // A detached snapshot of the rows of a query: what a screen loads into its grid.
-#include "corepack_global.h"
+#include "corebase_global.h"
 
 #include <QList>
 #include <QString>
@@ -9,7 +9,7 @@
 #include <QVariantList>
 
 // A detached snapshot of the rows of a query. Empty means the query returned no row.
-class COREPACK_EXPORT RowSet {
+class COREBASE_EXPORT RowSet {
 public:
     QStringList columns; // as the database names them (upper case for unquoted names)
     QList<QVariantList> rows;

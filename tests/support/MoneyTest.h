@@ -1,0 +1,14 @@
+#pragma once
+// Money in test tables: M("12.50"). A malformed text stops the test instead of reading as 0.
+#include "Money.h"
+
+#include <QString>
+#include <QtGlobal>
+
+inline Money M(const char *text)
+{
+    const std::optional<Money> m = Money::parse(QString::fromUtf8(text));
+    if (!m)
+        qFatal("not an amount: %s", text);
+    return *m;
+}

@@ -1,0 +1,189 @@
+// Every contains-search of the program, run with the same hostile texts: wild cards, the
+// escape character, quotes, long texts, Chinese and mixed letter case are found literally,
+// exactly where a plain "contains" finds them, and never make a search fail.
+#include "GoodsRules.h"
+#include "PartnerRules.h"
+#include "PosRules.h"
+#include "StockRules.h"
+#include "SysConfRules.h"
+#include "TestDb.h"
+#include "pSearch.h"
+
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// One search function: what it finds for a text, as the names of the rows it returned.
+struct TSearchFn {
+    QString name;
+    bool folds; // compares upper-cased, so "mixed" finds "MiXeD"
+    std::function<QStringList(TDBOperator &, const QString &)> run;
+};
+
+QStringList column(const RowSet &rs, const QString &col)
+{
+    QStringList out;
+    for (int i = 0; i < rs.count(); ++i)
+        if (!out.contains(rs.text(i, col)))
+            out << rs.text(i, col);
+    return out;
+}
+
+const QString Long29 = QStringLiteral("LONGTEXT-0123456789-0123456789-ABCDEFGH"); // 39 characters
+const QString Long200 = QStringLiteral("长").repeated(20) + QStringLiteral("W").repeated(180);
+
+// Names stored in every table the searches read. Decoys sit next to the texts a wild card
+// would stretch to ("50%" must not find "500", "A_1" not "AB1", "C\D" not "CD").
+const QStringList Names{QStringLiteral("可乐50%"), QStringLiteral("可乐500"), QStringLiteral("A_1"),
+                        QStringLiteral("AB1"),     QStringLiteral("C\\D"),    QStringLiteral("CD"),
+                        QStringLiteral("O'Neil \"Q\""), Long29,              QStringLiteral("康师傅红烧牛肉面"),
+                        QStringLiteral("xMiXeDx")};
+
+QList<TSearchFn> searches()
+{
+    const auto posNames = [](TDBOperator &db, const QString &t) {
+        QStringList out;
+        for (const TPosGoods &g : FindSaleGoods(db, t, QStringLiteral("001")))
+            if (!out.contains(g.GoodsName))
+                out << g.GoodsName;
+        return out;
+    };
+    return {
+        {QStringLiteral("goods list"), true,
+         [](TDBOperator &db, const QString &t) {
+             return column(SearchGoods(db, t, CategoryFilter(QString()), TGoodsState::All), QStringLiteral("goodsname"));
+         }},
+        {QStringLiteral("purchase look-up"), true,
+         [](TDBOperator &db, const QString &t) {
+             return column(LookupGoods(db, t, StockLookupLimit, QStringLiteral("001")), QStringLiteral("goodsname"));
+         }},
+        {QStringLiteral("purchase look-up, no limit"), true,
+         [](TDBOperator &db, const QString &t) {
+             return column(LookupGoods(db, t, 0, QStringLiteral("001")), QStringLiteral("goodsname"));
+         }},
+        {QStringLiteral("goods picker"), false,
+         [](TDBOperator &db, const QString &t) {
+             return column(PickerGoods(db, 0, t, QString(), QStringLiteral("001")), QStringLiteral("goodsname"));
+         }},
+        {QStringLiteral("front counter"), true, posNames},
+        {QStringLiteral("supplier list"), false,
+         [](TDBOperator &db, const QString &t) {
+             return column(LoadSupplierList(db, t, SupplierState::All), QStringLiteral("supplier"));
+         }},
+        {QStringLiteral("event log"), true,
+         [](TDBOperator &db, const QString &t) {
+             const QDate today = QDate::currentDate();
+             return column(QueryLog(db, today, today, t), QStringLiteral("context"));
+         }},
+    };
+}
+
+} // namespace
+
+class TstSearch : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestDb> t;
+
+private slots:
+    void initTestCase()
+    {
+        t = std::make_unique<TestDb>();
+        TDBOperator &db = t->db();
+        db.Exec(QStringLiteral("delete from syslog"));
+        db.Exec(QStringLiteral("insert into goodscategory(categoryid,category,parentid) values('01','食品','0')"));
+        const QString now = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 10:00:00");
+        for (int i = 0; i < Names.size(); ++i) {
+            const QString id = QStringLiteral("G%1").arg(i, 2, 10, QChar(u'0'));
+            db.Exec(QStringLiteral("insert into goodsinfo(goodsid,goodsname,categoryid,isstorage,isstop) "
+                                   "values(:g,:n,'01',1,0)"),
+                    SqlArgs{{"g", id}, {"n", Names[i]}});
+            db.Exec(QStringLiteral("insert into goodsunitdetail(guincode,goodsid,unit,barcode,CRates,isbase) "
+                                   "values(:u,:g,'个',:b,1,1)"),
+                    SqlArgs{{"u", id + QStringLiteral("01")}, {"g", id}, {"b", QStringLiteral("6900000%1").arg(i, 2, 10, QChar(u'0'))}});
+            db.Exec(QStringLiteral("insert into supplierinfo(supplierid,supplier) values(:s,:n)"),
+                    SqlArgs{{"s", QStringLiteral("S%1").arg(i, 2, 10, QChar(u'0'))}, {"n", Names[i]}});
+        }
+        // The event log holds lines longer than any name.
+        for (const QString &line : Names + QStringList{Long200})
+            db.Exec(QStringLiteral("insert into syslog(eventdate,operid,context) values(:d,'001',:c)"),
+                    SqlArgs{{"d", now}, {"c", line}});
+    }
+
+    void cleanupTestCase() { t.reset(); }
+
+    void hostileTexts_data()
+    {
+        QTest::addColumn<QString>("text");
+        const QList<std::pair<const char *, QString>> texts{
+            {"percent", QStringLiteral("50%")},
+            {"percent alone", QStringLiteral("%")},
+            {"underscore", QStringLiteral("A_1")},
+            {"underscore alone", QStringLiteral("_")},
+            {"backslash", QStringLiteral("C\\D")},
+            {"backslash alone", QStringLiteral("\\")},
+            {"single quote", QStringLiteral("O'N")},
+            {"double quotes", QStringLiteral("\"Q\"")},
+            {"29 and more characters", Long29},
+            {"200 characters", Long200},
+            {"longer than searched", QStringLiteral("Y").repeated(MaxSearchText + 500)},
+            {"Chinese", QStringLiteral("红烧牛肉")},
+            {"mixed case as stored", QStringLiteral("MiXeD")},
+            {"mixed case folded", QStringLiteral("mixed")},
+        };
+        for (const auto &[tag, text] : texts)
+            QTest::newRow(tag) << text;
+    }
+
+    // Each search finds exactly the rows whose name contains the text as typed.
+    void hostileTexts()
+    {
+        QFETCH(QString, text);
+        const QString searched = text.left(MaxSearchText);
+        const QStringList stored = Names + QStringList{Long200};
+        for (const TSearchFn &fn : searches()) {
+            QStringList expected;
+            for (const QString &n : stored) {
+                // Names are 100 characters at most; only the event log keeps the long line.
+                if (n == Long200 && fn.name != QStringLiteral("event log"))
+                    continue;
+                if (n.contains(searched, fn.folds ? Qt::CaseInsensitive : Qt::CaseSensitive))
+                    expected << n;
+            }
+            QStringList found;
+            try {
+                found = fn.run(t->db(), text);
+            } catch (const std::exception &e) {
+                QFAIL(qPrintable(fn.name + QStringLiteral(" failed: ") + QString::fromUtf8(e.what())));
+            }
+            found.sort();
+            expected.sort();
+            QVERIFY2(found == expected, qPrintable(fn.name + QStringLiteral(": found ") + found.join(u'|')
+                                                   + QStringLiteral(", expected ") + expected.join(u'|')));
+        }
+    }
+
+    // The pattern itself: the three special characters are escaped, nothing else is touched.
+    void pattern_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("searchCase");
+        QTest::addColumn<QString>("pattern");
+        QTest::newRow("plain") << QStringLiteral("abc") << int(SearchCase::Upper) << QStringLiteral("%ABC%");
+        QTest::newRow("exact case") << QStringLiteral("abc") << int(SearchCase::Exact) << QStringLiteral("%abc%");
+        QTest::newRow("specials") << QStringLiteral("5%_\\") << int(SearchCase::Exact) << QStringLiteral("%5\\%\\_\\\\%");
+        QTest::newRow("empty finds all") << QString() << int(SearchCase::Upper) << QStringLiteral("%%");
+    }
+    void pattern()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, searchCase);
+        QFETCH(QString, pattern);
+        QCOMPARE(ContainsPattern(text, SearchCase(searchCase)), pattern);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstSearch)
+#include "tst_search.moc"
