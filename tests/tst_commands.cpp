@@ -46,21 +46,6 @@ const QStringList NotBuiltYet = {
     QStringLiteral("TStaffTCFrm"),
     QStringLiteral("TUnsalableQryFrm"),
     QStringLiteral("TOperShiftLogFrm"),
-    // members
-    QStringLiteral("TMemberDeskFrm"),
-    QStringLiteral("TMemCategoryMngFrm"),
-    QStringLiteral("TMemLevelSetFrm"),
-    QStringLiteral("TMemStateModFrm"),
-    QStringLiteral("TChangeJFFrm"),
-    QStringLiteral("TChangeQueryFrm"),
-    QStringLiteral("TMemJFChangeFrm"),
-    QStringLiteral("TMemberEditFrm"),
-    QStringLiteral("TMemFillFrm"),
-    QStringLiteral("TMemChangeCardFrm"),
-    QStringLiteral("TMemTransferFrm"),
-    QStringLiteral("TMemYHFSFrm"),
-    QStringLiteral("TMemFillRptFrm"),
-    QStringLiteral("TMemBatchAddFrm"),
     // promotions
     QStringLiteral("TProMngFrm"),
 };

@@ -60,20 +60,6 @@ QLabel *Value(QWidget *parent, const char *name)
     return l;
 }
 
-QAction *Command(QToolBar *bar, const QString &text, int rightsTag, const char *name, const QKeySequence &key)
-{
-    auto *a = new QAction(text, bar);
-    a->setObjectName(QLatin1StringView(name));
-    if (rightsTag)
-        a->setProperty("Tag", rightsTag);
-    if (!key.isEmpty()) {
-        a->setShortcut(key);
-        a->setShortcutContext(Qt::WindowShortcut);
-    }
-    bar->addAction(a);
-    return a;
-}
-
 void FillCombo(QComboBox *box, const RowSet &rows, const QString &idColumn, const QString &textColumn, bool showID,
                bool emptyFirst)
 {

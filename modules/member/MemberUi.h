@@ -1,6 +1,6 @@
 #pragma once
-// Pieces the member module's windows share: named controls, command actions with their rights
-// tags, the member pick list and the refresh of the member list that opened a window.
+// Pieces the member module's windows share: named controls, the member pick list and the
+// refresh of the member list that opened a window.
 #include "RowSet.h"
 
 #include <QKeySequence>
@@ -24,8 +24,6 @@ QLineEdit *MaskEdit(QWidget *parent, const char *name, const QString &mask);
 QComboBox *Combo(QWidget *parent, const char *name, bool editable = false);
 QPushButton *Button(QWidget *parent, const char *name, const QString &text);
 QLabel *Value(QWidget *parent, const char *name); // a read-only value with a frame
-// A tool-bar command; a rights tag of 0 means always allowed.
-QAction *Command(QToolBar *bar, const QString &text, int rightsTag, const char *name, const QKeySequence &key = {});
 
 // Fills a combo from rows: shows `textColumn` (or "id name" when both are given), keeps the
 // id as the item data. `emptyFirst` adds a blank first item.

@@ -7,6 +7,7 @@
 #include "MemberRules.h"
 #include "MemberUi.h"
 #include "MsgBox.h"
+#include "pCommandUI.h"
 #include "pCommonUI.h"
 #include "pDBOperator.h"
 #include "pFormGuard.h"
@@ -40,32 +41,22 @@ TMemberDeskFrm::TMemberDeskFrm(QWidget *parent)
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    ActAdd = Command(ToolBar1, QStringLiteral("添加"), 508, "ActAdd", QKeySequence(Qt::Key_F2));
-    ActEdit = Command(ToolBar1, QStringLiteral("修改"), 509, "ActEdit", QKeySequence(Qt::Key_F5));
-    ActDelete = Command(ToolBar1, QStringLiteral("删除"), 510, "ActDelete");
-    ActFill = Command(ToolBar1, QStringLiteral("充值"), 511, "ActFill");
-    ActTransfer = Command(ToolBar1, QStringLiteral("卡间转账"), 513, "ActTransfer");
-    ActChangeCard = Command(ToolBar1, QStringLiteral("换卡"), 512, "ActChangeCard");
-    ActPrint = Command(ToolBar1, QStringLiteral("打印"), 518, "ActPrint", QKeySequence(Qt::Key_F4));
-    ActImport = Command(ToolBar1, QStringLiteral("导入"), 517, "ActImport");
-    ActExport = Command(ToolBar1, QStringLiteral("导出EXCEL"), 517, "ActExport", QKeySequence(Qt::Key_F7));
-    ActResetPoints = Command(ToolBar1, QStringLiteral("积分清零"), 514, "ActResetPoints");
-    ActPointsLog = Command(ToolBar1, QStringLiteral("积分跟踪"), 0, "ActPointsLog");
+    auto cmd = [this](const QString &text, const char *name, int right, const QKeySequence &key, std::function<void()> run) {
+        return AddToolCommand(ToolBar1, {text, name, right ? QList<int>{right} : QList<int>{}, key, true}, std::move(run));
+    };
+    ActAdd = cmd(QStringLiteral("添加"), "ActAdd", 508, Qt::Key_F2, [this] { AddClick(); });
+    ActEdit = cmd(QStringLiteral("修改"), "ActEdit", 509, Qt::Key_F5, [this] { EditClick(); });
+    ActDelete = cmd(QStringLiteral("删除"), "ActDelete", 510, {}, [this] { DeleteClick(); });
+    ActFill = cmd(QStringLiteral("充值"), "ActFill", 511, {}, [this] { FillClick(); });
+    ActTransfer = cmd(QStringLiteral("卡间转账"), "ActTransfer", 513, {}, [this] { TransferClick(); });
+    ActChangeCard = cmd(QStringLiteral("换卡"), "ActChangeCard", 512, {}, [this] { ChangeCardClick(); });
+    ActPrint = cmd(QStringLiteral("打印"), "ActPrint", 518, Qt::Key_F4, [this] { PrintClick(); });
+    ActImport = cmd(QStringLiteral("导入"), "ActImport", 517, {}, [this] { ImportClick(); });
+    ActExport = cmd(QStringLiteral("导出EXCEL"), "ActExport", 517, Qt::Key_F7, [this] { ExportClick(); });
+    ActResetPoints = cmd(QStringLiteral("积分清零"), "ActResetPoints", 514, {}, [this] { ResetPointsClick(); });
+    ActPointsLog = cmd(QStringLiteral("积分跟踪"), "ActPointsLog", 0, {}, [this] { PointsLogClick(); });
     ToolBar1->addSeparator();
-    ActClose = Command(ToolBar1, QStringLiteral("关闭"), 0, "ActClose");
-
-    ConnectBusy(ActAdd, [this] { AddClick(); });
-    ConnectBusy(ActEdit, [this] { EditClick(); });
-    ConnectBusy(ActDelete, [this] { DeleteClick(); });
-    ConnectBusy(ActFill, [this] { FillClick(); });
-    ConnectBusy(ActTransfer, [this] { TransferClick(); });
-    ConnectBusy(ActChangeCard, [this] { ChangeCardClick(); });
-    ConnectBusy(ActPrint, [this] { PrintClick(); });
-    ConnectBusy(ActImport, [this] { ImportClick(); });
-    ConnectBusy(ActExport, [this] { ExportClick(); });
-    ConnectBusy(ActResetPoints, [this] { ResetPointsClick(); });
-    ConnectBusy(ActPointsLog, [this] { PointsLogClick(); });
-    connect(ActClose, &QAction::triggered, this, &QDialog::reject);
+    ActClose = cmd(QStringLiteral("关闭"), "ActClose", 0, {}, [this] { reject(); });
 
     edtSearch = Edit(this, "edtSearch", 100);
     edtSearch->setProperty("ownEnter", true);
