@@ -17,6 +17,7 @@
 #include "pMemIntegralLog.h"
 #include "pMemTransfer.h"
 #include "pMemberEdit.h"
+#include "pModuleForms.h"
 #include "pModuleTable.h"
 
 #include <QCheckBox>
