@@ -1,5 +1,7 @@
 // vona-bench: the store's hot paths on a store-sized database made by vona-benchgen.
 //   vona-bench [benchmark flags] [path.fdb]     (or the path in VONA_BENCH_DB)
+// With VONA_BENCH_SERVER=host/port (and VONA_BENCH_PASSWORD, SYSDBA's password there) the same
+// file is opened through that Firebird server instead of the embedded engine.
 // Every save really commits, so each run leaves its documents in the database; they are
 // a few hundred among 200 000 and change nothing measurable.
 #include "ImportRules.h"
@@ -9,6 +11,7 @@
 #include "StockRules.h"
 #include "pCommon.h"
 #include "pDBOperator.h"
+#include "pDbConfig.h"
 #include "pKernel.h"
 #include "pSchema.h"
 
@@ -17,17 +20,27 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
+#include "FbConnection.h"
 
+#include <atomic>
 #include <cstdio>
+#include <mutex>
 #include <stdexcept>
 
 namespace {
 
 const QString Conn = QStringLiteral("bench");
 TDBOperator Db;
+QString Target;        // what every connection of the run attaches
+QString TargetUser, TargetPassword;
+
+void OpenBenchDatabase(const QString &conn)
+{
+    if (TargetPassword.isEmpty())
+        OpenDatabase(conn, Target);
+    else
+        OpenDatabase(conn, Target, TargetUser, TargetPassword);
+}
 
 QString Now()
 {
@@ -116,42 +129,35 @@ void BM_SavePurchase50(benchmark::State &state)
 void BM_DirectPurchase50(benchmark::State &state)
 {
     const TSettleInput in = PurchaseInput(50);
-    QSqlDatabase db = QSqlDatabase::database(Conn, false);
-    auto prepare = [&](const QString &sql) {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        if (!q.prepare(sql))
-            throw std::runtime_error(q.lastError().text().toStdString());
-        return q;
-    };
-    auto run = [](QSqlQuery &q, const QVariantList &values) {
-        for (int i = 0; i < values.size(); ++i)
-            q.bindValue(i, values[i]);
-        if (!q.exec())
-            throw std::runtime_error(q.lastError().text().toStdString());
+    TFbConnection &db = *TFbConnection::find(Conn);
+    // the attachment prepares each statement once and keeps it
+    auto prepare = [](const QString &sql) { return sql; };
+    auto run = [&db](const QString &sql, const QVariantList &values) {
+        QVariantList text;
+        for (const QVariant &v : values)
+            text << (v.isNull() ? QVariant() : QVariant(v.toString()));
+        db.execute(sql, text, false);
     };
     const QVariant null(QMetaType::fromType<QString>());
     for (auto _ : state) {
         const QString code = FreshCode(QStringLiteral("CGD"));
         const QString when = Now();
         try {
-            if (!db.transaction())
-                throw std::runtime_error(db.lastError().text().toStdString());
-            // The driver binds a prepared statement to the transaction it was prepared in.
-            QSqlQuery detail = prepare(QStringLiteral(
+            db.begin();
+            const QString detail = prepare(QStringLiteral(
                 "insert into transdetail(transcode,guincode,goodsid,goodscost,goodsprice,rebate,reprice,num,factnum,"
                 "nmoney,gremark,iszs,serialno,batchno,scdate) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
-            QSqlQuery inprice = prepare(QStringLiteral("update goodsunitdetail set Inprice=? where guincode=?"));
-            QSqlQuery cost = prepare(QStringLiteral("update goodsinfo set costprice=? where goodsid=?"));
-            QSqlQuery stock = prepare(QStringLiteral(
+            const QString inprice = prepare(QStringLiteral("update goodsunitdetail set Inprice=? where guincode=?"));
+            const QString cost = prepare(QStringLiteral("update goodsinfo set costprice=? where goodsid=?"));
+            const QString stock = prepare(QStringLiteral(
                 "update GoodsStorageInfo set StorageCount=StorageCount+? where storageid=? and goodsid=?"));
-            QSqlQuery head = prepare(QStringLiteral(
+            const QString head = prepare(QStringLiteral(
                 "insert into transinfo(transcode,transtype,transdate,storageid,csid,staffid,transmoney,paidmoney,"
                 "offersmoney,remark,ioflag,fromflag,sourcecode,operid,IsVerify) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
-            QSqlQuery money = prepare(QStringLiteral(
+            const QString money = prepare(QStringLiteral(
                 "insert into TransMoneyList(transcode,checkoutID,CheckOutMoney,paycode,eventdate,tmlRemark) "
                 "values(?,?,?,?,?,?)"));
-            QSqlQuery log = prepare(QStringLiteral("insert into syslog(eventdate,operid,context) values(?,?,?)"));
+            const QString log = prepare(QStringLiteral("insert into syslog(eventdate,operid,context) values(?,?,?)"));
             for (const TSettleLine &l : in.Lines) {
                 const double fact = l.Num * l.CRates;
                 run(detail, {code, l.GUinCode, l.GoodsID, l.CostPrice.toString(), l.GoodsPrice.toString(), 1,
@@ -164,8 +170,7 @@ void BM_DirectPurchase50(benchmark::State &state)
                        in.BillMoney.toString(), QStringLiteral("0"), QString(), 1, in.LocalFlag, null, in.OperID, 1});
             run(money, {code, QStringLiteral("01"), in.BillMoney.toString(), null, when, QString()});
             run(log, {when, in.OperID, QStringLiteral("采购进货,单号：") + code});
-            if (!db.commit())
-                throw std::runtime_error(db.lastError().text().toStdString());
+            db.commit();
         } catch (const std::exception &e) {
             db.rollback();
             state.SkipWithError(e.what());
@@ -236,6 +241,78 @@ void BM_SaveMemberSale5(benchmark::State &state)
             }
         }
     }
+}
+
+// Counter sales at one counter, or at four at once: each counter on an attachment of its own
+// with its own workstation flag, selling the same five goods to its own member. Reported as
+// sales per second (items_per_second, real time).
+void BM_CounterSales(benchmark::State &state)
+{
+    static std::once_flag prepared;
+    static QList<GoodsRow> goods;
+    static QStringList members;
+    std::call_once(prepared, [] {
+        goods = SomeGoods(5, 11);
+        const RowSet rs = Db.Query(QStringLiteral("select first 8 memid from memberinfo where isdef=0 order by memid desc"));
+        for (int i = 0; i < rs.count(); ++i)
+            members << rs.text(i, QStringLiteral("memid"));
+    });
+    static std::atomic<int> counters{0};
+    const int me = counters++;
+    if (members.size() <= state.thread_index()) {
+        state.SkipWithError("too few members in the database");
+        return;
+    }
+    const QString conn = QStringLiteral("bench-counter-%1").arg(me);
+    TDBOperator db;
+    try {
+        OpenBenchDatabase(conn);
+    } catch (const DbError &e) {
+        state.SkipWithError(qPrintable(e.message()));
+        return;
+    }
+    db.setConnectionName(conn);
+    TSettleInput in;
+    in.ReckonType = SettleKind::PosSale;
+    in.StorageID = QStringLiteral("001");
+    in.CSID = members[state.thread_index()];
+    in.StaffID = QStringLiteral("01");
+    in.OperID = QStringLiteral("001");
+    in.LocalFlag = QStringLiteral("C") + QChar(u'A' + (me / 26) % 26) + QChar(u'A' + me % 26);
+    for (const GoodsRow &g : goods) {
+        TSettleLine l;
+        l.GoodsID = g.goodsID;
+        l.GUinCode = g.guincode;
+        l.CostPrice = g.cost;
+        l.GoodsPrice = g.saleprice;
+        l.RePrice = g.saleprice;
+        l.Num = 1;
+        l.NMoney = g.saleprice;
+        l.Integral = 0;
+        in.Lines.append(l);
+        in.BillMoney += l.NMoney;
+    }
+    in.Payments.append({QStringLiteral("01"), QStringLiteral("现金"), in.BillMoney, QString()});
+    int retries = 0;
+    for (auto _ : state) {
+        in.TransDate = Now();
+        for (int attempt = 0;; ++attempt) {
+            try {
+                SaveSettlement(db, in);
+                break;
+            } catch (const TSettleError &e) {
+                // another counter was saving the same goods: the cashier presses save again
+                if (e.failure() != TSettleFailure::Busy || attempt > 50) {
+                    state.SkipWithError(qPrintable(e.message()));
+                    break;
+                }
+                ++retries;
+            }
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["retries"] = benchmark::Counter(retries, benchmark::Counter::kAvgThreads);
+    CloseDatabase(conn);
 }
 
 // The purchase form's goods look-up for two typed initials, as the operator sees it: the
@@ -339,8 +416,13 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "vona-bench: no database (give its path or set VONA_BENCH_DB; make it with vona-benchgen)\n");
         return 2;
     }
+    const QString server = qEnvironmentVariable("VONA_BENCH_SERVER");
+    Target = server.isEmpty() ? QFileInfo(path).absoluteFilePath() : ServerTarget(server, QFileInfo(path).absoluteFilePath());
+    TargetUser = QStringLiteral("SYSDBA");
+    TargetPassword = qEnvironmentVariable("VONA_BENCH_PASSWORD");
+    std::printf("vona-bench: %s\n", qPrintable(server.isEmpty() ? QStringLiteral("embedded engine") : QStringLiteral("server ") + server));
     try {
-        OpenDatabase(Conn, QFileInfo(path).absoluteFilePath());
+        OpenBenchDatabase(Conn);
     } catch (const DbError &e) {
         std::fprintf(stderr, "vona-bench: %s\n", qPrintable(e.message()));
         return 1;
@@ -351,6 +433,8 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("BM_SavePurchase50", BM_SavePurchase50)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
     benchmark::RegisterBenchmark("BM_DirectPurchase50", BM_DirectPurchase50)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
     benchmark::RegisterBenchmark("BM_SaveMemberSale5", BM_SaveMemberSale5)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+    benchmark::RegisterBenchmark("BM_CounterSales", BM_CounterSales)->Unit(benchmark::kMillisecond)->Threads(1)->Threads(4)
+        ->UseRealTime()->Repetitions(3)->DisplayAggregatesOnly(true);
     // A brand's initials, shared by a few thousand goods, and a pair found in few names: the
     // look-up stops after a screenful of matches, so the rare text is the slow one.
     for (const char *text : {"KL", "QZ"})
@@ -370,10 +454,6 @@ int main(int argc, char **argv)
         return 1;
     }
     benchmark::Shutdown();
-    {
-        QSqlDatabase db = QSqlDatabase::database(Conn, false);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(Conn);
+    CloseDatabase(Conn);
     return 0;
 }

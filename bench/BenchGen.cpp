@@ -12,9 +12,7 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
+#include "FbConnection.h"
 #include <QStringList>
 
 #include <cstdio>
@@ -46,16 +44,12 @@ QString fen(qint64 f)
     return QStringLiteral("%1%2.%3").arg(neg ? QStringLiteral("-") : QString()).arg(f / 100).arg(f % 100, 2, 10, QLatin1Char('0'));
 }
 
-QSqlDatabase db()
+TFbConnection &db()
 {
-    return QSqlDatabase::database(Conn, false);
+    return *TFbConnection::find(Conn);
 }
 
-// Counts the transactions begun. The driver ties a prepared statement to the transaction it
-// was prepared in, so a statement is prepared again once per transaction.
-int TransactionNo = 0;
-
-// One prepared statement reused for every row of its table.
+// One statement for every row of its table; the attachment prepares it once.
 class Insert {
 public:
     explicit Insert(const QString &sql)
@@ -64,22 +58,14 @@ public:
     }
     void run(const QVariantList &values)
     {
-        if (prepared != TransactionNo) {
-            q = QSqlQuery(db());
-            q.setForwardOnly(true);
-            if (!q.prepare(sql))
-                throw std::runtime_error(q.lastError().text().toStdString());
-            prepared = TransactionNo;
-        }
-        for (int i = 0; i < values.size(); ++i)
-            q.bindValue(i, values[i]);
-        if (!q.exec())
-            throw std::runtime_error(q.lastError().text().toStdString());
+        QVariantList text;
+        text.reserve(values.size());
+        for (const QVariant &v : values)
+            text << (v.isNull() ? QVariant() : QVariant(v.toString()));
+        db().execute(sql, text, false);
         ++rows;
     }
     QString sql;
-    QSqlQuery q;
-    int prepared = -1;
     qint64 rows = 0;
 };
 
@@ -87,7 +73,15 @@ public:
 class Batch {
 public:
     explicit Batch(int every) : m_every(every) { begin(); }
-    ~Batch() { if (m_open) db().commit(); }
+    ~Batch()
+    {
+        if (m_open) {
+            try {
+                db().commit();
+            } catch (...) {
+            }
+        }
+    }
     void tick(int rows = 1)
     {
         m_count += rows;
@@ -98,8 +92,7 @@ public:
     }
     void commit()
     {
-        if (!db().commit())
-            throw std::runtime_error(db().lastError().text().toStdString());
+        db().commit();
         m_open = false;
         m_count = 0;
     }
@@ -107,9 +100,7 @@ public:
 private:
     void begin()
     {
-        if (!db().transaction())
-            throw std::runtime_error(db().lastError().text().toStdString());
-        ++TransactionNo;
+        db().begin();
         m_open = true;
     }
     int m_every;
@@ -371,31 +362,24 @@ int main(int argc, char **argv)
         // The optimizer picks its indexes by their selectivity, which is only computed when an
         // index is made or when asked; after a bulk load into empty tables it is still zero.
         {
-            QSqlQuery q(db());
-            QSqlQuery idx(db());
-            idx.setForwardOnly(true);
-            if (idx.exec(QStringLiteral("select rdb$index_name from rdb$indices where coalesce(rdb$system_flag,0)=0"))) {
-                QStringList names;
-                while (idx.next())
-                    names << idx.value(0).toString().trimmed();
-                db().transaction();
-                for (const QString &n : names)
-                    q.exec(QStringLiteral("SET STATISTICS INDEX \"%1\"").arg(n));
-                db().commit();
-            }
+            const TFbResult idx = db().execute(
+                QStringLiteral("select rdb$index_name from rdb$indices where coalesce(rdb$system_flag,0)=0"), {}, true);
+            db().begin();
+            for (const QVariantList &row : idx.rows)
+                db().execute(QStringLiteral("SET STATISTICS INDEX \"%1\"").arg(row.value(0).toString().trimmed()), {}, false);
+            db().commit();
         }
         std::printf("done in %.0f s\n", clock_.elapsed() / 1000.0);
     } catch (const DbError &e) {
+        std::fprintf(stderr, "\nvona-benchgen: %s\n", qPrintable(e.message()));
+        return 1;
+    } catch (const TFbError &e) {
         std::fprintf(stderr, "\nvona-benchgen: %s\n", qPrintable(e.message()));
         return 1;
     } catch (const std::exception &e) {
         std::fprintf(stderr, "\nvona-benchgen: %s\n", e.what());
         return 1;
     }
-    {
-        QSqlDatabase d = db();
-        d.close();
-    }
-    QSqlDatabase::removeDatabase(Conn);
+    CloseDatabase(Conn);
     return 0;
 }

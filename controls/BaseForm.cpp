@@ -47,9 +47,15 @@ bool TBaseForm::MyKeyProcess(QObject *watched, QKeyEvent *event)
     return true;
 }
 
+bool TBaseForm::isOwnWidget(QObject *watched) const
+{
+    auto *w = qobject_cast<QWidget *>(watched);
+    return w && w->window() == this;
+}
+
 bool TBaseForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress && MyKeyProcess(watched, static_cast<QKeyEvent *>(event)))
+    if (event->type() == QEvent::KeyPress && isOwnWidget(watched) && MyKeyProcess(watched, static_cast<QKeyEvent *>(event)))
         return true;
     return QDialog::eventFilter(watched, event);
 }

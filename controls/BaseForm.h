@@ -4,6 +4,10 @@
 #include "corepack_global.h"
 #include <QDialog>
 #include <QPointer>
+#include <type_traits>
+
+// The opening mode of an editor: `Tag` 0 adds a new row, 1 edits the row named by the opener.
+enum class TEditMode : int { Add = 0, Edit = 1 };
 
 class COREPACK_EXPORT TBaseForm : public QDialog {
     Q_OBJECT
@@ -15,6 +19,13 @@ public:
 
     int Tag() const { return m_tag; }
     void setTag(int tag) { m_tag = tag; }
+    // `Tag` read and set as the mode type of the form; the published property stays a number.
+    template <typename Mode>
+        requires std::is_enum_v<Mode>
+    Mode TagAs() const { return static_cast<Mode>(m_tag); }
+    template <typename Mode>
+        requires std::is_enum_v<Mode>
+    void setTag(Mode mode) { m_tag = static_cast<int>(mode); }
     QObject *ParentFrm() const { return m_parentFrm; }
     void setParentFrm(QObject *frm) { m_parentFrm = frm; }
 
@@ -29,6 +40,9 @@ public:
     void reject() override;
 
 protected:
+    // Whether a watched widget is part of this form's own window: the dialogs a form opens are
+    // its children too, but their keys are theirs, not the form's.
+    bool isOwnWidget(QObject *watched) const;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;

@@ -1,646 +1,11 @@
 #include "DataGrid.h"
-#include "DisplayFormat.h"
+#include "GridParts.h"
 
 #include <QApplication>
-#include <QComboBox>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPainter>
-#include <QRegularExpression>
-#include <QRegularExpressionValidator>
 #include <QScrollBar>
-#include <QSortFilterProxyModel>
-#include <QStyledItemDelegate>
-#include <QTableView>
 #include <QVBoxLayout>
-
-namespace {
-
-bool isNull(const QVariant &v)
-{
-    return !v.isValid() || v.isNull();
-}
-
-bool isMoneyValue(const QVariant &v)
-{
-    return v.metaType() == QMetaType::fromType<Money>();
-}
-
-bool isIntegral(const QVariant &v)
-{
-    switch (v.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Text that reads as a plain decimal number ("12.5", "-3"), for columns loaded as text.
-std::optional<Money> decimalText(const QVariant &v)
-{
-    if (v.metaType().id() != QMetaType::QString)
-        return std::nullopt;
-    static const QRegularExpression re(QStringLiteral("^\\s*-?\\d+(\\.\\d+)?\\s*$"));
-    const QString t = v.toString();
-    if (!re.match(t).hasMatch())
-        return std::nullopt;
-    return Money::parse(t);
-}
-
-// Orders two cell values: empty cells first, numbers as numbers (Money exactly), text by locale.
-int compareValues(const QVariant &a, const QVariant &b)
-{
-    const bool an = isNull(a), bn = isNull(b);
-    if (an || bn)
-        return an == bn ? 0 : (an ? -1 : 1);
-    if (IsNumericValue(a) && IsNumericValue(b)) {
-        if (isMoneyValue(a) || isMoneyValue(b)) {
-            const Money x = Money::fromVariant(a), y = Money::fromVariant(b);
-            return x < y ? -1 : (y < x ? 1 : 0);
-        }
-        if (isIntegral(a) && isIntegral(b)) {
-            const qlonglong x = a.toLongLong(), y = b.toLongLong();
-            return x < y ? -1 : (y < x ? 1 : 0);
-        }
-        const double x = a.toDouble(), y = b.toDouble();
-        return x < y ? -1 : (y < x ? 1 : 0);
-    }
-    const auto da = decimalText(a), db = decimalText(b);
-    if (da && db)
-        return *da < *db ? -1 : (*db < *da ? 1 : 0);
-    return QString::localeAwareCompare(a.toString(), b.toString());
-}
-
-std::optional<Money> numberOf(const QVariant &v)
-{
-    if (IsNumericValue(v))
-        return Money::fromVariant(v);
-    return decimalText(v);
-}
-
-bool filterMatches(const QString &filter, const QVariant &raw, const QString &shown)
-{
-    QString f = filter.trimmed();
-    static const QStringList ops = {QStringLiteral("<>"), QStringLiteral(">="), QStringLiteral("<="),
-                                    QStringLiteral("="), QStringLiteral(">"), QStringLiteral("<")};
-    QString op;
-    for (const QString &o : ops)
-        if (f.startsWith(o)) {
-            op = o;
-            break;
-        }
-    if (op.isEmpty()) {
-        if (shown.contains(f, Qt::CaseInsensitive))
-            return true;
-        return shown.isEmpty() && !isNull(raw) && raw.toString().contains(f, Qt::CaseInsensitive);
-    }
-    const QString operand = f.mid(op.size()).trimmed();
-    int cmp;
-    const auto cell = numberOf(raw);
-    const auto want = Money::parse(operand);
-    if (cell && want && !operand.isEmpty())
-        cmp = *cell < *want ? -1 : (*want < *cell ? 1 : 0);
-    else if (op == u"=" || op == u"<>")
-        cmp = shown.compare(operand, Qt::CaseInsensitive) == 0 ? 0 : 1;
-    else
-        cmp = QString::localeAwareCompare(shown, operand);
-    if (op == u"=")
-        return cmp == 0;
-    if (op == u"<>")
-        return cmp != 0;
-    if (op == u">")
-        return cmp > 0;
-    if (op == u">=")
-        return cmp >= 0;
-    if (op == u"<")
-        return cmp < 0;
-    return cmp <= 0;
-}
-
-} // namespace
-
-namespace GridInternal {
-
-class GridProxy : public QSortFilterProxyModel {
-public:
-    explicit GridProxy(QObject *parent) : QSortFilterProxyModel(parent) {}
-
-    TGridModel *src() const { return static_cast<TGridModel *>(sourceModel()); }
-
-    void setFilter(int column, const QString &text)
-    {
-        if (text.trimmed().isEmpty())
-            filters.remove(column);
-        else
-            filters[column] = text;
-        invalidateFilter();
-    }
-    void clearFilters()
-    {
-        filters.clear();
-        invalidateFilter();
-    }
-
-    Qt::ItemFlags flags(const QModelIndex &index) const override
-    {
-        Qt::ItemFlags fl = QSortFilterProxyModel::flags(index);
-        if (readOnly)
-            fl &= ~(Qt::ItemIsEditable | Qt::ItemIsUserCheckable);
-        return fl;
-    }
-
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
-    {
-        // Record numbers follow the shown order, not the loaded order.
-        if (orientation == Qt::Vertical && role == Qt::DisplayRole)
-            return section + 1;
-        return QSortFilterProxyModel::headerData(section, orientation, role);
-    }
-
-    QMap<int, QString> filters;
-    bool readOnly = true;
-
-protected:
-    bool filterAcceptsRow(int row, const QModelIndex &) const override
-    {
-        for (auto it = filters.cbegin(); it != filters.cend(); ++it)
-            if (!filterMatches(it.value(), src()->cellValue(row, it.key()),
-                               src()->displayText(row, it.key())))
-                return false;
-        return true;
-    }
-
-    bool lessThan(const QModelIndex &a, const QModelIndex &b) const override
-    {
-        return compareValues(a.data(TGridModel::RawRole), b.data(TGridModel::RawRole)) < 0;
-    }
-};
-
-class GridView : public QTableView {
-public:
-    GridView(TDataGrid *grid, QWidget *parent) : QTableView(parent), m_grid(grid) {}
-
-    void relayout() { updateGeometries(); }
-    bool enterNext = false;
-
-    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override
-    {
-        const int frozenEnd = m_grid->frozenLogicalEnd();
-        if (frozenEnd <= 0 || !index.isValid()) {
-            QTableView::scrollTo(index, hint);
-            return;
-        }
-        const int h = horizontalScrollBar()->value();
-        QTableView::scrollTo(index, hint);
-        if (index.column() < frozenEnd) {
-            // A frozen cell is always in sight: scroll only up and down.
-            horizontalScrollBar()->setValue(h);
-        } else {
-            const QRect r = visualRect(index);
-            const int fw = m_grid->frozenWidth();
-            if (r.left() < fw)
-                horizontalScrollBar()->setValue(horizontalScrollBar()->value() + r.left() - fw);
-        }
-    }
-
-
-protected:
-    void keyPressEvent(QKeyEvent *e) override
-    {
-        const bool plain = !(e->modifiers() & ~Qt::KeypadModifier);
-        switch (e->key()) {
-        case Qt::Key_F3:
-            if (plain && m_grid->m_filterByF3) {
-                m_grid->toggleFilterRow();
-                return;
-            }
-            break;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            if (state() != EditingState && plain) {
-                if (m_grid->anyEditable()) {
-                    m_grid->moveToNextEditable();
-                } else if (m_grid->currentRow() >= 0) {
-                    emit m_grid->rowActivated(m_grid->currentRow());
-                }
-                e->accept();
-                return;
-            }
-            break;
-        case Qt::Key_Delete:
-            if (state() != EditingState && plain) {
-                emit m_grid->deleteKeyPressed();
-                e->accept();
-                return;
-            }
-            break;
-        case Qt::Key_Down:
-            if (e->modifiers() == Qt::ControlModifier && m_grid->m_detailMake) {
-                m_grid->showDetail(true);
-                return;
-            }
-            break;
-        case Qt::Key_Up:
-            if (e->modifiers() == Qt::ControlModifier && m_grid->isDetailShown()) {
-                m_grid->showDetail(false);
-                return;
-            }
-            break;
-        case Qt::Key_Escape:
-            if (state() != EditingState && m_grid->isDetailShown()) {
-                m_grid->showDetail(false);
-                setFocus();
-                e->accept();
-                return;
-            }
-            break;
-        default:
-            break;
-        }
-        QTableView::keyPressEvent(e);
-    }
-
-    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override
-    {
-        QTableView::closeEditor(editor, hint);
-        if (enterNext) {
-            enterNext = false;
-            m_grid->moveToNextEditable();
-        }
-    }
-
-    void updateGeometries() override
-    {
-        QTableView::updateGeometries();
-        m_grid->layoutOverlays();
-    }
-
-    void resizeEvent(QResizeEvent *e) override
-    {
-        QTableView::resizeEvent(e);
-        m_grid->layoutOverlays();
-    }
-
-    void scrollContentsBy(int dx, int dy) override
-    {
-        QTableView::scrollContentsBy(dx, dy);
-        m_grid->layoutOverlays();
-    }
-
-private:
-    TDataGrid *m_grid;
-};
-
-class GridDelegate : public QStyledItemDelegate {
-public:
-    GridDelegate(TDataGrid *grid, QObject *parent) : QStyledItemDelegate(parent), m_grid(grid) {}
-
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
-                          const QModelIndex &index) const override
-    {
-        const TGridColumn &c = m_grid->model()->columns().at(index.column());
-        QWidget *w = nullptr;
-        if (!c.pickList.isEmpty()) {
-            auto *cb = new QComboBox(parent);
-            for (const auto &p : c.pickList)
-                cb->addItem(p.second, p.first);
-            w = cb;
-        } else if (c.kind == TColumnKind::Money || c.kind == TColumnKind::Number
-                   || IsNumericValue(index.data(TGridModel::RawRole))) {
-            auto *le = new QLineEdit(parent);
-            le->setFrame(false);
-            const QString pat = c.kind == TColumnKind::Money ? QStringLiteral("-?\\d{0,14}(\\.\\d{0,4})?")
-                                                              : QStringLiteral("-?\\d{0,15}(\\.\\d{0,8})?");
-            le->setValidator(new QRegularExpressionValidator(QRegularExpression(pat), le));
-            le->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            w = le;
-        } else {
-            w = QStyledItemDelegate::createEditor(parent, option, index);
-        }
-        if (w)
-            w->setProperty("ownEnter", true);
-        return w;
-    }
-
-    void setEditorData(QWidget *editor, const QModelIndex &index) const override
-    {
-        if (auto *cb = qobject_cast<QComboBox *>(editor)) {
-            const QVariant v = index.data(TGridModel::RawRole);
-            for (int i = 0; i < cb->count(); ++i)
-                if (!isNull(v) && cb->itemData(i).toString() == v.toString()) {
-                    cb->setCurrentIndex(i);
-                    return;
-                }
-            return;
-        }
-        if (auto *le = qobject_cast<QLineEdit *>(editor)) {
-            le->setText(index.data(Qt::EditRole).toString());
-            le->selectAll();
-            return;
-        }
-        QStyledItemDelegate::setEditorData(editor, index);
-    }
-
-    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
-    {
-        if (auto *cb = qobject_cast<QComboBox *>(editor)) {
-            if (cb->currentIndex() >= 0)
-                model->setData(index, cb->currentData(), Qt::EditRole);
-            return;
-        }
-        if (auto *le = qobject_cast<QLineEdit *>(editor)) {
-            model->setData(index, le->text(), Qt::EditRole);
-            return;
-        }
-        QStyledItemDelegate::setModelData(editor, model, index);
-    }
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        if (index.row() == m_grid->detailProxyRow()) {
-            // The row is tall because its detail panel sits below the cells: keep the text on top.
-            QStyleOptionViewItem opt(option);
-            opt.rect.setHeight(m_grid->baseRowHeight());
-            painter->fillRect(option.rect.adjusted(0, opt.rect.height(), 0, 0), option.palette.base());
-            QStyledItemDelegate::paint(painter, opt, index);
-            return;
-        }
-        QStyledItemDelegate::paint(painter, option, index);
-    }
-
-protected:
-    bool eventFilter(QObject *editor, QEvent *event) override
-    {
-        if (event->type() == QEvent::KeyPress) {
-            auto *ke = static_cast<QKeyEvent *>(event);
-            if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
-                m_grid->m_view->enterNext = true;
-            }
-        }
-        return QStyledItemDelegate::eventFilter(editor, event);
-    }
-
-private:
-    TDataGrid *m_grid;
-};
-
-class GridHeader : public QHeaderView {
-public:
-    GridHeader(TDataGrid *grid, bool frozenPart, QWidget *parent)
-        : QHeaderView(Qt::Horizontal, parent), m_grid(grid), m_frozenPart(frozenPart)
-    {
-        setSectionsClickable(true);
-        setHighlightSections(false);
-        setSectionsMovable(false);
-        setDefaultAlignment(Qt::AlignCenter);
-        setMinimumSectionSize(16);
-        connect(this, &QHeaderView::sectionResized, this, [this] { layoutEditors(); });
-        connect(this, &QHeaderView::geometriesChanged, this, [this] { layoutEditors(); });
-    }
-
-    int lineHeight() const { return fontMetrics().height() + 8; }
-    int levels() const
-    {
-        for (const auto &c : m_grid->model()->columns())
-            if (c.caption.contains(u'|'))
-                return 2;
-        return 1;
-    }
-    int titleHeight() const { return lineHeight() * levels(); }
-    int filterHeight() const { return fontMetrics().height() + 8; }
-
-    QSize sizeHint() const override
-    {
-        QSize s = QHeaderView::sizeHint();
-        s.setHeight(titleHeight() + (m_grid->isFilterRowVisible() ? filterHeight() : 0));
-        return s;
-    }
-
-    bool ownsColumn(int c) const
-    {
-        const int end = m_grid->frozenLogicalEnd();
-        return m_frozenPart ? c < end : c >= end;
-    }
-
-    void rebuildEditors()
-    {
-        qDeleteAll(m_editors);
-        m_editors.clear();
-        if (!m_grid->isFilterRowVisible())
-            return;
-        const int n = m_grid->model()->columnCount();
-        for (int c = 0; c < n; ++c) {
-            if (!ownsColumn(c) || !m_grid->model()->columns().at(c).visible) {
-                m_editors.append(nullptr);
-                continue;
-            }
-            auto *e = new QLineEdit(viewport());
-            e->setProperty("ownEnter", true);
-            e->setText(m_grid->filterText(c));
-            e->setToolTip(QStringLiteral("=、<>、>、>=、<、<= 开头按值比较，其它按包含查找"));
-            connect(e, &QLineEdit::textChanged, m_grid, [this, c](const QString &t) { m_grid->filterEdited(c, t); });
-            e->installEventFilter(m_grid);
-            e->show();
-            m_editors.append(e);
-        }
-        layoutEditors();
-    }
-
-    void layoutEditors()
-    {
-        const int y = titleHeight();
-        const int h = filterHeight();
-        for (int c = 0; c < m_editors.size(); ++c) {
-            QLineEdit *e = m_editors[c];
-            if (!e)
-                continue;
-            if (isSectionHidden(c)) {
-                e->hide();
-                continue;
-            }
-            e->setGeometry(sectionViewportPosition(c), y, sectionSize(c), h);
-            e->show();
-        }
-    }
-
-    void setEditorText(int c, const QString &t)
-    {
-        if (c >= 0 && c < m_editors.size() && m_editors[c] && m_editors[c]->text() != t) {
-            QSignalBlocker b(m_editors[c]);
-            m_editors[c]->setText(t);
-        }
-    }
-
-    QLineEdit *firstEditor() const
-    {
-        for (QLineEdit *e : m_editors)
-            if (e && e->isVisible())
-                return e;
-        return nullptr;
-    }
-
-protected:
-    void paintSection(QPainter *p, const QRect &rect, int logical) const override
-    {
-        if (!rect.isValid())
-            return;
-        const auto &cols = m_grid->model()->columns();
-        const QString cap = logical < cols.size() ? cols[logical].caption : QString();
-        const int bar = int(cap.indexOf(u'|'));
-        const QString upper = bar >= 0 ? cap.left(bar) : QString();
-        const QString lower = bar >= 0 ? cap.mid(bar + 1) : cap;
-        const int lh = lineHeight();
-        QRect lowerRect(rect.left(), rect.top(), rect.width(), titleHeight());
-        if (!upper.isEmpty()) {
-            auto upperOf = [&](int visual) -> QString {
-                const int l = logicalIndex(visual);
-                if (l < 0 || l >= cols.size() || isSectionHidden(l))
-                    return QString();
-                const QString c = cols[l].caption;
-                const int b = int(c.indexOf(u'|'));
-                return b >= 0 ? c.left(b) : QString();
-            };
-            const int v = visualIndex(logical);
-            int first = v, last = v;
-            while (first > 0 && upperOf(first - 1) == upper)
-                --first;
-            while (last < count() - 1 && upperOf(last + 1) == upper)
-                ++last;
-            const int x0 = sectionViewportPosition(logicalIndex(first));
-            const int x1 = sectionViewportPosition(logicalIndex(last)) + sectionSize(logicalIndex(last));
-            p->save();
-            p->setClipRect(QRect(rect.left(), rect.top(), rect.width(), lh));
-            drawCell(p, QRect(x0, rect.top(), x1 - x0, lh), upper, -1);
-            p->restore();
-            lowerRect.setTop(rect.top() + lh);
-        }
-        drawCell(p, lowerRect, lower, logical);
-        if (m_grid->isFilterRowVisible())
-            p->fillRect(QRect(rect.left(), rect.top() + titleHeight(), rect.width(), filterHeight()),
-                        palette().base());
-    }
-
-private:
-    void drawCell(QPainter *p, const QRect &r, const QString &text, int logical) const
-    {
-        QStyleOptionHeader opt;
-        initStyleOption(&opt);
-        opt.rect = r;
-        opt.text = text;
-        opt.textAlignment = Qt::AlignCenter;
-        opt.section = logical;
-        opt.position = QStyleOptionHeader::Middle;
-        opt.state |= QStyle::State_Enabled | QStyle::State_Raised;
-        if (isEnabled() && window()->isActiveWindow())
-            opt.state |= QStyle::State_Active;
-        if (logical >= 0 && isSortIndicatorShown() && sortIndicatorSection() == logical)
-            opt.sortIndicator = sortIndicatorOrder() == Qt::AscendingOrder ? QStyleOptionHeader::SortDown
-                                                                          : QStyleOptionHeader::SortUp;
-        style()->drawControl(QStyle::CE_Header, &opt, p, this);
-    }
-
-    TDataGrid *m_grid;
-    bool m_frozenPart;
-    QList<QLineEdit *> m_editors;
-};
-
-class GridFooter : public QWidget {
-public:
-    explicit GridFooter(TDataGrid *grid) : QWidget(grid), m_grid(grid)
-    {
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    }
-
-    QSize sizeHint() const override { return {100, fontMetrics().height() + 8}; }
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-    void invalidate()
-    {
-        m_dirty = true;
-        update();
-    }
-
-    QString text(int column)
-    {
-        if (m_dirty) {
-            const QList<int> rows = m_grid->viewRows();
-            m_texts.clear();
-            for (int c = 0; c < m_grid->model()->columnCount(); ++c)
-                m_texts.append(m_grid->model()->footerText(c, rows));
-            m_dirty = false;
-        }
-        return m_texts.value(column);
-    }
-
-    QColor color;
-    bool bold = false;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        const QColor bg = color.isValid() ? color : palette().color(QPalette::Button);
-        p.fillRect(rect(), bg);
-        QFont f = font();
-        f.setBold(bold);
-        p.setFont(f);
-        auto *v = static_cast<QTableView *>(m_grid->view());
-        const int left0 = v->frameWidth() + (v->verticalHeader()->isVisible() ? v->verticalHeader()->width() : 0);
-        const int frozenEnd = m_grid->frozenLogicalEnd();
-        const int fw = m_grid->frozenWidth();
-        const int right = left0 + v->viewport()->width();
-        QHeaderView *mainH = v->horizontalHeader();
-        QHeaderView *frozenH = m_grid->m_frozen->horizontalHeader();
-        const QColor line = palette().color(QPalette::Mid);
-        const auto &cols = m_grid->model()->columns();
-        for (int pass = 0; pass < 2; ++pass) {
-            // Scrolled columns first, then the frozen ones over them.
-            for (int c = 0; c < cols.size(); ++c) {
-                if (mainH->isSectionHidden(c))
-                    continue;
-                const bool frozen = c < frozenEnd;
-                if (frozen != (pass == 1))
-                    continue;
-                const int x = left0 + (frozen ? frozenH->sectionViewportPosition(c) : mainH->sectionViewportPosition(c));
-                const QRect r(x, 0, mainH->sectionSize(c), height());
-                p.save();
-                p.setClipRect(frozen ? QRect(left0, 0, fw, height())
-                                     : QRect(left0 + fw, 0, qMax(0, right - left0 - fw), height()));
-                p.fillRect(r, bg);
-                p.setPen(line);
-                p.drawLine(r.topRight(), r.bottomRight());
-                const QString t = text(c);
-                if (!t.isEmpty()) {
-                    p.setPen(palette().color(QPalette::WindowText));
-                    Qt::Alignment al = Qt::AlignLeft;
-                    if (cols[c].footer == TFooterKind::Sum)
-                        al = Qt::AlignRight;
-                    else if (cols[c].alignment & Qt::AlignHCenter)
-                        al = Qt::AlignHCenter;
-                    p.drawText(r.adjusted(4, 0, -4, 0), int(al | Qt::AlignVCenter), t);
-                }
-                p.restore();
-            }
-        }
-        p.setPen(line);
-        p.drawLine(rect().topLeft(), rect().topRight());
-        p.drawLine(rect().bottomLeft(), rect().bottomRight());
-    }
-
-private:
-    TDataGrid *m_grid;
-    bool m_dirty = true;
-    QStringList m_texts;
-};
-
-} // namespace GridInternal
 
 using namespace GridInternal;
 
@@ -648,6 +13,17 @@ TDataGrid::TDataGrid(QWidget *parent)
     : QWidget(parent)
     , m_model(new TGridModel(this))
     , m_proxy(new GridProxy(this))
+{
+    buildViews();
+    setUpViews();
+    wireViews();
+    wireModel();
+    buildLayout();
+}
+
+// The main view and, laid over its left edge, the view of the frozen columns; both show the
+// same proxy and share one selection.
+void TDataGrid::buildViews()
 {
     m_proxy->setSourceModel(m_model);
     m_proxy->setDynamicSortFilter(false);
@@ -676,7 +52,10 @@ TDataGrid::TDataGrid(QWidget *parent)
     m_frozen->viewport()->installEventFilter(this);
     m_frozen->hide();
     m_view->viewport()->stackUnder(m_frozen);
+}
 
+void TDataGrid::setUpViews()
+{
     for (QTableView *v : {static_cast<QTableView *>(m_view), m_frozen}) {
         v->setSelectionBehavior(QAbstractItemView::SelectRows);
         v->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -699,7 +78,11 @@ TDataGrid::TDataGrid(QWidget *parent)
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->verticalHeader()->hide();
     m_view->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
+}
 
+// Keeps the two views, the header widths and the footer in step.
+void TDataGrid::wireViews()
+{
     connect(m_frozen->verticalScrollBar(), &QAbstractSlider::valueChanged, m_view->verticalScrollBar(),
             &QAbstractSlider::setValue);
     connect(m_view->verticalScrollBar(), &QAbstractSlider::valueChanged, m_frozen->verticalScrollBar(),
@@ -730,7 +113,10 @@ TDataGrid::TDataGrid(QWidget *parent)
     connect(m_view->horizontalScrollBar(), &QAbstractSlider::valueChanged, this, [this] { m_footer->update(); });
     connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TDataGrid::onSelectionChanged);
     connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this, &TDataGrid::onCurrentChanged);
+}
 
+void TDataGrid::wireModel()
+{
     // A panel hangs under one shown row: anything that moves rows closes it first.
     connect(m_proxy, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] { closeDetail(); });
     connect(m_proxy, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
@@ -753,7 +139,10 @@ TDataGrid::TDataGrid(QWidget *parent)
         onCurrentChanged();
     });
     connect(m_proxy, &QAbstractItemModel::dataChanged, this, [this] { refreshFooter(); });
+}
 
+void TDataGrid::buildLayout()
+{
     m_footer = new GridFooter(this);
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);

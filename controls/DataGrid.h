@@ -128,6 +128,11 @@ private:
     friend class GridInternal::GridFooter;
     friend class GridInternal::GridDelegate;
 
+    void buildViews();
+    void setUpViews();
+    void wireViews();
+    void wireModel();
+    void buildLayout();
     void applyColumnState();
     void autoSizeColumns();
     void layoutOverlays();

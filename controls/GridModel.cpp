@@ -120,6 +120,30 @@ void TGridModel::setRowSet(const RowSet &rows)
     endResetModel();
 }
 
+void TGridModel::appendRowSet(const RowSet &rows)
+{
+    if (m_fields.isEmpty() && m_rows.isEmpty()) {
+        setRowSet(rows);
+        return;
+    }
+    if (rows.rows.isEmpty())
+        return;
+    QList<int> fieldOf;
+    for (const QString &c : rows.columns)
+        fieldOf << fieldIndex(c);
+    const int first = int(m_rows.size());
+    beginInsertRows({}, first, first + int(rows.rows.size()) - 1);
+    for (const QVariantList &in : rows.rows) {
+        QVariantList row;
+        row.resize(m_fields.size());
+        for (int c = 0; c < fieldOf.size() && c < in.size(); ++c)
+            if (fieldOf[c] >= 0)
+                row[fieldOf[c]] = convertForField(fieldOf[c], in[c]);
+        m_rows.append(row);
+    }
+    endInsertRows();
+}
+
 RowSet TGridModel::rowSet() const
 {
     RowSet r;

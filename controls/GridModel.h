@@ -94,6 +94,8 @@ public:
     // Replaces fields and rows with a query result (Money columns converted exactly).
     void setRowSet(const RowSet &rows);
     RowSet rowSet() const;
+    // Adds the rows of a further page of the same query; its columns are matched by name.
+    void appendRowSet(const RowSet &rows);
     // An empty in-memory table with these fields (keeps the columns).
     Q_INVOKABLE void setFields(const QStringList &fields);
     Q_INVOKABLE QStringList fields() const { return m_fields; }

@@ -15,7 +15,9 @@
 
 namespace {
 
-constexpr int MaxIntegerDigits = 12; // keeps every product and sum inside the 64-bit raw value
+// Ten digits: amounts stay below 10^10 yuan, the bound every stored amount is checked against,
+// which keeps every product and sum far inside the 64-bit raw value.
+constexpr int MaxIntegerDigits = 10;
 
 qint64 roundedQuotient(__int128 num, __int128 den)
 {

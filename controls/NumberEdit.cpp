@@ -81,7 +81,8 @@ void TNumberEdit::setRange(double minimum, double maximum)
 
 void TNumberEdit::updateValidator()
 {
-    QString re = (m_allowNegative ? QStringLiteral("-?") : QString()) + QStringLiteral("\\d{0,15}");
+    // Eight digits: quantities stay within ±10^7, the bound every stored quantity is checked against.
+    QString re = (m_allowNegative ? QStringLiteral("-?") : QString()) + QStringLiteral("\\d{0,8}");
     if (m_decimals > 0)
         re += QStringLiteral("(\\.\\d{0,%1})?").arg(m_decimals);
     setValidator(new QRegularExpressionValidator(QRegularExpression(re), this));
@@ -113,6 +114,7 @@ void TNumberEdit::commitText()
             .toDouble();
     if (m_min < m_max)
         v = qBound(m_min, v, m_max);
+    v = qBound(-1e7, v, 1e7);
     if (v != m_value) {
         m_value = v;
         emit valueChanged(m_value);

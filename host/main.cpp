@@ -113,7 +113,7 @@ int main(int argc, char *argv[])
         splash.SetText(QStringLiteral("正在连接数据库......"));
         if (!dm.ConnectDB()) {
             // No window and no message box, but tell whoever started us why.
-            std::fprintf(stderr, "vona: cannot open database %s: %s\n", qPrintable(LocalDatabasePath()),
+            std::fprintf(stderr, "vona: cannot open database %s: %s\n", qPrintable(dm.target()),
                          qPrintable(dm.lastError()));
             return 1;
         }

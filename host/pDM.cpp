@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QScreen>
-#include <QSqlDatabase>
 #include <QWidget>
 
 TDM::TDM(QObject *parent)
@@ -18,10 +17,7 @@ TDM::TDM(QObject *parent)
 
 TDM::~TDM()
 {
-    if (QSqlDatabase::contains(ConnectionName)) {
-        QSqlDatabase::database(ConnectionName, false).close();
-        QSqlDatabase::removeDatabase(ConnectionName);
-    }
+    CloseDatabase(ConnectionName);
 }
 
 void TDM::loaddbcfg()
@@ -37,15 +33,21 @@ bool TDM::ConnectDB()
 {
     try {
         loaddbcfg();
-        const QString path = LocalDatabasePath();
-        // The engine would happily create nothing here, but say plainly what is missing.
-        if (!QFileInfo::exists(path)) {
-            m_lastError = QStringLiteral("database file not found");
+        const TDbConfig c = LoadDbConfig();
+        m_target = c.server.isEmpty() ? LocalDatabasePath()
+                                      : QStringLiteral("%1 on server %2").arg(c.dbName, c.server);
+        if (c.server.isEmpty()) {
+            // The engine would happily create nothing here, but say plainly what is missing.
+            if (!QFileInfo::exists(m_target)) {
+                m_lastError = QStringLiteral("database file not found");
+                return false;
+            }
+        } else if (c.dbName.isEmpty()) {
+            m_lastError = QStringLiteral("no database path (dbname) is set for the server");
             return false;
         }
-        if (QSqlDatabase::contains(ConnectionName))
-            QSqlDatabase::database(ConnectionName, false).close();
-        OpenDatabase(ConnectionName, path);
+        CloseDatabase(ConnectionName);
+        OpenDatabase(ConnectionName, DatabaseTarget(c), DatabaseUser(c), DatabasePassword(c));
         return true;
     } catch (const DbError &e) {
         m_lastError = e.message();

@@ -14,11 +14,13 @@ public:
     explicit TDM(QObject *parent = nullptr);
     ~TDM() override;
 
-    // Opens AppPath + "data/vona.fdb" in-process. False on any failure; the reason is kept
-    // in lastError().
+    // Opens the database the stored settings name: AppPath + "data/vona.fdb" in-process, or a
+    // database on a Firebird server. False on any failure; the reason is kept in lastError()
+    // (never the password) and what was asked for in target().
     bool ConnectDB();
     void loaddbcfg();
     const QString &lastError() const { return m_lastError; }
+    const QString &target() const { return m_target; }
 
     QApplication *GetApp() override;
     quintptr GetAppHandle() override;
@@ -33,4 +35,5 @@ public:
 private:
     QString FDBServer, FDBUser, FDBPsw, FDBName;
     QString m_lastError;
+    QString m_target;
 };

@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
-#include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <QtTest>
@@ -62,12 +61,7 @@ struct OpenedDb {
     }
     ~OpenedDb()
     {
-        {
-            QSqlDatabase d = QSqlDatabase::database(conn, false);
-            if (d.isValid())
-                d.close();
-        }
-        QSqlDatabase::removeDatabase(conn);
+        CloseDatabase(conn);
     }
     QString conn;
     TDBOperator db;

@@ -108,6 +108,13 @@ private slots:
         QVERIFY(ModuleTable().LoadPath(QStringLiteral("无导出"), QStringLiteral(VONA_BUILD_DIR "/libCorePack.so")));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("无导出 has no SetInterface")));
         QVERIFY(!CreateModuleForm(QStringLiteral("无导出"), QStringLiteral("TProbeFrm")));
+        // the category is the asking library's own
+        static QByteArray category;
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &ctx, const QString &) { category = ctx.category; });
+        CreateModuleForm(key, QStringLiteral("TNoSuchFrm"));
+        qInstallMessageHandler(previous);
+        QCOMPARE(category, QByteArray("vona.modules.tst_contract"));
         // and OpenModuleForm returns at once in every case
         OpenModuleForm(QStringLiteral("前台销售"), QStringLiteral("TPosSaleFrm"), 0);
         OpenModuleForm(key, QStringLiteral("TNoSuchFrm"), 0);

@@ -1,11 +1,15 @@
 // The database helper on a real database: parameters by distinct name, text binding,
 // "no rows" against rows, transactions and the save pattern.
+#include "FbConnection.h"
 #include "Money.h"
 #include "TestDb.h"
 #include "pDBOperator.h"
+#include "pDbConfig.h"
 #include "pFormGuard.h"
+#include "pSchema.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QTimer>
 #include <QtTest>
@@ -154,6 +158,70 @@ private slots:
         // arithmetic in SQL on bound money stays exact
         db.Exec(QStringLiteral("update probe set m=m+:d where id=1"), {Money::fromRaw(2)});
         QCOMPARE(Money::fromVariant(db.Scalar(QStringLiteral("select m from probe where id=1"))), Money::fromRaw(3));
+    }
+
+    // Amounts at the top of NUMERIC(18,4) are written and read without passing through a
+    // double, which would change anything above about 9 x 10^11.
+    void largeAmountsStayExact_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("just above a double's reach") << "900000000000.0001";
+        QTest::newRow("fourteen digits") << "12345678901234.5678";
+        QTest::newRow("largest") << "99999999999999.9999";
+        QTest::newRow("most negative") << "-99999999999999.9999";
+        QTest::newRow("a ten-thousandth") << "-0.0001";
+    }
+    void largeAmountsStayExact()
+    {
+        QFETCH(QString, text);
+        auto &db = t->db();
+        const Money m = Money::fromString(text);
+        QCOMPARE(m.toString(), text);
+        db.Exec(QStringLiteral("insert into probe(id,m) values(1,:m)"), {QVariant::fromValue(m)});
+        const QVariant back = db.Scalar(QStringLiteral("select m from probe where id=1"));
+        QCOMPARE(back.toString(), text);
+        QCOMPARE(Money::fromVariant(back), m);
+        // and arithmetic in SQL on it
+        QCOMPARE(Money::fromVariant(db.Scalar(QStringLiteral("select m-cast(:d as numeric(18,4)) from probe where id=1"),
+                                              {QVariant::fromValue(Money::fromRaw(1))})),
+                 m - Money::fromRaw(1));
+    }
+
+    // A row another workstation holds is waited for only up to the lock timeout; then the
+    // statement fails as "busy", the holder's change is untouched, and after a rollback the
+    // same connection goes on.
+    void lockWaitGivesUp()
+    {
+        auto &db = t->db();
+        db.Exec(QStringLiteral("insert into probe(id,s) values(7,'before')"));
+        TFbConnectParams p;
+        p.database = t->path();
+        p.user = DbUser();
+        p.password = DbPassword();
+        p.lockTimeoutSeconds = 2; // the engine counts it in whole seconds, the last one partly
+        TFbConnection::open(QStringLiteral("other-workstation"), p);
+        TDBOperator other;
+        other.setConnectionName(QStringLiteral("other-workstation"));
+        {
+            TransGuard holder(db);
+            db.Exec(QStringLiteral("update probe set s='held' where id=7"));
+            QElapsedTimer waited;
+            waited.start();
+            other.Begintrans();
+            try {
+                other.Exec(QStringLiteral("update probe set s='other' where id=7"));
+                QFAIL("the locked row was written");
+            } catch (const DbError &e) {
+                QVERIFY2(e.isBusy(), qPrintable(e.message()));
+            }
+            QVERIFY2(waited.elapsed() >= 900 && waited.elapsed() < 8000, qPrintable(QString::number(waited.elapsed())));
+            other.RollbackTrans();
+            holder.commit();
+        }
+        QCOMPARE(db.Scalar(QStringLiteral("select s from probe where id=7")).toString(), QStringLiteral("held"));
+        other.Exec(QStringLiteral("update probe set s='other' where id=7"));
+        QCOMPARE(db.Scalar(QStringLiteral("select s from probe where id=7")).toString(), QStringLiteral("other"));
+        CloseDatabase(QStringLiteral("other-workstation"));
     }
 
     void sqlErrorRaisesWithDatabaseText()

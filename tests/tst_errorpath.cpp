@@ -12,7 +12,6 @@
 
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlDatabase>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -49,10 +48,7 @@ private slots:
     void initTestCase()
     {
         t = std::make_unique<TestDb>();
-        // A database file that is not there: every statement fails when it opens the connection.
-        QSqlDatabase broken = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), BrokenConnection);
-        broken.setDatabaseName(TestTempRoot() + QStringLiteral("/no-such-folder/none.fdb"));
-        broken.setUserName(QStringLiteral("SYSDBA"));
+        // BrokenConnection names no open database: every statement fails.
     }
 
     void cleanup() { DBOperator().setConnectionName(t->connectionName()); }
@@ -60,7 +56,6 @@ private slots:
     void cleanupTestCase()
     {
         DBOperator().setConnectionName(QString());
-        QSqlDatabase::removeDatabase(BrokenConnection);
         t.reset();
     }
 

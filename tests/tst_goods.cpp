@@ -9,6 +9,7 @@
 #include "TestDb.h"
 #include "pCommon.h"
 #include "pCommonUI.h"
+#include "pGoodsBrowser.h"
 #include "pGoodsEdit.h"
 #include "pGoodsMng.h"
 #include "pGoodsUnitPriceEdit.h"
@@ -93,6 +94,7 @@ private slots:
     void failingSaveLeavesNothing();
     void deleteChecks();
     void search();
+    void browserReadsPages();
 
     void editorAddSaves();
     void editorRefusesAndKeepsInput();
@@ -378,6 +380,50 @@ void TstGoods::search()
     QCOMPARE(CategoryFilter(QString()), u"%"_s);
     // The text travels as a parameter: quotes are only characters to look for.
     QCOMPARE(ids(u"' or 1=1 --"_s, all, TGoodsState::All), QStringList{});
+}
+
+// The browser shows the first page of every goods item at once and reads on page by page;
+// a search or a category starts again from its own first page.
+void TstGoods::browserReadsPages()
+{
+    TDBOperator &db = m_t->db();
+    for (int i = 1; i <= 5; ++i) {
+        TGoodsInput g = sampleGoods(u"600%1"_s.arg(i));
+        g.categoryid = i == 5 ? u"02"_s : u"0101"_s;
+        QVERIFY(SaveGoods(db, g).ok());
+    }
+    LoadCategoryRows(db);
+    TGoodsBrowser browser;
+    browser.setPageSize(2);
+    browser.setQuery([&db](const TGoodsSearch &s) {
+        return SearchGoods(db, s.Text, CategoryFilter(s.CategoryID), TGoodsState::All, s.Page);
+    });
+    auto ids = [&browser] {
+        QStringList out;
+        for (int r = 0; r < browser.grid()->model()->recordCount(); ++r)
+            out << browser.grid()->model()->text(r, u"goodsid"_s).trimmed();
+        return out;
+    };
+    browser.loadCategories();
+    browser.showAll();
+    QCOMPARE(ids(), (QStringList{u"6001"_s, u"6002"_s}));
+    QVERIFY(browser.readMore());
+    QVERIFY(browser.readMore());
+    QCOMPARE(ids(), (QStringList{u"6001"_s, u"6002"_s, u"6003"_s, u"6004"_s, u"6005"_s}));
+    QVERIFY(!browser.readMore());
+
+    QTreeWidgetItem *food = browser.categoryTree()->topLevelItem(0)->child(0);
+    QCOMPARE(food->text(0), u"食品"_s);
+    browser.showCategory(food);
+    QCOMPARE(ids(), (QStringList{u"6001"_s, u"6002"_s}));
+    QVERIFY(browser.readMore());
+    QCOMPARE(ids().size(), 4);
+    QVERIFY(!browser.readMore());
+
+    browser.searchEdit()->setText(u"6005"_s);
+    browser.search();
+    QCOMPARE(ids(), QStringList{u"6005"_s});
+    QVERIFY(!browser.readMore());
 }
 
 // ---- Forms ------------------------------------------------------------------------------

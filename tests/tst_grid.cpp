@@ -4,10 +4,13 @@
 #include "CheckTree.h"
 #include "DataGrid.h"
 #include "DisplayFormat.h"
+#include "FieldBinder.h"
 #include "GridExport.h"
 #include "GridPrint.h"
 #include "MoneyEdit.h"
+#include "NumberEdit.h"
 #include "MoneyTest.h"
+#include "NumberEdit.h"
 #include "PeriodChooser.h"
 
 #include <QApplication>
@@ -108,9 +111,12 @@ private slots:
     void calculator_data();
     void calculator();
     void moneyEditTypedArithmeticIsExact();
+    void entryStaysWithinStoreBounds();
     void periodChooser_data();
     void periodChooser();
     void checkTreeTriState();
+    void fieldBinderLoadsAndSaves();
+    void gridModelAppendsPages();
 };
 
 void TestGrid::displayFormat_data()
@@ -535,6 +541,27 @@ void TestGrid::moneyEditTypedArithmeticIsExact()
     QTRY_COMPARE(e->text(), QStringLiteral("￥0.00"));
 }
 
+// Money and quantity boxes take what a store can type: amounts below 10^10 yuan, quantities
+// within ±10^7; further digits are refused as they are typed.
+void TestGrid::entryStaysWithinStoreBounds()
+{
+    QWidget w;
+    auto *money = new TMoneyEdit(&w);
+    auto *qty = new TNumberEdit(&w);
+    qty->move(0, 40);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    money->setFocus();
+    money->selectAll();
+    QTest::keyClicks(money, QStringLiteral("123456789012345"));
+    qty->setFocus();
+    QCOMPARE(money->value(), M("1234567890"));
+    qty->selectAll();
+    QTest::keyClicks(qty, QStringLiteral("123456789012"));
+    money->setFocus();
+    QCOMPARE(qty->value(), 1e7);
+}
+
 void TestGrid::periodChooser_data()
 {
     QTest::addColumn<QDate>("today");
@@ -599,6 +626,117 @@ void TestGrid::checkTreeTriState()
     QCOMPARE(root->checkState(0), Qt::PartiallyChecked);
     root->setCheckState(0, Qt::Checked);
     QCOMPARE(t.checkedKeys(true).size(), 3);
+}
+
+namespace {
+struct TBoundRow {
+    QString Name;
+    QString Code;
+    Money Price;
+    double Count = 0;
+    int Points = 0;
+    int Days = 0;
+    bool Stop = false;
+    QString Kind;
+    QString KindID;
+    QDate Born;
+    QString Made; // "YYYY-MM-DD"
+};
+} // namespace
+
+// Every widget kind the editors use, both ways; a field bound load-only is shown and not saved;
+// a combo value the list lacks shows its first item, an item-data value it lacks no choice.
+void TestGrid::fieldBinderLoadsAndSaves()
+{
+    QWidget w;
+    auto *name = new QLineEdit(&w);
+    auto *code = new QLineEdit(&w);
+    auto *price = new TMoneyEdit(&w);
+    auto *count = new TNumberEdit(&w);
+    auto *points = new TNumberEdit(&w);
+    auto *days = new QSpinBox(&w);
+    days->setRange(0, 1000);
+    auto *stop = new QCheckBox(&w);
+    auto *kind = new QComboBox(&w);
+    kind->addItems({QStringLiteral("入库"), QStringLiteral("出库")});
+    auto *kindID = new QComboBox(&w);
+    kindID->addItem(QStringLiteral("现金"), QStringLiteral("01"));
+    kindID->addItem(QStringLiteral("银行卡"), QStringLiteral("03"));
+    auto *born = new QDateEdit(&w);
+    auto *made = new QDateEdit(&w);
+
+    TFieldBinder<TBoundRow> fields;
+    fields.field(name, &TBoundRow::Name)
+        .field(code, &TBoundRow::Code)
+        .loadOnly()
+        .field(price, &TBoundRow::Price)
+        .field(count, &TBoundRow::Count)
+        .field(points, &TBoundRow::Points)
+        .field(days, &TBoundRow::Days)
+        .field(stop, &TBoundRow::Stop)
+        .field(kind, &TBoundRow::Kind)
+        .fieldData(kindID, &TBoundRow::KindID)
+        .field(born, &TBoundRow::Born)
+        .dateText(made, &TBoundRow::Made);
+
+    TBoundRow in{QStringLiteral("可乐"), QStringLiteral("G001"), M("3.5"), 2.25, 12, 30, true,
+                 QStringLiteral("出库"), QStringLiteral("03"), QDate(2024, 2, 29), QStringLiteral("2024-03-01 08:00:00")};
+    fields.load(in);
+    QCOMPARE(name->text(), in.Name);
+    QCOMPARE(code->text(), in.Code);
+    QCOMPARE(price->value(), in.Price);
+    QCOMPARE(count->value(), 2.25);
+    QCOMPARE(points->intValue(), 12);
+    QCOMPARE(days->value(), 30);
+    QVERIFY(stop->isChecked());
+    QCOMPARE(kind->currentIndex(), 1);
+    QCOMPARE(kindID->currentIndex(), 1);
+    QCOMPARE(born->date(), in.Born);
+    QCOMPARE(made->date(), QDate(2024, 3, 1));
+
+    name->setText(QStringLiteral("雪碧"));
+    code->setText(QStringLiteral("typed over"));
+    price->setValue(M("4.05"));
+    kind->setCurrentIndex(0);
+    const TBoundRow out = fields.saved(TBoundRow{QString(), QStringLiteral("kept")});
+    QCOMPARE(out.Name, QStringLiteral("雪碧"));
+    QCOMPARE(out.Code, QStringLiteral("kept"));
+    QCOMPARE(out.Price, M("4.05"));
+    QCOMPARE(out.Count, 2.25);
+    QCOMPARE(out.Points, 12);
+    QCOMPARE(out.Days, 30);
+    QVERIFY(out.Stop);
+    QCOMPARE(out.Kind, QStringLiteral("入库"));
+    QCOMPARE(out.KindID, QStringLiteral("03"));
+    QCOMPARE(out.Born, in.Born);
+    QCOMPARE(out.Made, QStringLiteral("2024-03-01"));
+
+    TBoundRow unknown = in;
+    unknown.Kind = QStringLiteral("盘点");
+    unknown.KindID = QStringLiteral("99");
+    fields.load(unknown);
+    QCOMPARE(kind->currentIndex(), 0);
+    QCOMPARE(kindID->currentIndex(), -1);
+    QCOMPARE(fields.saved().KindID, QString());
+}
+
+// A further page lands after the rows already read, its columns matched by name.
+void TestGrid::gridModelAppendsPages()
+{
+    TGridModel m;
+    m.setColumns({TGridColumn(QStringLiteral("goodsid"), QStringLiteral("编号")),
+                  TGridColumn(QStringLiteral("price"), QStringLiteral("价格")).money()});
+    RowSet first;
+    first.columns = {QStringLiteral("goodsid"), QStringLiteral("price")};
+    first.rows = {{QStringLiteral("G1"), QStringLiteral("1.5")}};
+    m.setRowSet(first);
+    RowSet next;
+    next.columns = {QStringLiteral("PRICE"), QStringLiteral("goodsid")};
+    next.rows = {{QStringLiteral("2.25"), QStringLiteral("G2")}, {QStringLiteral("3"), QStringLiteral("G3")}};
+    m.appendRowSet(next);
+    QCOMPARE(m.recordCount(), 3);
+    QCOMPARE(m.text(2, QStringLiteral("goodsid")), QStringLiteral("G3"));
+    QCOMPARE(m.money(1, QStringLiteral("price")), M("2.25"));
 }
 
 QTEST_MAIN(TestGrid)

@@ -72,6 +72,28 @@ private slots:
         QCOMPARE(Money::fromVariant(QVariant(0.29)), Money::fromString(u"0.29"));
         QCOMPARE(Money::fromVariant(QVariant(QStringLiteral("0.29000000000000004"))), Money::fromString(u"0.29"));
     }
+
+    // Arithmetic beyond the 64-bit count throws instead of wrapping into a wrong amount.
+    void overflowThrows_data()
+    {
+        QTest::addColumn<std::function<Money()>>("op");
+        const Money big = Money::fromString(u"800000000000000"); // 8e14
+        const Money max = Money::fromRaw(INT64_MAX);
+        QTest::newRow("8e14 x 2.5") << std::function<Money()>([=] { return big.times(2.5); });
+        QTest::newRow("8e14 x 8e14") << std::function<Money()>([=] { return big.times(big); });
+        QTest::newRow("max + 1") << std::function<Money()>([=] { return max + Money::fromRaw(1); });
+        QTest::newRow("min - 1") << std::function<Money()>([=] { return -max - Money::fromRaw(2); });
+        QTest::newRow("max x 2") << std::function<Money()>([=] { return max * 2; });
+        QTest::newRow("divided by a tiny quantity") << std::function<Money()>([=] { return big.dividedBy(1e-9); });
+        QTest::newRow("+= beyond") << std::function<Money()>([=] { Money m = max; m += big; return m; });
+    }
+    void overflowThrows()
+    {
+        QFETCH(std::function<Money()>, op);
+        QVERIFY_THROWS_EXCEPTION(std::overflow_error, op());
+        // Just inside the range still computes.
+        QCOMPARE(Money::fromString(u"10000000000").times(2.5), Money::fromString(u"25000000000"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestMoney)

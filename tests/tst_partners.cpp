@@ -413,6 +413,16 @@ void TstPartners::supplierList()
     QCOMPARE(grid->footerText(grid->model()->columnOf(u"supplierid"_s)), u"合计"_s);
     QCOMPARE(grid->footerSum(u"balance"_s).value<Money>(), Money::fromString(u"12.5"_s));
     QVERIFY(list.ActExport->isEnabled());
+    QVERIFY(list.ActStop->isEnabled());
+    {
+        // stopping a supplier changes it: without "修改" both commands are off
+        HostState().OperRights = {u"110"_s, u"113"_s};
+        TSupplierMngFrm limited;
+        limited.show();
+        QVERIFY(!limited.ActStop->isEnabled());
+        QVERIFY(!limited.ActRestart->isEnabled());
+        HostState().OperRights = {u"110"_s, u"111"_s, u"112"_s, u"113"_s, u"114"_s};
+    }
 
     // The state choice counts from the next search.
     child<QComboBox>(list, "cbState")->setCurrentIndex(2);

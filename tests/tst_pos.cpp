@@ -369,6 +369,34 @@ private slots:
         QCOMPARE(q.result, 0);
     }
 
+    // The counter's keys do not reach the settlement dialog it opened: F10 pressed there leaves
+    // the sale underneath alone.
+    void countersKeysStayOutOfTheDialog()
+    {
+        BoxCatcher boxes;
+        TPosSaleFrm frm;
+        frm.show();
+        frm.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&frm));
+        type(frm, QStringLiteral("6901234500011"));
+        press(frm, Qt::Key_Return);
+        QCOMPARE(frm.lines()->recordCount(), 1);
+        int linesWhileOpen = -1;
+        QTimer::singleShot(0, &frm, [&] {
+            auto *dlg = qobject_cast<TTradeSettleFrm *>(QApplication::activeModalWidget());
+            if (!dlg)
+                return;
+            QTest::keyClick(dlg->focusWidget() ? dlg->focusWidget() : dlg, Qt::Key_F10);
+            linesWhileOpen = frm.lines()->recordCount();
+            dlg->reject();
+        });
+        press(frm, Qt::Key_F5);
+        QCOMPARE(linesWhileOpen, 1);
+        QCOMPARE(frm.lines()->recordCount(), 1);
+        press(frm, Qt::Key_F10); // on the counter itself F10 still clears the sale
+        QCOMPARE(frm.lines()->recordCount(), 0);
+    }
+
     // A return: F7, the goods, F5; the settlement gets kind 1 and sign -1 and the stock comes back.
     void returnSettled()
     {

@@ -66,7 +66,7 @@ QList<TSearchFn> searches()
          }},
         {QStringLiteral("goods picker"), false,
          [](TDBOperator &db, const QString &t) {
-             return column(PickerGoods(db, 0, t, QString(), QStringLiteral("001")), QStringLiteral("goodsname"));
+             return column(PickerGoods(db, TPickerGoods::InUse, t, QString(), QStringLiteral("001")), QStringLiteral("goodsname"));
          }},
         {QStringLiteral("front counter"), true, posNames},
         {QStringLiteral("supplier list"), false,

@@ -13,10 +13,10 @@
 
 #include <QElapsedTimer>
 #include <QSemaphore>
-#include <QSqlDatabase>
 #include <QThread>
 #include <QUuid>
 #include <QtTest>
+#include <cmath>
 #include <functional>
 #include <thread>
 
@@ -74,12 +74,7 @@ private:
         }
         if (!released)
             m_ready.release();
-        {
-            QSqlDatabase db = QSqlDatabase::database(conn, false);
-            if (db.isValid())
-                db.close();
-        }
-        QSqlDatabase::removeDatabase(conn);
+        CloseDatabase(conn);
     }
 
     std::thread m_thread;
@@ -198,7 +193,7 @@ class TestSettle : public QObject {
     {
         return {mode, mode == QLatin1String("02") ? QStringLiteral("储值卡/预付款") : QStringLiteral("现金"), amount, QString()};
     }
-    static TSettleInput input(int kind, int sign, const QString &partner)
+    static TSettleInput input(SettleKind kind, int sign, const QString &partner)
     {
         TSettleInput in;
         in.ReckonType = kind;
@@ -246,7 +241,7 @@ private slots:
     // birthday rule and the automatic level, money line and log line.
     void sale_data()
     {
-        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("kindNumber");
         QTest::addColumn<int>("sign");
         QTest::addColumn<bool>("walkIn");
         QTest::addColumn<bool>("birthday");
@@ -264,7 +259,8 @@ private slots:
     }
     void sale()
     {
-        QFETCH(int, kind);
+        QFETCH(int, kindNumber);
+        const auto kind = static_cast<SettleKind>(kindNumber);
         QFETCH(int, sign);
         QFETCH(bool, walkIn);
         QFETCH(bool, birthday);
@@ -492,7 +488,7 @@ private slots:
 
     void changeToDeposit_data()
     {
-        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("kindNumber");
         QTest::addColumn<bool>("setting");
         QTest::addColumn<bool>("ticked");
         QTest::addColumn<bool>("walkIn");
@@ -506,7 +502,8 @@ private slots:
     // 100 in cash on a 68.50 document: 31.50 change, on the partner's balance when asked.
     void changeToDeposit()
     {
-        QFETCH(int, kind);
+        QFETCH(int, kindNumber);
+        const auto kind = static_cast<SettleKind>(kindNumber);
         QFETCH(bool, setting);
         QFETCH(bool, ticked);
         QFETCH(bool, walkIn);
@@ -558,7 +555,7 @@ private slots:
 
     void storedValue_data()
     {
-        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("kindNumber");
         QTest::addColumn<int>("sign");
         QTest::addColumn<Money>("paid02");
         QTest::newRow("sale") << 0 << 1 << M("30");
@@ -568,7 +565,8 @@ private slots:
     // Mode "02" takes from the member's stored value or the supplier's prepayment, beside cash.
     void storedValue()
     {
-        QFETCH(int, kind);
+        QFETCH(int, kindNumber);
+        const auto kind = static_cast<SettleKind>(kindNumber);
         QFETCH(int, sign);
         QFETCH(Money, paid02);
         const bool sale = IsSaleKind(kind);
@@ -666,6 +664,52 @@ private slots:
             in.Balance = M("30");
             in.Payments = {pay(QStringLiteral("02"), M("30"))};
         }) << "会员 NOSUCH 不存在，不能结帐！";
+        QTest::newRow("counter sale whose lines were cleared") << InputChange([](TSettleInput &in) {
+            in.Lines.clear();
+        }) << "单据没有商品明细，不能结帐！";
+        // The whole input is checked, whoever calls: absurd numbers and names nobody knows.
+        QTest::newRow("quantity not a number") << InputChange([](TSettleInput &in) { in.Lines[0].Num = std::nan(""); })
+                                               << "第1行商品的数量无效（应大于0，不超过10000000，最多4位小数），不能结帐！";
+        QTest::newRow("infinite quantity") << InputChange([](TSettleInput &in) { in.Lines[0].Num = INFINITY; })
+                                           << "第1行商品的数量无效（应大于0，不超过10000000，最多4位小数），不能结帐！";
+        QTest::newRow("negative purchase quantity") << InputChange([](TSettleInput &in) {
+            in.ReckonType = SettleKind::Purchase;
+            in.BillNo = QStringLiteral("CG2612140100002");
+            in.Lines[0].Num = -3;
+        }) << "第1行商品的数量无效（应大于0，不超过10000000，最多4位小数），不能结帐！";
+        QTest::newRow("five decimals") << InputChange([](TSettleInput &in) { in.Lines[0].Num = 3.00001; })
+                                       << "第1行商品的数量无效（应大于0，不超过10000000，最多4位小数），不能结帐！";
+        QTest::newRow("zero conversion rate") << InputChange([](TSettleInput &in) { in.Lines[0].CRates = 0; })
+                                              << "第1行商品的换算率无效，不能结帐！";
+        QTest::newRow("negative price") << InputChange([](TSettleInput &in) { in.Lines[0].GoodsPrice = M("-10"); })
+                                        << "第1行商品的单价无效，不能结帐！";
+        QTest::newRow("bill not matching its lines") << InputChange([](TSettleInput &in) { in.Lines[0].NMoney = M("29"); })
+                                                     << "单据金额30.00与商品明细的合计29.00不符，不能结帐！";
+        QTest::newRow("absurd amount") << InputChange([](TSettleInput &in) {
+            in.BillMoney = M("20000000000");
+            in.Lines[0].NMoney = in.BillMoney;
+            in.Payments = {pay(QStringLiteral("01"), in.BillMoney)};
+        }) << "单据金额超出范围，不能结帐！";
+        QTest::newRow("unparseable date") << InputChange([](TSettleInput &in) { in.TransDate = QStringLiteral("2026-13-45"); })
+                                          << "单据日期“2026-13-45”无效，不能结帐！";
+        QTest::newRow("unknown goods") << InputChange([](TSettleInput &in) { in.Lines[0].GoodsID = QStringLiteral("NOGOODS"); })
+                                       << "商品 NOGOODS 不存在，不能结帐！";
+        QTest::newRow("unknown storage") << InputChange([](TSettleInput &in) { in.StorageID = QStringLiteral("999"); })
+                                         << "仓库 999 不存在，不能结帐！";
+        QTest::newRow("unknown member") << InputChange([](TSettleInput &in) { in.CSID = QStringLiteral("NOSUCH"); })
+                                        << "会员 NOSUCH 不存在，不能结帐！";
+        QTest::newRow("unknown supplier") << InputChange([](TSettleInput &in) {
+            in.ReckonType = SettleKind::Purchase;
+            in.BillNo = QStringLiteral("CG2612140100003");
+            in.CSID = QStringLiteral("NOSUP");
+        }) << "供货商 NOSUP 不存在，不能结帐！";
+        QTest::newRow("unknown payment mode") << InputChange([](TSettleInput &in) { in.Payments[0].CheckOutID = QStringLiteral("99"); })
+                                              << "结算方式 99 不存在，不能结帐！";
+        QTest::newRow("purchase without lines") << InputChange([](TSettleInput &in) {
+            in.ReckonType = SettleKind::Purchase;
+            in.BillNo = QStringLiteral("CG2612140100001");
+            in.Lines.clear();
+        }) << "单据没有商品明细，不能结帐！";
     }
     void refused()
     {
@@ -896,7 +940,7 @@ private slots:
     // amount in a mode, "F12:amount" grants a discount, "F8" resets.
     void session_data()
     {
-        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("kindNumber");
         QTest::addColumn<Money>("bill");
         QTest::addColumn<Money>("balance");
         QTest::addColumn<bool>("walkIn");
@@ -931,7 +975,8 @@ private slots:
     }
     void session()
     {
-        QFETCH(int, kind);
+        QFETCH(int, kindNumber);
+        const auto kind = static_cast<SettleKind>(kindNumber);
         QFETCH(Money, bill);
         QFETCH(Money, balance);
         QFETCH(bool, walkIn);
@@ -987,6 +1032,7 @@ private slots:
         QCOMPARE(s.PrepareSave(), QString());
         TSettleInput in;
         s.FillInput(in);
+        in.Lines = {line(QStringLiteral("G1"), 5, M("10"), M("50"), 0)};
         QCOMPARE(in.Payments.size(), 1);
         QVERIFY(in.Arrears);
         QCOMPARE(in.Change(), M("-20"));

@@ -131,10 +131,10 @@ class TestSettleDlg : public QObject {
                          {QStringLiteral("integral"), integral}});
     }
 
-    void setUp(TTradeSettleFrm &dlg, int kind, int sign, TGridModel &lines, Money bill, const QString &partner,
+    void setUp(TTradeSettleFrm &dlg, SettleKind kind, int sign, TGridModel &lines, Money bill, const QString &partner,
                const QString &billNo = {})
     {
-        dlg.setProperty("ReckonType", kind);
+        dlg.setProperty("ReckonType", int(kind));
         dlg.setProperty("Tag", sign);
         dlg.setProperty("MemTableEh", QVariant::fromValue<QObject *>(&lines));
         dlg.setProperty("BillNo", billNo);

@@ -508,8 +508,10 @@ private slots:
         });
         QTest::keyClicks(w.focusWidget(), QStringLiteral("KKKL"));
         press(w, Qt::Key_Return);
-        // The form gets its activation back from the pop-up asynchronously; only an active
-        // window hands out the focus events that select an edit's text for retyping.
+        // The form gets its activation back from the pop-up asynchronously, and only an active
+        // window hands out the focus events that select an edit's text for retyping: make sure
+        // it is active before typing on.
+        w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         QCOMPARE(popRows, 3);
         QCOMPARE(child<QComboBox>(w, "DBL_Unit")->currentText(), QStringLiteral("箱"));

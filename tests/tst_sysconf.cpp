@@ -715,9 +715,12 @@ void TstSysConf::clearDbForm()
     const QString blocker = m_appDir.path() + QStringLiteral("/not-a-folder");
     QVERIFY(writeText(blocker, QStringLiteral("x")));
     QVERIFY(backupTo(blocker + QStringLiteral("/sub")));
+    QSignalSpy finished(&form, &TClearDBFrm::clearingFinished);
     {
         BoxCatcher boxes;
-        QVERIFY(!form.clearDatabase());
+        QVERIFY(form.clearDatabase());
+        QVERIFY(finished.wait(60000));
+        QCOMPARE(finished.takeFirst().at(0).toBool(), false);
         QCOMPARE(boxes.seen.size(), 2);
         QVERIFY(boxes.seen[1].startsWith(QStringLiteral("error|数据库备份失败，没有清理任何数据。")));
     }
@@ -731,6 +734,12 @@ void TstSysConf::clearDbForm()
     {
         BoxCatcher boxes;
         QVERIFY(form.clearDatabase());
+        // the form stays responsive and refuses to close while the backup runs
+        QVERIFY(form.isBusy());
+        QVERIFY(!form.clearDatabase());
+        QVERIFY(finished.wait(60000));
+        QCOMPARE(finished.takeFirst().at(0).toBool(), true);
+        QVERIFY(!form.isBusy());
         QCOMPARE(boxes.seen.size(), 2);
         QVERIFY(boxes.seen[1].startsWith(QStringLiteral("info|")));
     }

@@ -1,19 +1,34 @@
 #include "Money.h"
 
+#include <stdexcept>
+
 #include <QLocale>
 #include <cmath>
 #include <limits>
 
 namespace {
 
-qint64 roundDiv(__int128 num, qint64 den)
+__int128 roundDiv128(__int128 num, qint64 den)
 {
     // half away from zero
     __int128 q = num / den;
     __int128 r = num % den;
     if (r < 0) r = -r;
     if (2 * r >= den) q += (num < 0) ? -1 : 1;
-    return qint64(q);
+    return q;
+}
+
+qint64 roundDiv(__int128 num, qint64 den)
+{
+    return qint64(roundDiv128(num, den));
+}
+
+// A product or quotient worked out in double that does not fit the 64-bit count.
+qint64 checkedRound(double v)
+{
+    if (!std::isfinite(v) || std::fabs(v) >= 9.2e18)
+        Money::overflow();
+    return qint64(std::llround(v));
 }
 
 qint64 pow10(int n)
@@ -101,7 +116,7 @@ Money Money::fromDouble(double d)
 {
     if (!std::isfinite(d))
         return Money();
-    return fromRaw(qint64(std::llround(d * double(Scale))));
+    return fromRaw(checkedRound(d * double(Scale)));
 }
 
 Money Money::fromVariant(const QVariant &v)
@@ -167,6 +182,11 @@ QString Money::toCurrencyText(int decimals) const
     return QStringLiteral("￥") + toFixed(decimals);
 }
 
+void Money::overflow()
+{
+    throw std::overflow_error("金额超出范围，无法计算！");
+}
+
 Money Money::times(double factor) const
 {
     if (!std::isfinite(factor))
@@ -178,17 +198,20 @@ Money Money::times(double factor) const
         if (std::fabs(back - factor) <= 1e-12 * std::max(1.0, std::fabs(factor)))
             return times(*f);
     }
-    return fromRaw(qint64(std::llround(double(m_raw) * factor)));
+    return fromRaw(checkedRound(double(m_raw) * factor));
 }
 
 Money Money::times(const Money &factor) const
 {
-    return fromRaw(roundDiv(__int128(m_raw) * factor.m_raw, Scale));
+    const __int128 r = roundDiv128(__int128(m_raw) * factor.m_raw, Scale);
+    if (r > INT64_MAX || r < INT64_MIN)
+        overflow();
+    return fromRaw(qint64(r));
 }
 
 Money Money::dividedBy(double divisor) const
 {
     if (divisor == 0.0 || !std::isfinite(divisor))
         return Money();
-    return fromRaw(qint64(std::llround(double(m_raw) / divisor)));
+    return fromRaw(checkedRound(double(m_raw) / divisor));
 }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 #include <compare>
+#include <cstdint>
 #include <optional>
 
 class COREBASE_EXPORT Money {
@@ -48,17 +49,43 @@ public:
     // Amount divided by a quantity; zero divisor gives zero.
     Money dividedBy(double divisor) const;
 
-    constexpr Money operator-() const { return fromRaw(-m_raw); }
-    constexpr Money operator+(Money o) const { return fromRaw(m_raw + o.m_raw); }
-    constexpr Money operator-(Money o) const { return fromRaw(m_raw - o.m_raw); }
-    constexpr Money operator*(qint64 n) const { return fromRaw(m_raw * n); }
-    Money &operator+=(Money o) { m_raw += o.m_raw; return *this; }
-    Money &operator-=(Money o) { m_raw -= o.m_raw; return *this; }
+    // Arithmetic is checked: a result beyond the 64-bit range throws std::overflow_error
+    // instead of wrapping into a wrong (even positive) amount.
+    constexpr Money operator-() const { return fromRaw(checked(m_raw == INT64_MIN, -m_raw)); }
+    constexpr Money operator+(Money o) const
+    {
+        qint64 r = 0;
+        const bool over = __builtin_add_overflow(m_raw, o.m_raw, &r);
+        return fromRaw(checked(over, r));
+    }
+    constexpr Money operator-(Money o) const
+    {
+        qint64 r = 0;
+        const bool over = __builtin_sub_overflow(m_raw, o.m_raw, &r);
+        return fromRaw(checked(over, r));
+    }
+    constexpr Money operator*(qint64 n) const
+    {
+        qint64 r = 0;
+        const bool over = __builtin_mul_overflow(m_raw, n, &r);
+        return fromRaw(checked(over, r));
+    }
+    Money &operator+=(Money o) { return *this = *this + o; }
+    Money &operator-=(Money o) { return *this = *this - o; }
     constexpr auto operator<=>(const Money &) const = default;
 
     operator QVariant() const { return QVariant::fromValue(*this); }
 
+    // Throws std::overflow_error ("金额超出范围，无法计算！").
+    [[noreturn]] static void overflow();
+
 private:
+    static constexpr qint64 checked(bool overflowed, qint64 value)
+    {
+        if (overflowed)
+            overflow();
+        return value;
+    }
     qint64 m_raw = 0;
 };
 

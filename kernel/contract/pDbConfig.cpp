@@ -9,11 +9,42 @@ TDbConfig LoadDbConfig()
 {
     QSettings s(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("vonamng"), QStringLiteral("dbcfg"));
     TDbConfig c;
-    c.server = s.value(QStringLiteral("server")).toString();
+    c.server = s.value(QStringLiteral("server")).toString().trimmed();
     c.userName = s.value(QStringLiteral("username")).toString();
     c.password = s.value(QStringLiteral("password")).toString();
-    c.dbName = s.value(QStringLiteral("dbname")).toString();
+    c.dbName = s.value(QStringLiteral("dbname")).toString().trimmed();
+    bool ok = false;
+    const int t = s.value(QStringLiteral("locktimeout")).toInt(&ok);
+    // A wait of zero would refuse at once and an endless one would freeze the counter.
+    if (ok && t >= 1 && t <= 120)
+        c.lockTimeout = t;
     return c;
+}
+
+bool IsServerTarget(const QString &target)
+{
+    const qsizetype colon = target.indexOf(u':');
+    return colon > 0 && !target.startsWith(u'/');
+}
+
+QString ServerTarget(const QString &server, const QString &path)
+{
+    return server.trimmed() + u':' + path.trimmed();
+}
+
+QString DatabaseTarget(const TDbConfig &c)
+{
+    return c.server.isEmpty() ? LocalDatabasePath() : ServerTarget(c.server, c.dbName);
+}
+
+QString DatabaseUser(const TDbConfig &c)
+{
+    return c.server.isEmpty() || c.userName.trimmed().isEmpty() ? DbUser() : c.userName.trimmed();
+}
+
+QString DatabasePassword(const TDbConfig &c)
+{
+    return c.server.isEmpty() || c.password.isEmpty() ? DbPassword() : c.password;
 }
 
 QString LocalDatabasePath()

@@ -11,7 +11,7 @@ class ISysInterface {
 public:
     virtual QApplication *GetApp() = 0;
     virtual quintptr GetAppHandle() = 0;
-    // Name of the one open QSqlDatabase connection of the process.
+    // Name of the one database connection of the process (TFbConnection, OpenDatabase).
     virtual QString GetDBConnection() = 0;
     virtual QScreen *GetScreen() = 0;
     virtual QString GetCurOper() = 0;

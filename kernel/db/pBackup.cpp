@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
-#include <QSqlDatabase>
 #include <QStringList>
 #include <QThread>
 #include <QUuid>
@@ -84,9 +83,24 @@ void waitForThreads(const QSet<QString> &ids)
         QThread::msleep(5);
 }
 
+// The services manager that reaches `target`: the embedded engine's for a file, the server's
+// for "host[/port]:path".
+QByteArray serviceName(const QString &target)
+{
+    if (!IsServerTarget(target))
+        return QByteArrayLiteral("service_mgr");
+    return (target.section(u':', 0, 0) + QStringLiteral(":service_mgr")).toUtf8();
+}
+
+// The database as the services manager names it: the absolute file, or the path on the server.
+QByteArray serviceDbName(const QString &target)
+{
+    return IsServerTarget(target) ? target.section(u':', 1).toUtf8() : QFile::encodeName(QFileInfo(target).absoluteFilePath());
+}
+
 // Runs one services-manager action to its end, passing its output lines on. Throws DbError
 // with the engine's message when it cannot be started or ends in an error.
-void runService(const ParamBlock &request, const QString &what, const TBackupProgress &progress)
+void runService(const QByteArray &service, const ParamBlock &request, const QString &what, const TBackupProgress &progress)
 {
     ISC_STATUS_ARRAY status;
     isc_svc_handle svc = 0;
@@ -94,8 +108,7 @@ void runService(const ParamBlock &request, const QString &what, const TBackupPro
     ParamBlock attach(QByteArray(1, char(isc_spb_version)) + char(isc_spb_current_version));
     attach.shortString(isc_spb_user_name, DbUser().toUtf8());
     attach.shortString(isc_spb_password, DbPassword().toUtf8());
-    char service[] = "service_mgr";
-    if (isc_service_attach(status, 0, service, &svc, ushort(attach.bytes().size()), attach.bytes().constData()))
+    if (isc_service_attach(status, 0, service.constData(), &svc, ushort(attach.bytes().size()), attach.bytes().constData()))
         throw DbError(QStringLiteral("%1失败：%2").arg(what, statusText(status)));
 
     // The engine reports a failed action in the status of the query that ends it.
@@ -176,11 +189,13 @@ QString dataDir(const QString &appPath)
 
 void BackupDatabase(const QString &dbPath, const QString &fbkPath, const TBackupProgress &progress)
 {
-    const QString db = QFileInfo(dbPath).absoluteFilePath();
+    // On a server the server writes the file: this runs on the server's machine then.
+    const bool remote = IsServerTarget(dbPath);
+    const QString db = remote ? dbPath : QFileInfo(dbPath).absoluteFilePath();
     const QString target = QFileInfo(fbkPath).absoluteFilePath();
     if (fbkPath.trimmed().isEmpty())
         throw DbError(QStringLiteral("没有指定备份文件"));
-    if (!QFileInfo::exists(db))
+    if (!remote && !QFileInfo::exists(db))
         throw DbError(QStringLiteral("数据库文件不存在：%1").arg(db));
     const QString folder = QFileInfo(target).absolutePath();
     if (!QDir().mkpath(folder))
@@ -191,11 +206,11 @@ void BackupDatabase(const QString &dbPath, const QString &fbkPath, const TBackup
     const QString part = target + QStringLiteral(".part");
     QFile::remove(part);
     ParamBlock req(QByteArray(1, char(isc_action_svc_backup)));
-    req.string(isc_spb_dbname, QFile::encodeName(db));
+    req.string(isc_spb_dbname, serviceDbName(db));
     req.string(isc_spb_bkp_file, QFile::encodeName(part));
     req.tag(isc_spb_verbose);
     try {
-        runService(req, QStringLiteral("数据库备份"), progress);
+        runService(serviceName(db), req, QStringLiteral("数据库备份"), progress);
     } catch (...) {
         QFile::remove(part);
         throw;
@@ -216,28 +231,32 @@ void BackupDatabase(const QString &dbPath, const QString &fbkPath, const TBackup
 
 void RestoreDatabase(const QString &fbkPath, const QString &newDbPath, const TBackupProgress &progress)
 {
+    // On a server the server reads the backup and writes the new file, and refuses one that
+    // exists (isc_spb_res_create); this runs on the server's machine then.
+    const bool remote = IsServerTarget(newDbPath);
     const QString fbk = QFileInfo(fbkPath).absoluteFilePath();
-    const QString target = QFileInfo(newDbPath).absoluteFilePath();
+    const QString target = remote ? newDbPath : QFileInfo(newDbPath).absoluteFilePath();
     if (fbkPath.trimmed().isEmpty() || !QFileInfo(fbk).isFile())
         throw DbError(QStringLiteral("备份文件不存在：%1").arg(fbk));
-    if (QFileInfo::exists(target))
+    if (!remote && QFileInfo::exists(target))
         throw DbError(QStringLiteral("数据库文件已存在，不会覆盖：%1").arg(target));
     const QString folder = QFileInfo(target).absolutePath();
-    if (!QDir().mkpath(folder))
+    if (!remote && !QDir().mkpath(folder))
         throw DbError(QStringLiteral("无法创建文件夹：%1").arg(folder));
 
     ParamBlock req(QByteArray(1, char(isc_action_svc_restore)));
     req.string(isc_spb_bkp_file, QFile::encodeName(fbk));
-    req.string(isc_spb_dbname, QFile::encodeName(target));
+    req.string(isc_spb_dbname, serviceDbName(target));
     req.number(isc_spb_options, isc_spb_res_create);
     req.tag(isc_spb_verbose);
     try {
-        runService(req, QStringLiteral("数据库恢复"), progress);
+        runService(serviceName(target), req, QStringLiteral("数据库恢复"), progress);
     } catch (...) {
-        QFile::remove(target);
+        if (!remote)
+            QFile::remove(target);
         throw;
     }
-    if (!QFileInfo(target).isFile())
+    if (!remote && !QFileInfo(target).isFile())
         throw DbError(QStringLiteral("数据库恢复失败：没有生成数据库文件 %1").arg(target));
 }
 
@@ -247,19 +266,14 @@ int CheckRestoredDatabase(const QString &dbPath)
     int count = 0;
     QString error;
     try {
-        OpenDatabase(conn, QFileInfo(dbPath).absoluteFilePath());
+        OpenDatabase(conn, IsServerTarget(dbPath) ? dbPath : QFileInfo(dbPath).absoluteFilePath());
         TDBOperator db;
         db.setConnectionName(conn);
         count = db.Scalar(QStringLiteral("select count(*) from operinfo")).toInt();
     } catch (const DbError &e) {
         error = e.message();
     }
-    {
-        QSqlDatabase d = QSqlDatabase::database(conn, false);
-        if (d.isValid())
-            d.close();
-    }
-    QSqlDatabase::removeDatabase(conn);
+    CloseDatabase(conn);
     if (!error.isEmpty())
         throw DbError(QStringLiteral("恢复后的数据库无法读取：%1").arg(error));
     if (count <= 0)

@@ -2,22 +2,33 @@
 
 #include "Money.h"
 
-#include <QLocale>
-#include <QRegularExpression>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
+#include "FbConnection.h"
 
-QSqlDatabase TDBOperator::database() const
+#include <QLocale>
+
+std::shared_ptr<TFbConnection> TDBOperator::connection() const
 {
-    return m_conn.isEmpty() ? QSqlDatabase() : QSqlDatabase::database(m_conn, false);
+    return m_conn.isEmpty() ? nullptr : TFbConnection::find(m_conn);
 }
 
 bool TDBOperator::hasConnection() const
 {
-    return database().isValid();
+    return connection() != nullptr;
 }
+
+QString BusySaveMessage()
+{
+    return QStringLiteral("其他工作站正在保存相同的商品或会员，本次没有保存任何数据，请稍后重新保存。");
+}
+
+namespace {
+
+[[noreturn]] void rethrow(const TFbError &e)
+{
+    throw DbError(e.message(), e.kind() == TFbError::Busy);
+}
+
+} // namespace
 
 QVariant TDBOperator::BindText(const QVariant &v)
 {
@@ -31,6 +42,8 @@ QVariant TDBOperator::BindText(const QVariant &v)
         return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
     case QMetaType::Bool:
         return QString::number(v.toBool() ? 1 : 0);
+    case QMetaType::QByteArray:
+        return v; // bytes, for a blob
     case QMetaType::QDate:
         return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
     case QMetaType::QDateTime:
@@ -90,11 +103,9 @@ bool TDBOperator::MyExecSQL(const QString &sql, RowSet *data, bool execute, cons
     if (data)
         *data = RowSet();
     m_affected = -1;
-    QSqlDatabase db = database();
-    if (!db.isValid())
+    const std::shared_ptr<TFbConnection> conn = connection();
+    if (!conn)
         return false;
-    if (!db.isOpen() && !db.open())
-        throw DbError(db.lastError().text());
 
     QStringList occurrences;
     const QString text = ParseParams(sql, &occurrences);
@@ -105,50 +116,23 @@ bool TDBOperator::MyExecSQL(const QString &sql, RowSet *data, bool execute, cons
     if (params.size() > distinct.size())
         throw DbError(QStringLiteral("参数个数超出语句的参数列表：第%1个参数不存在").arg(distinct.size() + 1));
 
-    std::shared_ptr<QSqlQuery> stmt = m_ownTrans ? m_stmts.value(text) : nullptr;
-    if (!stmt) {
-        stmt = std::make_shared<QSqlQuery>(db);
-        stmt->setForwardOnly(true);
-        stmt->setNumericalPrecisionPolicy(QSql::HighPrecision);
-        if (!stmt->prepare(text))
-            throw DbError(stmt->lastError().databaseText().isEmpty() ? stmt->lastError().text()
-                                                                     : stmt->lastError().databaseText());
-        if (m_ownTrans)
-            m_stmts.insert(text, stmt);
+    QVariantList values;
+    values.reserve(occurrences.size());
+    for (const QString &name : std::as_const(occurrences)) {
+        const qsizetype idx = distinct.indexOf(name);
+        values << (idx < params.size() ? BindText(params[idx]) : QVariant());
     }
-    QSqlQuery &q = *stmt;
-    for (int i = 0; i < occurrences.size(); ++i) {
-        const qsizetype idx = distinct.indexOf(occurrences[i]);
-        q.bindValue(i, idx < params.size() ? BindText(params[idx]) : QVariant(QMetaType::fromType<QString>()));
+    TFbResult r;
+    try {
+        r = conn->execute(text, values, !execute);
+    } catch (const TFbError &e) {
+        rethrow(e);
     }
-    if (!q.exec())
-        throw DbError(q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText());
-
     if (execute) {
-        static const QRegularExpression dml(QStringLiteral("^\\s*(insert|update|delete|merge|update\\s+or)\\b"),
-                                            QRegularExpression::CaseInsensitiveOption);
-        if (dml.match(text).hasMatch())
-            m_affected = q.numRowsAffected();
-    } else if (data) {
-        const QSqlRecord rec = q.record();
-        QStringList cols;
-        for (int i = 0; i < rec.count(); ++i)
-            cols << rec.fieldName(i);
-        QList<QVariantList> rows;
-        while (q.next()) {
-            QVariantList row;
-            row.reserve(cols.size());
-            for (int i = 0; i < cols.size(); ++i)
-                row << q.value(i);
-            rows << row;
-        }
-        if (q.lastError().isValid())
-            throw DbError(q.lastError().text());
-        q.finish();
-        if (!rows.isEmpty()) {
-            data->columns = cols;
-            data->rows = std::move(rows);
-        }
+        m_affected = int(r.affected);
+    } else if (data && !r.rows.isEmpty()) {
+        data->columns = r.columns;
+        data->rows = std::move(r.rows);
     }
     return true;
 }
@@ -216,49 +200,38 @@ QVariant TDBOperator::Scalar(const QString &sql, const SqlArgs &args)
     return Scalar(sql, Positional(sql, args));
 }
 
-void TDBOperator::dropStatements()
-{
-    m_stmts.clear();
-    m_ownTrans = false;
-}
-
 void TDBOperator::Begintrans()
 {
-    QSqlDatabase db = database();
-    if (!db.isValid())
+    const std::shared_ptr<TFbConnection> conn = connection();
+    if (!conn)
         throw DbError(QStringLiteral("数据库未连接"));
-    if (!db.transaction())
-        throw DbError(db.lastError().text());
-    dropStatements();
-    m_ownTrans = true;
+    try {
+        conn->begin();
+    } catch (const TFbError &e) {
+        rethrow(e);
+    }
 }
 
 void TDBOperator::CommitTrans()
 {
-    dropStatements();
-    QSqlDatabase db = database();
-    if (!db.commit())
-        throw DbError(db.lastError().text());
+    const std::shared_ptr<TFbConnection> conn = connection();
+    if (!conn)
+        throw DbError(QStringLiteral("数据库未连接"));
+    try {
+        conn->commit();
+    } catch (const TFbError &e) {
+        rethrow(e);
+    }
 }
 
 void TDBOperator::RollbackTrans()
 {
-    dropStatements();
-    QSqlDatabase db = database();
-    if (db.isValid())
-        db.rollback();
+    if (const std::shared_ptr<TFbConnection> conn = connection())
+        conn->rollback();
 }
 
 bool TDBOperator::InTransaction() const
 {
-    // QIBASE refuses a second transaction; ask the driver through a harmless probe-free way:
-    // the driver keeps one transaction handle, visible as a failing beginTransaction.
-    QSqlDatabase db = database();
-    if (!db.isValid() || !db.isOpen())
-        return false;
-    if (db.transaction()) {
-        db.rollback();
-        return false;
-    }
-    return true;
+    const std::shared_ptr<TFbConnection> conn = connection();
+    return conn && conn->inTransaction();
 }

@@ -16,19 +16,26 @@
 #include <utility>
 #include <stdexcept>
 
-class QSqlDatabase;
-class QSqlQuery;
+class TFbConnection;
 
 // A database failure, carrying the database's own message.
 class DbError : public std::runtime_error {
 public:
-    explicit DbError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit DbError(const QString &message, bool busy = false)
+        : std::runtime_error(message.toStdString()), m_message(message), m_busy(busy) {}
     const QString &message() const { return m_message; }
+    // Another workstation holds or has just changed a row this statement needs: the lock
+    // wait gave up. Nothing of the transaction is kept once it is rolled back; the same save
+    // can be tried again.
+    bool isBusy() const { return m_busy; }
 
 private:
     QString m_message;
+    bool m_busy = false;
 };
+
+// What the operator reads when a save met another workstation's lock.
+QString BusySaveMessage();
 
 // Values bound by name: SqlArgs{{"sid", id}, {"name", text}}. Every parameter of the statement
 // must be given and every given name must stand in the statement, so a swapped or forgotten
@@ -52,7 +59,7 @@ class TDBOperator {
 public:
     TDBOperator() = default;
 
-    // The name of the QSqlDatabase connection to use (empty: none).
+    // The name of the connection to use (empty: none); see OpenDatabase.
     void setConnectionName(const QString &name) { m_conn = name; }
     const QString &connectionName() const { return m_conn; }
     bool hasConnection() const;
@@ -91,15 +98,11 @@ public:
     static QString ParseParams(const QString &sql, QStringList *occurrences);
 
 private:
-    QSqlDatabase database() const;
-    void dropStatements();
+    // Each statement text is prepared once per attachment and run again with new values (a
+    // document save runs the same few statements for every line); the attachment keeps them.
+    std::shared_ptr<TFbConnection> connection() const;
     QString m_conn;
     int m_affected = -1;
-    // Inside a transaction of this helper each statement text is prepared once and run again
-    // with new values: a document save runs the same few statements for every line. The
-    // driver ties a prepared statement to its transaction, so they go at commit or rollback.
-    bool m_ownTrans = false;
-    QHash<QString, std::shared_ptr<QSqlQuery>> m_stmts;
 };
 
 // Keeps a transaction open for one save: rolls back unless commit() was reached, also when

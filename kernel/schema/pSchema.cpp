@@ -8,8 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlDatabase>
-#include <QSqlError>
+#include "FbConnection.h"
+
 #include <QUuid>
 
 #include <ibase.h>
@@ -90,25 +90,45 @@ void createEmptyFile(const QString &path)
 
 } // namespace
 
-void OpenDatabase(const QString &connectionName, const QString &path)
+void OpenDatabase(const QString &connectionName, const QString &target, const QString &user, const QString &password)
 {
-    QSqlDatabase db = QSqlDatabase::contains(connectionName)
-                          ? QSqlDatabase::database(connectionName, false)
-                          : QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), connectionName);
-    db.setDatabaseName(path);
-    db.setUserName(DbUser());
-    db.setPassword(DbPassword());
-    db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
-    if (!db.open())
-        throw DbError(db.lastError().text());
+    TFbConnectParams p;
+    p.database = target;
+    p.user = user;
+    p.password = password;
+    p.lockTimeoutSeconds = LoadDbConfig().lockTimeout;
+    try {
+        TFbConnection::open(connectionName, p);
+    } catch (const TFbError &e) {
+        throw DbError(e.message(), e.kind() == TFbError::Busy);
+    }
+}
+
+void OpenDatabase(const QString &connectionName, const QString &target)
+{
+    OpenDatabase(connectionName, target, DbUser(), DbPassword());
+}
+
+void CloseDatabase(const QString &connectionName)
+{
+    TFbConnection::close(connectionName);
+}
+
+QString DatabaseName(const QString &connectionName)
+{
+    const std::shared_ptr<TFbConnection> c = TFbConnection::find(connectionName);
+    return c ? c->params().database : QString();
 }
 
 void CreateDatabase(const QString &path, const QString &adminPassword)
 {
-    const QString abs = QFileInfo(path).absoluteFilePath();
-    if (QFileInfo::exists(abs))
+    // On a server the engine itself refuses a file that exists.
+    const bool remote = IsServerTarget(path);
+    const QString abs = remote ? path : QFileInfo(path).absoluteFilePath();
+    if (!remote && QFileInfo::exists(abs))
         throw DbError(QStringLiteral("数据库文件已存在，不会覆盖：%1").arg(abs));
-    QDir().mkpath(QFileInfo(abs).absolutePath());
+    if (!remote)
+        QDir().mkpath(QFileInfo(abs).absolutePath());
     const QStringList statements = SchemaStatements();
     createEmptyFile(abs);
 
@@ -141,13 +161,11 @@ void CreateDatabase(const QString &path, const QString &adminPassword)
         }
         ok = true;
     } catch (...) {
-        QSqlDatabase::database(conn, false).close();
-        QSqlDatabase::removeDatabase(conn);
-        QFile::remove(abs);
+        CloseDatabase(conn);
+        if (!remote)
+            QFile::remove(abs);
         throw;
     }
-    if (ok) {
-        QSqlDatabase::database(conn, false).close();
-        QSqlDatabase::removeDatabase(conn);
-    }
+    if (ok)
+        CloseDatabase(conn);
 }

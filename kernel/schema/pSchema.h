@@ -9,11 +9,18 @@ QStringList SchemaStatements();
 // comments are dropped.
 QStringList SplitSqlScript(const QString &script);
 
-// Creates `path` (refusing an existing file) with the schema and initial rows, and one
+// Creates `path` (a file, or "host[/port]:path" on a server; refusing an existing file) with the schema and initial rows, and one
 // administrator operator "001" holding every command code, with `adminPassword` stored as an
 // Argon2id hash. Throws DbError on failure; a half-made file is removed.
 void CreateDatabase(const QString &path, const QString &adminPassword);
 
-// Opens a QIBASE connection named `connectionName` on `path` (local, in-process).
+// Opens the connection named `connectionName` on `target`: a database file (embedded engine,
+// in-process) or "host[/port]:path" on a Firebird server; as the database user of the
+// settings unless one is given. Every library's TDBOperator finds it by that name.
 // Throws DbError when it cannot be opened.
-void OpenDatabase(const QString &connectionName, const QString &path);
+void OpenDatabase(const QString &connectionName, const QString &target);
+void OpenDatabase(const QString &connectionName, const QString &target, const QString &user, const QString &password);
+// The target the connection was opened on; empty when there is no such connection.
+QString DatabaseName(const QString &connectionName);
+// Closes and forgets the connection named `connectionName`; nothing when there is none.
+void CloseDatabase(const QString &connectionName);

@@ -28,7 +28,7 @@ bool GuardSlot(QWidget *form, F &&work)
     } catch (const TRefused &e) {
         ShowRefusal(form, e.refusal());
     } catch (const DbError &e) {
-        ShowError(form, e.message());
+        ShowError(form, e.isBusy() ? BusySaveMessage() : e.message());
     } catch (const CodeRangeError &e) {
         ShowError(form, e.message());
     } catch (const std::exception &e) {

@@ -5,14 +5,30 @@
 #include "pModuleTable.h"
 
 #include <QDialog>
+#include <QFileInfo>
 #include <QLoggingCategory>
+#include <dlfcn.h>
 #include <memory>
 
-// A command that finds no library, export or class does nothing for the operator; the reason
-// goes here, so a misspelt key or class name shows at once in the program's output.
 namespace {
-Q_LOGGING_CATEGORY(lcModules, "vona.modules")
+
+// A command that finds no library, export or class does nothing for the operator; the reason
+// goes to this category, so a misspelt key or class name shows at once in the program's output.
+// Every library has its own ("vona.modules.TradeDesk"), as every library has its own kernel.
+const QLoggingCategory &lcModules()
+{
+    static const QByteArray name = [] {
+        QByteArray library = "vona";
+        Dl_info info{};
+        if (dladdr(reinterpret_cast<const void *>(&lcModules), &info) && info.dli_fname)
+            library = QFileInfo(QString::fromLocal8Bit(info.dli_fname)).completeBaseName().toUtf8();
+        return QByteArray("vona.modules.") + library;
+    }();
+    static const QLoggingCategory category(name.constData());
+    return category;
 }
+
+} // namespace
 
 QDialog *CreateModuleForm(const QString &key, const QString &className, QWidget *parent)
 {

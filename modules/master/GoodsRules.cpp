@@ -297,7 +297,8 @@ QString CategoryFilter(const QString &categoryID)
     return PrefixPattern(id);
 }
 
-RowSet SearchGoods(TDBOperator &db, const QString &text, const QString &categoryFilter, TGoodsState state)
+RowSet SearchGoods(TDBOperator &db, const QString &text, const QString &categoryFilter, TGoodsState state,
+                   const TRowPage &page)
 {
     QString sql = QStringLiteral(
         "select T1.*,T4.unit,category,spec,barcode,saleprice1,saleprice2,inprice,saleprice3,saleprice4,lowestprice,"
@@ -313,7 +314,7 @@ RowSet SearchGoods(TDBOperator &db, const QString &text, const QString &category
         sql += QStringLiteral(" and T1.IsStop=0");
     else if (state == TGoodsState::Stopped)
         sql += QStringLiteral(" and T1.IsStop=1");
-    sql += QStringLiteral(" order by T1.goodsid");
+    sql += QStringLiteral(" order by T1.goodsid") + page.Clause();
     const QString category = categoryFilter.isEmpty() ? QStringLiteral("%") : categoryFilter;
     return db.Query(sql, SqlArgs{{"p", ContainsPattern(text.trimmed())}, {"c", category}});
 }

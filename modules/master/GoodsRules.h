@@ -4,6 +4,7 @@
 // The goods forms only gather input and show what these functions answer.
 #include "Money.h"
 #include "RowSet.h"
+#include "pRowPage.h"
 
 #include <QList>
 #include <QString>
@@ -125,5 +126,7 @@ enum class TGoodsState { InUse = 0, Stopped = 1, All = 2 };
 // category takes in its sub-categories.
 QString CategoryFilter(const QString &categoryID);
 // Goods with their base unit and category name whose number, name, simple code or barcode
-// contains `text` (trimmed, any case), in the categories matching `categoryFilter`.
-RowSet SearchGoods(TDBOperator &db, const QString &text, const QString &categoryFilter, TGoodsState state);
+// contains `text` (trimmed, any case), in the categories matching `categoryFilter`; the rows
+// of `page` only.
+RowSet SearchGoods(TDBOperator &db, const QString &text, const QString &categoryFilter, TGoodsState state,
+                   const TRowPage &page = {});

@@ -25,12 +25,12 @@ void Reload(TDataGrid *grid, const QString &keyField, const std::function<RowSet
     }
 }
 
-void RunEditor(TBaseForm *list, TBaseForm *dlg, int mode, const char *keyProperty, const QString &key)
+void RunEditor(TBaseForm *list, TBaseForm *dlg, TEditMode mode, const char *keyProperty, const QString &key)
 {
     std::unique_ptr<TBaseForm> owned(dlg);
     owned->setTag(mode);
     owned->setParentFrm(list);
-    if (mode == 1)
+    if (mode == TEditMode::Edit)
         owned->setProperty(keyProperty, key);
     owned->exec();
 }

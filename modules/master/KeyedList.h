@@ -2,6 +2,7 @@
 // What the master-data list frames (partner lists, code lists) have in common: a grid whose rows
 // are known by one key field, reloaded without losing the operator's place, and the add/edit
 // dialog opened on it.
+#include "BaseForm.h"
 #include "pDBOperator.h"
 
 #include <QString>
@@ -19,5 +20,5 @@ QString CurrentKey(const TDataGrid *grid, const QString &keyField);
 void Reload(TDataGrid *grid, const QString &keyField, const std::function<RowSet()> &query);
 // Runs `dlg` modally for `list`: mode 0 adds, mode 1 edits the row `key`, handed to the dialog
 // in its `keyProperty`. The dialog reaches the list through its ParentFrm.
-void RunEditor(TBaseForm *list, TBaseForm *dlg, int mode, const char *keyProperty, const QString &key);
+void RunEditor(TBaseForm *list, TBaseForm *dlg, TEditMode mode, const char *keyProperty, const QString &key);
 } // namespace ListUi

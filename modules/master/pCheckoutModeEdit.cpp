@@ -67,11 +67,20 @@ TCheckoutModeEditFrm::TCheckoutModeEditFrm(QWidget *parent)
     top->addWidget(range);
     top->addLayout(buttons.row);
     setMinimumWidth(380);
+
+    FFields.field(Edit_ID, &TCheckoutModeRow::checkoutid)
+        .field(Edit_Name, &TCheckoutModeRow::checkoutname)
+        .field(Edit_Remark, &TCheckoutModeRow::remark)
+        .field(CB_Sale, &TCheckoutModeRow::issale)
+        .field(CB_Stock, &TCheckoutModeRow::isstock)
+        .field(CB_IO, &TCheckoutModeRow::isio)
+        .field(CB_Fill, &TCheckoutModeRow::isfill)
+        .field(CB_Stop, &TCheckoutModeRow::isstop);
 }
 
 void TCheckoutModeEditFrm::FormShow()
 {
-    if (Tag() == 0) {
+    if (TagAs<TEditMode>() == TEditMode::Add) {
         Edit_ID->setText(ProposeCheckoutID(DBOperator()));
         CB_Stop->setChecked(true);
         Edit_ID->setFocus();
@@ -84,14 +93,7 @@ void TCheckoutModeEditFrm::FormShow()
         Edit_ID->setText(FCheckoutID);
         return;
     }
-    Edit_ID->setText(mode->checkoutid);
-    Edit_Name->setText(mode->checkoutname);
-    Edit_Remark->setText(mode->remark);
-    CB_Sale->setChecked(mode->issale);
-    CB_Stock->setChecked(mode->isstock);
-    CB_IO->setChecked(mode->isio);
-    CB_Fill->setChecked(mode->isfill);
-    CB_Stop->setChecked(mode->isstop);
+    FFields.load(*mode);
     CB_Stop->setVisible(!mode->isdef);
     Edit_Name->setEnabled(!mode->isdef);
     if (mode->isdef)
@@ -110,16 +112,8 @@ void TCheckoutModeEditFrm::clearInput()
 
 void TCheckoutModeEditFrm::BtnSaveClick()
 {
-    TCheckoutModeRow row;
-    row.checkoutid = Edit_ID->text();
-    row.checkoutname = Edit_Name->text();
-    row.remark = Edit_Remark->text();
-    row.issale = CB_Sale->isChecked();
-    row.isstock = CB_Stock->isChecked();
-    row.isio = CB_IO->isChecked();
-    row.isfill = CB_Fill->isChecked();
-    row.isstop = CB_Stop->isChecked();
-    const bool editMode = Tag() == 1;
+    const TCheckoutModeRow row = FFields.saved();
+    const bool editMode = TagAs<TEditMode>() == TEditMode::Edit;
     const TCodeListCheck c = SaveCheckoutMode(DBOperator(), row, editMode, CB_Stop->isChecked());
     if (!c.ok()) {
         ShowError(this, c.message);

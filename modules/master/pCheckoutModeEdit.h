@@ -2,6 +2,8 @@
 // Adds or edits one payment (checkout) mode. `Tag` 0 adds (the number is proposed), 1 edits the
 // mode `CheckoutID`. A mode the system provides keeps its name and cannot be stopped here.
 #include "BaseForm.h"
+#include "CodeListRules.h"
+#include "FieldBinder.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -37,4 +39,5 @@ private:
     QPushButton *BtnSave;
     QPushButton *BtnCancel;
     QString FCheckoutID;
+    TFieldBinder<TCheckoutModeRow> FFields;
 };

@@ -80,14 +80,14 @@ void TCodeListMngFrm::LoadData()
     });
 }
 
-void TCodeListMngFrm::openEditor(int mode, const QString &key)
+void TCodeListMngFrm::openEditor(TEditMode mode, const QString &key)
 {
     ListUi::RunEditor(this, createEditor(), mode, editorKeyProperty(), key);
 }
 
 void TCodeListMngFrm::AddClick()
 {
-    openEditor(0, {});
+    openEditor(TEditMode::Add, {});
 }
 
 void TCodeListMngFrm::EditClick()
@@ -95,7 +95,7 @@ void TCodeListMngFrm::EditClick()
     const QString key = currentKey();
     if (key.isEmpty())
         return;
-    openEditor(1, key);
+    openEditor(TEditMode::Edit, key);
 }
 
 void TCodeListMngFrm::DeleteClick()

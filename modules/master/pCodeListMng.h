@@ -57,7 +57,7 @@ protected:
     TDataGrid *DBGrid = nullptr;
 
 private:
-    void openEditor(int mode, const QString &key);
+    void openEditor(TEditMode mode, const QString &key);
     QString FKeyField;
 };
 

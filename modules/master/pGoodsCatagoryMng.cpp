@@ -181,7 +181,7 @@ bool TGoodsCatagoryMngFrm::selectCategory(const QString &categoryID)
     return false;
 }
 
-void TGoodsCatagoryMngFrm::openEditor(int mode)
+void TGoodsCatagoryMngFrm::openEditor(TEditMode mode)
 {
     TGoodsCategoryEditFrm dlg(this);
     dlg.setTag(mode);
@@ -191,14 +191,14 @@ void TGoodsCatagoryMngFrm::openEditor(int mode)
 
 void TGoodsCatagoryMngFrm::AddClick()
 {
-    openEditor(0);
+    openEditor(TEditMode::Add);
 }
 
 void TGoodsCatagoryMngFrm::EditClick()
 {
     if (!selectedNode())
         return;
-    openEditor(1);
+    openEditor(TEditMode::Edit);
 }
 
 void TGoodsCatagoryMngFrm::DeleteClick()

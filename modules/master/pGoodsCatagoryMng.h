@@ -56,7 +56,7 @@ protected:
 
 private:
     void move(int step);
-    void openEditor(int mode);
+    void openEditor(TEditMode mode);
     void showCount();
 
     QToolBar *ToolBar1;

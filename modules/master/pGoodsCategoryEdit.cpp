@@ -108,6 +108,11 @@ TGoodsCategoryEditFrm::TGoodsCategoryEditFrm(QWidget *parent)
     });
     ConnectBusy(btnSave, [this] { SaveClick(); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    FFields.field(edtName, &TCategoryInput::Name)
+        .field(edtID, &TCategoryInput::ID)
+        .field(edtUnit, &TCategoryInput::Unit)
+        .field(edtMinCount, &TCategoryInput::MinCount);
 }
 
 bool TGoodsCategoryEditFrm::eventFilter(QObject *watched, QEvent *event)
@@ -167,7 +172,7 @@ bool TGoodsCategoryEditFrm::ChooseParent(const QString &categoryID)
 void TGoodsCategoryEditFrm::parentChosen()
 {
     // Going back to the parent it has keeps an edited category's number.
-    if (Tag() == 1 && ChosenParent() == FOldParent) {
+    if (TagAs<TEditMode>() == TEditMode::Edit && ChosenParent() == FOldParent) {
         edtID->setText(FGCID);
         return;
     }
@@ -183,7 +188,7 @@ void TGoodsCategoryEditFrm::FormShow()
 {
     GuardSlot(this, [&] {
         fillPicker();
-        if (Tag() == 1) {
+        if (TagAs<TEditMode>() == TEditMode::Edit) {
             edtID->setEnabled(false);
             TCategoryRecord r;
             auto *mng = qobject_cast<TGoodsCatagoryMngFrm *>(ParentFrm());
@@ -202,10 +207,7 @@ void TGoodsCategoryEditFrm::FormShow()
                 selectPickerIndex(item->index());
             FOldParent = ChosenParent();
             FGCID = r.ID;
-            edtName->setText(r.Name);
-            edtID->setText(r.ID);
-            edtUnit->setText(r.Unit);
-            edtMinCount->setValue(r.MinCount);
+            FFields.load(TCategoryInput{r.ID, r.Name, r.Unit, r.MinCount, r.ParentID});
         } else {
             propose();
         }
@@ -215,13 +217,10 @@ void TGoodsCategoryEditFrm::FormShow()
 
 void TGoodsCategoryEditFrm::SaveClick()
 {
-    const bool edit = Tag() == 1;
+    const bool edit = TagAs<TEditMode>() == TEditMode::Edit;
     TDBOperator &db = DBOperator();
-    TCategoryInput input;
-    input.ID = edtID->text().trimmed();
-    input.Name = edtName->text();
-    input.Unit = edtUnit->text();
-    input.MinCount = edtMinCount->value();
+    TCategoryInput input = FFields.saved();
+    input.ID = input.ID.trimmed();
     input.ParentID = ChosenParent();
 
     const CategoryCheck check = CheckCategoryInput(db, input, edit ? FGCID : QString());

@@ -4,6 +4,8 @@
 // `Tag` 1 edits the manager's selected category (its number is kept in `GCID`); choosing
 // another parent proposes a number under it, and the save moves the category there.
 #include "BaseForm.h"
+#include "CategoryRules.h"
+#include "FieldBinder.h"
 
 class QComboBox;
 class QLabel;
@@ -55,5 +57,6 @@ private:
     QPushButton *btnSave;
     QPushButton *btnCancel;
     QString FGCID;
+    TFieldBinder<TCategoryInput> FFields;
     QString FOldParent; // edit mode: the parent the category had when the dialog opened
 };

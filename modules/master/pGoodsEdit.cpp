@@ -76,71 +76,7 @@ QLabel *addPair(QGridLayout *grid, int index, const QString &caption, QWidget *e
     return label;
 }
 
-void walkCategoryItems(QStandardItem *node)
-{
-    for (int r = 0; r < node->rowCount(); ++r) {
-        QStandardItem *item = node->child(r);
-        item->setText(QStringLiteral("%1 %2").arg(item->data(CategoryIdRole).toString(), item->text()));
-        walkCategoryItems(item);
-    }
-}
-
 } // namespace
-
-// ---- TGoodsCategoryPick -----------------------------------------------------------------
-
-TGoodsCategoryPick::TGoodsCategoryPick(QWidget *parent)
-    : QComboBox(parent)
-    , m_model(new QStandardItemModel(this))
-    , m_tree(new QTreeView(this))
-{
-    m_tree->setHeaderHidden(true);
-    m_tree->setItemsExpandable(true);
-    m_tree->setRootIsDecorated(true);
-    setModel(m_model);
-    setView(m_tree);
-    setMaxVisibleItems(10);
-    setMinimumContentsLength(16);
-}
-
-void TGoodsCategoryPick::reload()
-{
-    const QString chosen = categoryID();
-    m_model->clear();
-    FillCategoryTreeCombo(QStringLiteral("0"), m_model->invisibleRootItem());
-    walkCategoryItems(m_model->invisibleRootItem());
-    setCategoryID(chosen);
-}
-
-QString TGoodsCategoryPick::categoryID() const
-{
-    return currentIndex() < 0 ? QString() : currentData(CategoryIdRole).toString();
-}
-
-bool TGoodsCategoryPick::setCategoryID(const QString &categoryID)
-{
-    const QString id = categoryID.trimmed();
-    const QModelIndexList hits =
-        id.isEmpty() ? QModelIndexList()
-                     : m_model->match(m_model->index(0, 0), CategoryIdRole, id, 1,
-                                      Qt::MatchFixedString | Qt::MatchCaseSensitive | Qt::MatchRecursive);
-    if (hits.isEmpty()) {
-        setCurrentIndex(-1);
-        return false;
-    }
-    // A combo box picks rows of its root only: for a node deeper down, its parent is the root
-    // for a moment.
-    setRootModelIndex(hits.first().parent());
-    setCurrentIndex(hits.first().row());
-    setRootModelIndex(QModelIndex());
-    return true;
-}
-
-void TGoodsCategoryPick::showPopup()
-{
-    m_tree->expandAll();
-    QComboBox::showPopup();
-}
 
 // ---- TGoodsEditFrm ------------------------------------------------------------------------
 
@@ -158,6 +94,7 @@ TGoodsEditFrm::TGoodsEditFrm(QWidget *parent)
     PageControl->addTab(units, QStringLiteral("单位价格信息"));
     buildBasicPage(basic);
     buildUnitPage(units);
+    bindFields();
 
     btnSave = new QPushButton(QStringLiteral("保存"), this);
     btnSave->setObjectName(QStringLiteral("btnSave"));
@@ -309,6 +246,36 @@ void TGoodsEditFrm::buildBasicPage(QWidget *page)
     lblChange->setEnabled(false);
 }
 
+void TGoodsEditFrm::bindFields()
+{
+    // In load order: the simple code as stored after the name proposed its own, the member
+    // price after the retail price that proposes it.
+    FGoodsFields.field(edtNumber, &TGoodsInput::goodsid)
+        .field(edtName, &TGoodsInput::goodsname)
+        .field(edtSimpleCode, &TGoodsInput::simplecode)
+        .field(edtOrigin, &TGoodsInput::placeoforigin)
+        .field(edtMinCount, &TGoodsInput::mincount)
+        .field(edtRemark, &TGoodsInput::remark)
+        .field(chkNoRebate, &TGoodsInput::norebate)
+        .field(chkStop, &TGoodsInput::isstop)
+        .field(chkNoMPrice, &TGoodsInput::nomprice)
+        .field(chkHandsel, &TGoodsInput::ishandsel)
+        .field(chkSplit, &TGoodsInput::issplit)
+        .field(edtIntegral, &TGoodsInput::integral)
+        .field(edtCostPrice, &TGoodsInput::costprice)
+        .field(chkChange, &TGoodsInput::ischange)
+        .field(spnChange, &TGoodsInput::ichange);
+    // Shown only: the saved units come from the unit grid, which these fields write into.
+    FBaseUnitFields.field(edtSpec, &TGoodsUnit::spec)
+        .field(edtBaseUnit, &TGoodsUnit::unit)
+        .field(edtBarcode, &TGoodsUnit::barcode)
+        .field(edtInPrice, &TGoodsUnit::inprice)
+        .field(edtRetail, &TGoodsUnit::saleprice1)
+        .field(edtMember, &TGoodsUnit::saleprice2)
+        .field(edtWholesale, &TGoodsUnit::saleprice3)
+        .field(edtLowest, &TGoodsUnit::lowestprice);
+}
+
 void TGoodsEditFrm::buildUnitPage(QWidget *page)
 {
     btnUnitAdd = new QPushButton(QStringLiteral("添加"), page);
@@ -420,25 +387,11 @@ void TGoodsEditFrm::applyStoragePolicy()
 
 TGoodsInput TGoodsEditFrm::input() const
 {
-    TGoodsInput in;
+    TGoodsInput in = FGoodsFields.saved();
     in.isNew = !isEditMode();
-    in.goodsid = isEditMode() ? FInCode.trimmed() : edtNumber->text().trimmed();
-    in.goodsname = edtName->text();
-    in.simplecode = edtSimpleCode->text();
+    in.goodsid = isEditMode() ? FInCode.trimmed() : in.goodsid.trimmed();
     in.categoryid = cmbCategory->categoryID();
-    in.placeoforigin = edtOrigin->text();
-    in.remark = edtRemark->text();
-    in.integral = edtIntegral->intValue();
-    in.costprice = edtCostPrice->value();
-    in.mincount = edtMinCount->value();
     in.isstorage = cmbStorage->currentIndex() == 0 ? 0 : 1;
-    in.isstop = chkStop->isChecked();
-    in.norebate = chkNoRebate->isChecked();
-    in.nomprice = chkNoMPrice->isChecked();
-    in.issplit = chkSplit->isChecked();
-    in.ishandsel = chkHandsel->isChecked();
-    in.ischange = chkChange->isChecked();
-    in.ichange = spnChange->value();
     const TGridModel *m = gridUnits->model();
     for (int r = 0; r < m->recordCount(); ++r) {
         TGoodsUnit u;
@@ -512,31 +465,12 @@ void TGoodsEditFrm::fillFromGoods(const TGoodsInput &g)
 {
     const int base = g.baseRow();
     const TGoodsUnit baseUnit = base >= 0 ? g.units.at(base) : TGoodsUnit();
-    edtNumber->setText(g.goodsid);
-    edtName->setText(g.goodsname);
-    edtSimpleCode->setText(g.simplecode); // as stored, after the name proposed its own
-    edtSpec->setText(baseUnit.spec);
-    edtBaseUnit->setText(baseUnit.unit);
-    edtBarcode->setText(baseUnit.barcode);
-    edtOrigin->setText(g.placeoforigin);
+    // The base unit first: its purchase price proposes a cost price, which the goods item's own
+    // fields then replace with the stored one.
+    FBaseUnitFields.load(baseUnit);
+    FGoodsFields.load(g);
     cmbCategory->setCategoryID(g.categoryid);
-    edtInPrice->setValue(baseUnit.inprice);
-    edtRetail->setValue(baseUnit.saleprice1);
-    edtMember->setValue(baseUnit.saleprice2); // after the retail price, which proposes it
-    edtWholesale->setValue(baseUnit.saleprice3);
-    edtMinCount->setValue(g.mincount);
-    edtRemark->setText(g.remark);
     cmbStorage->setCurrentIndex(g.isstorage != 0 ? 1 : 0);
-    edtLowest->setValue(baseUnit.lowestprice);
-    chkNoRebate->setChecked(g.norebate);
-    chkStop->setChecked(g.isstop);
-    chkNoMPrice->setChecked(g.nomprice);
-    chkHandsel->setChecked(g.ishandsel);
-    chkSplit->setChecked(g.issplit);
-    edtIntegral->setValue(g.integral);
-    edtCostPrice->setValue(g.costprice);
-    chkChange->setChecked(g.ischange);
-    spnChange->setValue(g.ichange);
     spnChange->setEnabled(g.ischange);
     lblChange->setEnabled(g.ischange);
     applyStoragePolicy();
@@ -648,7 +582,7 @@ void TGoodsEditFrm::addUnit()
         return;
     }
     TGoodsUnitPriceEditFrm dlg(this);
-    dlg.setTag(0);
+    dlg.setTag(TEditMode::Add);
     dlg.setParentFrm(this);
     dlg.exec();
 }
@@ -663,7 +597,7 @@ void TGoodsEditFrm::editUnit()
         return;
     }
     TGoodsUnitPriceEditFrm dlg(this);
-    dlg.setTag(1);
+    dlg.setTag(TEditMode::Edit);
     dlg.setParentFrm(this);
     dlg.exec();
 }

@@ -3,6 +3,8 @@
 // module opens it by class name, without ParentFrm); Tag 1 edits the item InCode (or the current
 // row of the goods list given as ParentFrm). After a save the list's query runs again.
 #include "BaseForm.h"
+#include "FieldBinder.h"
+#include "GoodsCategoryPick.h"
 #include "GoodsRules.h"
 #include "Money.h"
 
@@ -21,23 +23,6 @@ class TGridModel;
 class TMoneyEdit;
 class TNumberEdit;
 
-// A drop-down tree of the goods categories; each node shows number and name.
-class TGoodsCategoryPick : public QComboBox {
-    Q_OBJECT
-public:
-    explicit TGoodsCategoryPick(QWidget *parent = nullptr);
-    // Rebuilds the tree from this library's category rows; the choice stays when still there.
-    void reload();
-    QString categoryID() const;
-    // False (and no choice) when the category is not in the tree.
-    bool setCategoryID(const QString &categoryID);
-    void showPopup() override;
-
-private:
-    QStandardItemModel *m_model;
-    QTreeView *m_tree;
-};
-
 class TGoodsEditFrm : public TBaseForm {
     Q_OBJECT
     Q_PROPERTY(QString InCode READ InCode WRITE setInCode)
@@ -49,7 +34,7 @@ public:
     void setInCode(const QString &code) { FInCode = code; }
 
     // What the unit dialog works on.
-    bool isEditMode() const { return Tag() == 1; }
+    bool isEditMode() const { return TagAs<TEditMode>() == TEditMode::Edit; }
     TGridModel *unitTable() const;
     int currentUnitRow() const;
     QString goodsNumber() const;
@@ -67,6 +52,7 @@ protected:
 
 private:
     void buildBasicPage(QWidget *page);
+    void bindFields();
     void buildUnitPage(QWidget *page);
     void proposeNumber();
     void fillFromGoods(const TGoodsInput &g);
@@ -82,6 +68,9 @@ private:
     void deleteUnit();
 
     QString FInCode;
+    // The goods item's own fields, and the fields of its base unit shown on the first page.
+    TFieldBinder<TGoodsInput> FGoodsFields;
+    TFieldBinder<TGoodsUnit> FBaseUnitFields;
 
     QTabWidget *PageControl;
     QLineEdit *edtName;

@@ -9,6 +9,7 @@
 #include "pCommandUI.h"
 #include "pCommonUI.h"
 #include "pDBOperator.h"
+#include "pGoodsBrowser.h"
 #include "pFormGuard.h"
 #include "pGoodsEdit.h"
 #include "pImport.h"
@@ -17,13 +18,9 @@
 #include <QAction>
 #include <QComboBox>
 #include <QEvent>
-#include <QGroupBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSplitter>
-#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -38,6 +35,17 @@ TGoodsMngFrm::TGoodsMngFrm(QWidget *parent)
     setWindowTitle(QStringLiteral("商品基础资料管理"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint);
 
+    buildToolbar();
+    buildBrowser();
+    auto *top = new QVBoxLayout(this);
+    top->addWidget(ToolBar);
+    top->addWidget(FBrowser, 1);
+    resize(1000, 620);
+    wireCommands();
+}
+
+void TGoodsMngFrm::buildToolbar()
+{
     ToolBar = new QToolBar(this);
     ToolBar->setObjectName(QStringLiteral("ToolBar"));
     ToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -59,34 +67,25 @@ TGoodsMngFrm::TGoodsMngFrm(QWidget *parent)
     });
     ToolBar->addSeparator();
     actClose = AddToolCommand(ToolBar, {QStringLiteral("关闭窗口"), "actClose"}, [this] { reject(); });
+}
 
-    auto *treeGroup = new QGroupBox(QStringLiteral("商品类别"));
-    TV = new QTreeWidget(treeGroup);
-    TV->setObjectName(QStringLiteral("TV"));
-    TV->setHeaderHidden(true);
-    auto *tl = new QVBoxLayout(treeGroup);
-    tl->addWidget(TV);
-
-    auto *listGroup = new QGroupBox(QStringLiteral("商品资料"));
-    edtSearch = new QLineEdit(listGroup);
-    edtSearch->setObjectName(QStringLiteral("edtSearch"));
-    edtSearch->setPlaceholderText(QStringLiteral("请输入商品编号、条码、名称、简码"));
-    edtSearch->setProperty("ownEnter", true);
-    edtSearch->installEventFilter(this);
-    cmbState = new QComboBox(listGroup);
+void TGoodsMngFrm::buildBrowser()
+{
+    FBrowser = new TGoodsBrowser(this);
+    FBrowser->setKeepCurrent(true);
+    FBrowser->setQuery([this](const TGoodsSearch &s) {
+        return SearchGoods(DBOperator(), s.Text, CategoryFilter(s.CategoryID),
+                           static_cast<TGoodsState>(qBound(0, cmbState->currentIndex(), 2)), s.Page);
+    });
+    TV = FBrowser->categoryTree();
+    edtSearch = FBrowser->searchEdit();
+    btnQuery = FBrowser->queryButton();
+    cmbState = new QComboBox(FBrowser);
     cmbState->setObjectName(QStringLiteral("cmbState"));
     cmbState->addItems({QStringLiteral("显示在用"), QStringLiteral("显示停用"), QStringLiteral("显示所有")});
-    btnQuery = new QPushButton(QStringLiteral("查询"), listGroup);
-    btnQuery->setObjectName(QStringLiteral("btnQuery"));
-    auto *searchRow = new QHBoxLayout;
-    auto *searchLabel = new QLabel(QStringLiteral("查询内容："), listGroup);
-    searchLabel->setBuddy(edtSearch);
-    searchRow->addWidget(searchLabel);
-    searchRow->addWidget(edtSearch, 1);
-    searchRow->addWidget(cmbState);
-    searchRow->addWidget(btnQuery);
+    FBrowser->searchRow()->insertWidget(2, cmbState);
 
-    Grid = new TDataGrid(listGroup);
+    Grid = FBrowser->grid();
     Grid->setObjectName(QStringLiteral("Grid"));
     const QString fmt = QStringLiteral("#0.00#");
     Grid->setColumns({
@@ -114,22 +113,10 @@ TGoodsMngFrm::TGoodsMngFrm(QWidget *parent)
         return Grid->model()->value(row, QStringLiteral("isstop")).toInt() != 0 ? QColor(255, 0, 0)
                                                                                : QColor(Qt::white);
     });
-    auto *ll = new QVBoxLayout(listGroup);
-    ll->addLayout(searchRow);
-    ll->addWidget(Grid, 1);
+}
 
-    auto *split = new QSplitter(Qt::Horizontal, this);
-    split->addWidget(treeGroup);
-    split->addWidget(listGroup);
-    split->setStretchFactor(1, 1);
-    split->setSizes({200, 800});
-    auto *top = new QVBoxLayout(this);
-    top->addWidget(ToolBar);
-    top->addWidget(split, 1);
-    resize(1000, 620);
-
-    connect(btnQuery, &QPushButton::clicked, this, [this] { Query(); });
-    connect(edtSearch, &QLineEdit::returnPressed, this, [this] { Query(); });
+void TGoodsMngFrm::wireCommands()
+{
     connect(edtSearch, &QLineEdit::textEdited, this, [this](const QString &t) {
         const QString upper = t.toUpper();
         if (upper != t) {
@@ -139,11 +126,6 @@ TGoodsMngFrm::TGoodsMngFrm(QWidget *parent)
         }
     });
     connect(cmbState, &QComboBox::activated, this, [this] { Query(); });
-    connect(TV, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
-        m_clickedNode = item;
-        Query();
-        m_clickedNode = nullptr;
-    });
     connect(Grid, &TDataGrid::rowDoubleClicked, this, [this] {
         // A double click is the edit command, with the same right.
         if (actEdit->isEnabled())
@@ -153,67 +135,26 @@ TGoodsMngFrm::TGoodsMngFrm(QWidget *parent)
 
 void TGoodsMngFrm::FormShow()
 {
-    fillTree();
-    LoadData(QString(), QStringLiteral("%"));
+    FBrowser->loadCategories();
+    FBrowser->showAll();
     ApplyOperRights(this);
     edtSearch->setFocus();
 }
 
-void TGoodsMngFrm::fillTree()
-{
-    TV->clear();
-    GuardSlot(this, [&] {
-        LoadCategoryRows(DBOperator());
-    });
-    m_root = new QTreeWidgetItem(TV, {QStringLiteral("所有类别")});
-    FillCategoryTree(QStringLiteral("0"), m_root);
-    m_root->setExpanded(true);
-    TV->setCurrentItem(m_root);
-}
-
-bool TGoodsMngFrm::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == edtSearch && (event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonRelease))
-        QTimer::singleShot(0, edtSearch, [e = edtSearch] { e->selectAll(); });
-    return TBaseForm::eventFilter(watched, event);
-}
-
 void TGoodsMngFrm::Query()
 {
-    QString category = QStringLiteral("%");
-    if (m_clickedNode && m_clickedNode != m_root)
-        category = CategoryFilter(m_clickedNode->data(0, CategoryIdRole).toString());
-    LoadData(edtSearch->text(), category);
-    edtSearch->selectAll();
-}
-
-void TGoodsMngFrm::LoadData(const QString &value, const QString &categoryFilter)
-{
-    const QString current = currentGoodsID();
-    RowSet rows;
-    if (!GuardSlot(this, [&] {
-        rows = SearchGoods(DBOperator(), value, categoryFilter,
-                           static_cast<TGoodsState>(qBound(0, cmbState->currentIndex(), 2)));
-    }))
-        return;
-    Grid->setRowSet(rows);
-    if (!current.isEmpty()) {
-        const int row = Grid->model()->findRow(QStringLiteral("goodsid"), current);
-        if (row >= 0)
-            Grid->setCurrentRow(row);
-    }
+    FBrowser->search();
 }
 
 QString TGoodsMngFrm::currentGoodsID() const
 {
-    const int row = Grid->currentRow();
-    return row < 0 ? QString() : Grid->model()->text(row, QStringLiteral("goodsid")).trimmed();
+    return FBrowser->currentKey();
 }
 
 void TGoodsMngFrm::addGoods()
 {
     TGoodsEditFrm ed(this);
-    ed.setTag(0);
+    ed.setTag(TEditMode::Add);
     ed.setParentFrm(this);
     ed.exec();
 }
@@ -224,7 +165,7 @@ void TGoodsMngFrm::editGoods()
     if (id.isEmpty())
         return;
     TGoodsEditFrm ed(this);
-    ed.setTag(1);
+    ed.setTag(TEditMode::Edit);
     ed.setInCode(id);
     ed.setParentFrm(this);
     ed.exec();

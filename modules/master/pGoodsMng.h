@@ -11,8 +11,8 @@ class QLineEdit;
 class QPushButton;
 class QToolBar;
 class QTreeWidget;
-class QTreeWidgetItem;
 class TDataGrid;
+class TGoodsBrowser;
 
 class TGoodsMngFrm : public TBaseForm {
     Q_OBJECT
@@ -20,20 +20,19 @@ class TGoodsMngFrm : public TBaseForm {
 public:
     Q_INVOKABLE explicit TGoodsMngFrm(QWidget *parent = nullptr);
 
-    // The "查询" command: the search text in the categories of the clicked tree node, or in
-    // all categories when the query was not started by a click on the tree.
+    // The "查询" command: the search text over every category (a click on the tree lists that
+    // category); the current goods item stays current when it is still listed.
     Q_INVOKABLE void Query();
-    // Runs the list query and keeps the current goods item current when it is still listed.
-    void LoadData(const QString &value, const QString &categoryFilter);
     // goodsid of the current row, empty when the list is empty.
     QString currentGoodsID() const;
 
 protected:
     void FormShow() override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void fillTree();
+    void buildToolbar();
+    void buildBrowser();
+    void wireCommands();
     void addGoods();
     void editGoods();
     void deleteGoods();
@@ -47,10 +46,9 @@ private:
     QAction *actPrint;
     QAction *actClose;
     QTreeWidget *TV;
-    QTreeWidgetItem *m_root = nullptr;
     QLineEdit *edtSearch;
     QComboBox *cmbState;
     QPushButton *btnQuery;
     TDataGrid *Grid;
-    QTreeWidgetItem *m_clickedNode = nullptr; // set only while a tree click runs the query
+    TGoodsBrowser *FBrowser;
 };

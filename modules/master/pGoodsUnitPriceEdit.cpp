@@ -117,7 +117,7 @@ void TGoodsUnitPriceEditFrm::FormShow()
     }
     edtGoodsID->setText(ed->goodsNumber());
     edtGoodsName->setText(ed->goodsName());
-    if (Tag() == 1) {
+    if (TagAs<TEditMode>() == TEditMode::Edit) {
         const TGridModel *m = ed->unitTable();
         m_row = ed->currentUnitRow();
         if (m_row < 0 || m_row >= m->recordCount()) {
@@ -167,7 +167,7 @@ void TGoodsUnitPriceEditFrm::save()
         edtRate->setFocus();
         return;
     }
-    const bool editing = Tag() == 1;
+    const bool editing = TagAs<TEditMode>() == TEditMode::Edit;
     TGridModel *m = ed->unitTable();
     if (ed->unitRowOf(unit, editing ? m_row : -1) >= 0) {
         ShowError(this, QStringLiteral("该单位已经存在！"));

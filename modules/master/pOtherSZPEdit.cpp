@@ -42,30 +42,30 @@ TOtherSZPEditFrm::TOtherSZPEditFrm(QWidget *parent)
     top->addWidget(fields);
     top->addLayout(buttons.row);
     setMinimumWidth(360);
+
+    FFields.field(Edit_ID, &TCostTypeRow::id)
+        .field(Edit_Name, &TCostTypeRow::inouttype)
+        .field(CB_InOut, &TCostTypeRow::inout)
+        .field(Edit_Remark, &TCostTypeRow::remark);
 }
 
 void TOtherSZPEditFrm::FormShow()
 {
-    if (Tag() == 0) {
+    if (TagAs<TEditMode>() == TEditMode::Add) {
         Edit_ID->setText(ProposeCostTypeID(DBOperator()));
     } else {
         Edit_ID->setEnabled(false);
         Edit_ID->setText(FCID);
-        if (const auto item = LoadCostType(DBOperator(), FCID)) {
-            Edit_ID->setText(item->id);
-            Edit_Name->setText(item->inouttype);
-            const int kind = CB_InOut->findText(item->inout);
-            CB_InOut->setCurrentIndex(kind >= 0 ? kind : 0);
-            Edit_Remark->setText(item->remark);
-        }
+        if (const auto item = LoadCostType(DBOperator(), FCID))
+            FFields.load(*item);
     }
     Edit_Name->setFocus();
 }
 
 void TOtherSZPEditFrm::BtnSaveClick()
 {
-    const TCostTypeRow row{Edit_ID->text(), Edit_Name->text(), CB_InOut->currentText(), Edit_Remark->text()};
-    const bool editMode = Tag() == 1;
+    const TCostTypeRow row = FFields.saved();
+    const bool editMode = TagAs<TEditMode>() == TEditMode::Edit;
     const TCodeListCheck c = SaveCostType(DBOperator(), row, editMode);
     if (!c.ok()) {
         ShowError(this, c.message);

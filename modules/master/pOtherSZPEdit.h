@@ -2,6 +2,8 @@
 // Adds or edits one other income or expense item. `Tag` 0 adds (the number is proposed), 1 edits
 // the item `CID`.
 #include "BaseForm.h"
+#include "CodeListRules.h"
+#include "FieldBinder.h"
 
 class QComboBox;
 class QLineEdit;
@@ -30,4 +32,5 @@ private:
     QPushButton *BtnSave;
     QPushButton *BtnCancel;
     QString FCID;
+    TFieldBinder<TCostTypeRow> FFields;
 };

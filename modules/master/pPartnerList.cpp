@@ -89,14 +89,14 @@ void TPartnerListFrm::LoadData()
     ListUi::Reload(DBGrid, FKeyField, [this] { return queryRows(); });
 }
 
-void TPartnerListFrm::openEditor(int mode, const QString &key)
+void TPartnerListFrm::openEditor(TEditMode mode, const QString &key)
 {
     ListUi::RunEditor(this, createEditor(), mode, editorKeyProperty(), key);
 }
 
 void TPartnerListFrm::AddClick()
 {
-    openEditor(0, QString());
+    openEditor(TEditMode::Add, QString());
 }
 
 void TPartnerListFrm::EditClick()
@@ -104,7 +104,7 @@ void TPartnerListFrm::EditClick()
     const QString key = currentKey();
     if (key.isEmpty())
         return;
-    openEditor(1, key);
+    openEditor(TEditMode::Edit, key);
 }
 
 void TPartnerListFrm::DeleteClick()

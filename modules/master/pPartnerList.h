@@ -65,7 +65,7 @@ protected:
     TDataGrid *DBGrid = nullptr;
 
 private:
-    void openEditor(int mode, const QString &key);
+    void openEditor(TEditMode mode, const QString &key);
     QString FKeyField;
     QVBoxLayout *FTop = nullptr;
 };

@@ -63,6 +63,16 @@ TStaffEditFrm::TStaffEditFrm(QWidget *parent)
     top->addLayout(form);
     top->addLayout(buttons.row);
     setMinimumWidth(360);
+
+    FFields.field(edtID, &TStaffRow::StaffID)
+        .field(edtName, &TStaffRow::StaffName)
+        .field(edtIDNumber, &TStaffRow::IDNumber)
+        .field(edtTel, &TStaffRow::Tel)
+        .field(edtAddress, &TStaffRow::Address)
+        .field(edtRemark, &TStaffRow::Remark)
+        .field(edtTiCheng, &TStaffRow::TiCheng)
+        .field(chkDef, &TStaffRow::IsDef)
+        .field(chkStop, &TStaffRow::IsStop);
 }
 
 void TStaffEditFrm::propose()
@@ -73,19 +83,10 @@ void TStaffEditFrm::propose()
 void TStaffEditFrm::FormShow()
 {
     GuardSlot(this, [&] {
-        if (Tag() == 1) {
+        if (TagAs<TEditMode>() == TEditMode::Edit) {
             edtID->setEnabled(false);
-            if (const std::optional<TStaffRow> row = LoadStaff(DBOperator(), FStaffID)) {
-                edtID->setText(row->StaffID);
-                edtName->setText(row->StaffName);
-                edtIDNumber->setText(row->IDNumber);
-                edtTel->setText(row->Tel);
-                edtAddress->setText(row->Address);
-                edtRemark->setText(row->Remark);
-                edtTiCheng->setValue(row->TiCheng);
-                chkDef->setChecked(row->IsDef);
-                chkStop->setChecked(row->IsStop);
-            }
+            if (const std::optional<TStaffRow> row = LoadStaff(DBOperator(), FStaffID))
+                FFields.load(*row);
             edtName->setFocus();
         } else {
             // A new staff member is never saved as stopped, so the box is not offered.
@@ -99,17 +100,11 @@ void TStaffEditFrm::FormShow()
 
 void TStaffEditFrm::SaveClick()
 {
-    const bool edit = Tag() == 1;
-    TStaffRow row;
-    row.StaffID = edit ? FStaffID : edtID->text();
-    row.StaffName = edtName->text();
-    row.IDNumber = edtIDNumber->text();
-    row.Tel = edtTel->text();
-    row.Address = edtAddress->text();
-    row.Remark = edtRemark->text();
-    row.TiCheng = edtTiCheng->value();
-    row.IsDef = chkDef->isChecked();
-    row.IsStop = edit && chkStop->isChecked();
+    const bool edit = TagAs<TEditMode>() == TEditMode::Edit;
+    TStaffRow row = FFields.saved();
+    if (edit)
+        row.StaffID = FStaffID;
+    row.IsStop = edit && row.IsStop;
 
     if (const std::optional<TRefusal> refused = SaveStaff(DBOperator(), row, edit)) {
         ShowError(this, refused->message);

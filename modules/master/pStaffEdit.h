@@ -2,6 +2,8 @@
 // The staff dialog ("员工信息编辑"). `Tag` 0 adds and stays open with the next number
 // proposed, `Tag` 1 edits the staff member numbered `StaffID`.
 #include "BaseForm.h"
+#include "FieldBinder.h"
+#include "PartnerRules.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -38,4 +40,5 @@ private:
     QPushButton *btnSave;
     QPushButton *btnCancel;
     QString FStaffID;
+    TFieldBinder<TStaffRow> FFields;
 };

@@ -41,30 +41,30 @@ TStorageChangeTypeEditFrm::TStorageChangeTypeEditFrm(QWidget *parent)
     top->addWidget(fields);
     top->addLayout(buttons.row);
     setMinimumWidth(320);
+
+    FFields.field(Edit_ID, &TSChangeRow::schangeid)
+        .field(Edit_Name, &TSChangeRow::schange)
+        .field(CB_InOut, &TSChangeRow::scinout);
 }
 
 void TStorageChangeTypeEditFrm::FormShow()
 {
-    if (Tag() == 0) {
+    if (TagAs<TEditMode>() == TEditMode::Add) {
         Edit_ID->setText(ProposeSChangeID(DBOperator()));
         EditorUi::FocusAll(Edit_ID);
         return;
     }
     Edit_ID->setEnabled(false);
     Edit_ID->setText(FSChangeID);
-    if (const auto type = LoadSChange(DBOperator(), FSChangeID)) {
-        Edit_ID->setText(type->schangeid);
-        Edit_Name->setText(type->schange);
-        const int kind = CB_InOut->findText(type->scinout);
-        CB_InOut->setCurrentIndex(kind >= 0 ? kind : 0);
-    }
+    if (const auto type = LoadSChange(DBOperator(), FSChangeID))
+        FFields.load(*type);
     Edit_Name->setFocus();
 }
 
 void TStorageChangeTypeEditFrm::BtnSaveClick()
 {
-    const TSChangeRow row{Edit_ID->text(), Edit_Name->text(), CB_InOut->currentText()};
-    const bool editMode = Tag() == 1;
+    const TSChangeRow row = FFields.saved();
+    const bool editMode = TagAs<TEditMode>() == TEditMode::Edit;
     const TCodeListCheck c = SaveSChange(DBOperator(), row, editMode);
     if (!c.ok()) {
         ShowError(this, c.message);

@@ -2,6 +2,8 @@
 // Adds or edits one storage change type. `Tag` 0 adds (the number is proposed), 1 edits the type
 // `SChangeID`.
 #include "BaseForm.h"
+#include "CodeListRules.h"
+#include "FieldBinder.h"
 
 class QComboBox;
 class QLineEdit;
@@ -29,4 +31,5 @@ private:
     QPushButton *BtnSave;
     QPushButton *BtnCancel;
     QString FSChangeID;
+    TFieldBinder<TSChangeRow> FFields;
 };

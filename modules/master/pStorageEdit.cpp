@@ -56,6 +56,14 @@ TStorageEditFrm::TStorageEditFrm(QWidget *parent)
     top->addLayout(form);
     top->addLayout(buttons.row);
     setMinimumWidth(360);
+
+    FFields.field(edtID, &TStorageRow::StorageID)
+        .field(edtName, &TStorageRow::Storage)
+        .field(edtLinker, &TStorageRow::Linker)
+        .field(edtTel, &TStorageRow::Tel)
+        .field(edtAddress, &TStorageRow::Address)
+        .field(edtRemark, &TStorageRow::Remark)
+        .field(chkDef, &TStorageRow::IsDef);
 }
 
 void TStorageEditFrm::propose()
@@ -66,17 +74,10 @@ void TStorageEditFrm::propose()
 void TStorageEditFrm::FormShow()
 {
     GuardSlot(this, [&] {
-        if (Tag() == 1) {
+        if (TagAs<TEditMode>() == TEditMode::Edit) {
             edtID->setEnabled(false);
-            if (const std::optional<TStorageRow> row = LoadStorage(DBOperator(), FStorageID)) {
-                edtID->setText(row->StorageID);
-                edtName->setText(row->Storage);
-                edtLinker->setText(row->Linker);
-                edtTel->setText(row->Tel);
-                edtAddress->setText(row->Address);
-                edtRemark->setText(row->Remark);
-                chkDef->setChecked(row->IsDef);
-            }
+            if (const std::optional<TStorageRow> row = LoadStorage(DBOperator(), FStorageID))
+                FFields.load(*row);
             edtName->setFocus();
         } else {
             propose();
@@ -87,15 +88,10 @@ void TStorageEditFrm::FormShow()
 
 void TStorageEditFrm::SaveClick()
 {
-    const bool edit = Tag() == 1;
-    TStorageRow row;
-    row.StorageID = edit ? FStorageID : edtID->text();
-    row.Storage = edtName->text();
-    row.Linker = edtLinker->text();
-    row.Tel = edtTel->text();
-    row.Address = edtAddress->text();
-    row.Remark = edtRemark->text();
-    row.IsDef = chkDef->isChecked();
+    const bool edit = TagAs<TEditMode>() == TEditMode::Edit;
+    TStorageRow row = FFields.saved();
+    if (edit)
+        row.StorageID = FStorageID;
 
     if (const std::optional<TRefusal> refused = SaveStorage(DBOperator(), row, edit)) {
         ShowError(this, refused->message);

@@ -2,6 +2,8 @@
 // The storage dialog ("仓库信息编辑"); every edit writes capitals. `Tag` 0 adds and stays open
 // with the next number proposed, `Tag` 1 edits the storage numbered `StorageID`.
 #include "BaseForm.h"
+#include "FieldBinder.h"
+#include "PartnerRules.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -35,4 +37,5 @@ private:
     QPushButton *btnSave;
     QPushButton *btnCancel;
     QString FStorageID;
+    TFieldBinder<TStorageRow> FFields;
 };

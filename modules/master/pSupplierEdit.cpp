@@ -69,6 +69,22 @@ TSupplierEditFrm::TSupplierEditFrm(QWidget *parent)
     top->addLayout(buttons.row);
     setMinimumWidth(420);
 
+    // The name comes before the simple code: typing the name proposes a code, and the stored
+    // code may have been edited by hand, so the load must not replace it.
+    FFields.field(edtName, &TSupplierRow::Supplier)
+        .field(edtID, &TSupplierRow::SupplierID)
+        .field(edtSimpleCode, &TSupplierRow::SimpleCode)
+        .field(edtLinker, &TSupplierRow::Linker)
+        .field(edtTel, &TSupplierRow::Tel)
+        .field(edtFax, &TSupplierRow::Fax)
+        .field(edtAddress, &TSupplierRow::Address)
+        .field(edtEmail, &TSupplierRow::Email)
+        .field(edtBankName, &TSupplierRow::BankName)
+        .field(edtBankCode, &TSupplierRow::BankCode)
+        .field(edtTaxCode, &TSupplierRow::TaxCode)
+        .field(edtRemark, &TSupplierRow::Remark)
+        .field(chkDef, &TSupplierRow::IsDef);
+
     connect(edtName, &QLineEdit::textChanged, this,
             [this](const QString &name) { edtSimpleCode->setText(MakeSimpleCode(name)); });
 }
@@ -77,25 +93,10 @@ void TSupplierEditFrm::FormShow()
 {
     TDBOperator &db = DBOperator();
     GuardSlot(this, [&] {
-        if (Tag() == 1) {
+        if (TagAs<TEditMode>() == TEditMode::Edit) {
             edtID->setEnabled(false);
-            const std::optional<TSupplierRow> row = LoadSupplier(db, FSupID);
-            if (row) {
-                edtName->setText(row->Supplier);
-                edtID->setText(row->SupplierID);
-                // The stored code may have been edited by hand: the load must not replace it.
-                edtSimpleCode->setText(row->SimpleCode);
-                edtLinker->setText(row->Linker);
-                edtTel->setText(row->Tel);
-                edtFax->setText(row->Fax);
-                edtAddress->setText(row->Address);
-                edtEmail->setText(row->Email);
-                edtBankName->setText(row->BankName);
-                edtBankCode->setText(row->BankCode);
-                edtTaxCode->setText(row->TaxCode);
-                edtRemark->setText(row->Remark);
-                chkDef->setChecked(row->IsDef);
-            }
+            if (const std::optional<TSupplierRow> row = LoadSupplier(db, FSupID))
+                FFields.load(*row);
         } else {
             edtID->setText(ProposeSupplierID(db));
         }
@@ -105,21 +106,10 @@ void TSupplierEditFrm::FormShow()
 
 void TSupplierEditFrm::SaveClick()
 {
-    const bool edit = Tag() == 1;
-    TSupplierRow row;
-    row.SupplierID = edit ? FSupID : edtID->text();
-    row.Supplier = edtName->text();
-    row.SimpleCode = edtSimpleCode->text();
-    row.Linker = edtLinker->text();
-    row.Tel = edtTel->text();
-    row.Fax = edtFax->text();
-    row.Address = edtAddress->text();
-    row.Email = edtEmail->text();
-    row.BankName = edtBankName->text();
-    row.BankCode = edtBankCode->text();
-    row.TaxCode = edtTaxCode->text();
-    row.Remark = edtRemark->text();
-    row.IsDef = chkDef->isChecked();
+    const bool edit = TagAs<TEditMode>() == TEditMode::Edit;
+    TSupplierRow row = FFields.saved();
+    if (edit)
+        row.SupplierID = FSupID;
 
     if (const std::optional<TRefusal> refused = SaveSupplier(DBOperator(), row, edit)) {
         ShowError(this, refused->message);

@@ -3,6 +3,8 @@
 // form's "添加供货商[F8]" without a ParentFrm), `Tag` 1 edits the supplier numbered `SupID`.
 // After adding, the fields are cleared and the dialog stays open for the next supplier.
 #include "BaseForm.h"
+#include "FieldBinder.h"
+#include "PartnerRules.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -40,4 +42,5 @@ private:
     QPushButton *btnSave;
     QPushButton *btnCancel;
     QString FSupID;
+    TFieldBinder<TSupplierRow> FFields;
 };

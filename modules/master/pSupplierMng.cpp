@@ -1,5 +1,7 @@
 #include "pSupplierMng.h"
 
+#include "pCommandUI.h"
+
 #include "BusyLock.h"
 #include "DataGrid.h"
 #include "GridPrint.h"
@@ -57,15 +59,15 @@ TSupplierMngFrm::TSupplierMngFrm(QWidget *parent)
                TGridColumn(QStringLiteral("remark"), QStringLiteral("备注信息"))},
               true);
 
-    // "禁用" and "反禁用" sit before the export and close commands.
-    ActStop = new QAction(QStringLiteral("禁用"), ToolBar1);
-    ActStop->setObjectName(QStringLiteral("ActStop"));
-    ActRestart = new QAction(QStringLiteral("反禁用"), ToolBar1);
-    ActRestart->setObjectName(QStringLiteral("ActRestart"));
-    ToolBar1->insertAction(ActPrint, ActStop);
-    ToolBar1->insertAction(ActPrint, ActRestart);
-    ConnectBusy(ActStop, [this] { StopClick(); });
-    ConnectBusy(ActRestart, [this] { RestartClick(); });
+    // "禁用" and "反禁用" sit before the export and close commands. They change a supplier, so
+    // they need the right of "修改".
+    ActStop = AddToolCommand(ToolBar1, {QStringLiteral("禁用"), "ActStop", {111}, {}, true}, [this] { StopClick(); });
+    ActRestart =
+        AddToolCommand(ToolBar1, {QStringLiteral("反禁用"), "ActRestart", {111}, {}, true}, [this] { RestartClick(); });
+    for (QAction *a : {ActStop, ActRestart}) {
+        ToolBar1->removeAction(a);
+        ToolBar1->insertAction(ActPrint, a);
+    }
 
     // Only the list of all suppliers mixes both states; there the stopped ones are in red.
     DBGrid->setCellStyleRule([this](int row, int, TCellStyle &style) {

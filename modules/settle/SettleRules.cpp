@@ -1,5 +1,7 @@
 #include "SettleRules.h"
 
+#include "pBounds.h"
+
 #include "pCommon.h"
 #include "pDBOperator.h"
 #include "pKernel.h"
@@ -13,27 +15,27 @@
 
 // ---- Document kinds -------------------------------------------------------------------
 
-bool IsValidSettleKind(int kind)
+bool IsValidSettleKind(SettleKind kind)
 {
-    return kind >= SettleKind::PosSale && kind <= SettleKind::PurchaseReturn;
+    return int(kind) >= int(SettleKind::PosSale) && int(kind) <= int(SettleKind::PurchaseReturn);
 }
 
-bool IsSaleKind(int kind)
+bool IsSaleKind(SettleKind kind)
 {
-    return kind >= SettleKind::PosSale && kind <= SettleKind::SaleReturn;
+    return int(kind) >= int(SettleKind::PosSale) && int(kind) <= int(SettleKind::SaleReturn);
 }
 
-bool IsReturnKind(int kind)
+bool IsReturnKind(SettleKind kind)
 {
     return kind == SettleKind::PosReturn || kind == SettleKind::SaleReturn || kind == SettleKind::PurchaseReturn;
 }
 
-bool IsCounterKind(int kind)
+bool IsCounterKind(SettleKind kind)
 {
     return kind == SettleKind::PosSale || kind == SettleKind::PosReturn;
 }
 
-QString SettleTypeText(int kind)
+QString SettleTypeText(SettleKind kind)
 {
     switch (kind) {
     case SettleKind::PosSale:
@@ -51,7 +53,7 @@ QString SettleTypeText(int kind)
     }
 }
 
-QString SettleCodePrefix(int kind)
+QString SettleCodePrefix(SettleKind kind)
 {
     if (!IsSaleKind(kind))
         return {};
@@ -71,7 +73,7 @@ TSettleSettings SettleSettingsFrom(const TSysConfCls &conf)
 
 // ---- Payment modes --------------------------------------------------------------------
 
-QList<TPayMode> OfferedModes(TDBOperator &db, int kind)
+QList<TPayMode> OfferedModes(TDBOperator &db, SettleKind kind)
 {
     const RowSet rs = db.Query(IsSaleKind(kind)
                                    ? QStringLiteral("select * from CheckOutModeInfo where isstop=0 and issale=1 order by CheckOutID asc")
@@ -215,7 +217,7 @@ private:
 
 } // namespace
 
-QList<TSettleLine> ReadSettleLines(const QObject *table, int kind)
+QList<TSettleLine> ReadSettleLines(const QObject *table, SettleKind kind)
 {
     const LineTableReader t(table);
     const bool sale = IsSaleKind(kind);
@@ -295,6 +297,47 @@ QString CheckSettleInput(const TSettleInput &in)
         return QStringLiteral("单据方向错误，不能结帐！");
     if (!IsSaleKind(in.ReckonType) && in.BillNo.trimmed().isEmpty())
         return QStringLiteral("单据编号不能为空！");
+    // Every kind is a goods document: a money line without goods lines would change no stock
+    // and leave a document nobody can explain.
+    if (in.Lines.isEmpty())
+        return QStringLiteral("单据没有商品明细，不能结帐！");
+    // The whole input is checked against what a store can type: forms refuse it at entry, but
+    // the function is the last guard whoever calls it.
+    Money linesTotal;
+    for (int i = 0; i < in.Lines.size(); ++i) {
+        const TSettleLine &l = in.Lines[i];
+        const QString row = QStringLiteral("第%1行商品").arg(i + 1);
+        if (l.GoodsID.trimmed().isEmpty())
+            return row + QStringLiteral("没有商品编号，不能结帐！");
+        if (!QuantityInBounds(l.Num) || l.Num <= 0)
+            return row + QStringLiteral("的数量无效（应大于0，不超过%1，最多4位小数），不能结帐！").arg(MaxQuantity, 0, 'f', 0);
+        if (!std::isfinite(l.CRates) || l.CRates <= 0 || l.CRates > MaxQuantity)
+            return row + QStringLiteral("的换算率无效，不能结帐！");
+        if (l.Fact && (!std::isfinite(*l.Fact) || std::fabs(*l.Fact) > MaxQuantity * MaxQuantity))
+            return row + QStringLiteral("的基本单位数量无效，不能结帐！");
+        if (l.GoodsPrice < Money() || !AmountInBounds(l.GoodsPrice) || l.RePrice < Money() || !AmountInBounds(l.RePrice)
+            || l.CostPrice < Money() || !AmountInBounds(l.CostPrice))
+            return row + QStringLiteral("的单价无效，不能结帐！");
+        if (!std::isfinite(l.Rebate) || l.Rebate < 0 || l.Rebate > 1)
+            return row + QStringLiteral("的折扣无效，不能结帐！");
+        if (l.NMoney < Money() || !AmountInBounds(l.NMoney))
+            return row + QStringLiteral("的金额无效，不能结帐！");
+        linesTotal += l.NMoney;
+    }
+    if (in.BillMoney < Money() || !AmountInBounds(in.BillMoney))
+        return QStringLiteral("单据金额超出范围，不能结帐！");
+    if (linesTotal != in.BillMoney)
+        return QStringLiteral("单据金额%1与商品明细的合计%2不符，不能结帐！")
+            .arg(in.BillMoney.toFixed(2), linesTotal.toFixed(2));
+    for (const TSettlePayment &p : in.Payments)
+        if (p.Amount < Money() || !AmountInBounds(p.Amount))
+            return QStringLiteral("支付金额无效，不能结帐！");
+    if (in.Tendered && (*in.Tendered < Money() || !AmountInBounds(*in.Tendered)))
+        return QStringLiteral("实付金额无效，不能结帐！");
+    if (!in.TransDate.trimmed().isEmpty()
+        && !QDateTime::fromString(in.TransDate.trimmed(), QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid()
+        && !QDate::fromString(in.TransDate.trimmed(), QStringLiteral("yyyy-MM-dd")).isValid())
+        return QStringLiteral("单据日期“%1”无效，不能结帐！").arg(in.TransDate);
     if (in.Discount < Money())
         return QStringLiteral("优惠金额不能小于0！");
     if (in.Discount > in.BillMoney)
@@ -364,6 +407,7 @@ public:
 
     TSettleResult run()
     {
+        checkReferences();
         r.TypeText = SettleTypeText(in.ReckonType);
         r.Paid = in.ListTotal();
         r.Tendered = in.TenderedMoney();
@@ -390,6 +434,30 @@ private:
     {
         return sale ? QStringLiteral("会员 %1 不存在，不能结帐！").arg(in.CSID)
                     : QStringLiteral("供货商 %1 不存在，不能结帐！").arg(in.CSID);
+    }
+
+    // Everything the document names must exist: a line of unknown goods, an unknown storage,
+    // partner or payment mode would be stored and never add up.
+    void checkReferences()
+    {
+        if (!RowExists(db, QStringLiteral("select 1 from storageinfo where storageid=:sid"), SqlArgs{{"sid", in.StorageID}}))
+            throw TSettleError(QStringLiteral("仓库 %1 不存在，不能结帐！").arg(in.StorageID));
+        if (!(sale && in.CSID.trimmed().isEmpty())
+            && !RowExists(db, QStringLiteral("select 1 from ") + partnerTable() + QStringLiteral(" where ") + partnerKey()
+                                  + QStringLiteral("=:id"),
+                          SqlArgs{{"id", in.CSID}}))
+            throw TSettleError(missingPartner());
+        QStringList seen;
+        for (const TSettleLine &l : in.Lines) {
+            if (seen.contains(l.GoodsID))
+                continue;
+            seen << l.GoodsID;
+            if (!RowExists(db, QStringLiteral("select 1 from goodsinfo where goodsid=:gid"), SqlArgs{{"gid", l.GoodsID}}))
+                throw TSettleError(QStringLiteral("商品 %1 不存在，不能结帐！").arg(l.GoodsID));
+        }
+        for (const TSettlePayment &p : in.Payments)
+            if (!RowExists(db, QStringLiteral("select 1 from CheckOutModeInfo where CheckOutID=:cid"), SqlArgs{{"cid", p.CheckOutID}}))
+                throw TSettleError(QStringLiteral("结算方式 %1 不存在，不能结帐！").arg(p.CheckOutID));
     }
 
     // The balance the caller showed may be stale: another workstation may have spent it since.
@@ -635,7 +703,7 @@ QVariantMap SettleReceiptValues(TDBOperator &db, const TSettleInput &in, const T
 
 // ---- The dialog's arithmetic ----------------------------------------------------------
 
-TSettleSession::TSettleSession(int kind, Money billMoney, Money balance, bool walkInMember,
+TSettleSession::TSettleSession(SettleKind kind, Money billMoney, Money balance, bool walkInMember,
                                const TSettleSettings &settings, const QList<TPayMode> &modes,
                                const QString &defaultModeID)
     : m_kind(kind), m_billMoney(billMoney), m_balance(balance), m_walkIn(walkInMember), m_settings(settings),

@@ -18,25 +18,26 @@ class TDBOperator;
 class TSysConfCls;
 
 // ---- Document kinds -------------------------------------------------------------------
-// ReckonType: 0 front-counter sale, 1 front-counter sales return, 2 sale document,
-// 3 sales return document, 4 purchase in, 5 purchase return.
-namespace SettleKind {
-constexpr int PosSale = 0;
-constexpr int PosReturn = 1;
-constexpr int Sale = 2;
-constexpr int SaleReturn = 3;
-constexpr int Purchase = 4;
-constexpr int PurchaseReturn = 5;
-} // namespace SettleKind
+// The dialog's published `ReckonType` is the number of the kind: 0 front-counter sale,
+// 1 front-counter sales return, 2 sale document, 3 sales return document, 4 purchase in,
+// 5 purchase return. Any other number is an unknown kind that the save refuses.
+enum class SettleKind : int {
+    PosSale = 0,
+    PosReturn = 1,
+    Sale = 2,
+    SaleReturn = 3,
+    Purchase = 4,
+    PurchaseReturn = 5,
+};
 
-bool IsValidSettleKind(int kind);
-bool IsSaleKind(int kind);     // 0..3: the partner is a member, payment modes with issale
-bool IsReturnKind(int kind);   // 1, 3, 5: the type text is painted red
-bool IsCounterKind(int kind);  // 0, 1: the remark row, the receipt and the spend-over promotion
+bool IsValidSettleKind(SettleKind kind);
+bool IsSaleKind(SettleKind kind);     // 0..3: the partner is a member, payment modes with issale
+bool IsReturnKind(SettleKind kind);   // 1, 3, 5: the type text is painted red
+bool IsCounterKind(SettleKind kind);  // 0, 1: the remark row, the receipt and the spend-over promotion
 // "销售出库", "销售退货", "采购进货", "采购退货"; empty for an unknown kind.
-QString SettleTypeText(int kind);
+QString SettleTypeText(SettleKind kind);
 // "XS" / "XT" for sales; empty for purchases, whose code comes from the caller.
-QString SettleCodePrefix(int kind);
+QString SettleCodePrefix(SettleKind kind);
 
 // The stored-value mode: money from a member's stored value or a supplier's prepayment.
 inline const QString StoredValueModeID = QStringLiteral("02");
@@ -60,7 +61,7 @@ struct TPayMode {
 };
 // The modes not stopped that the kind may use (issale for sales, isStock for purchases),
 // ordered by id.
-QList<TPayMode> OfferedModes(TDBOperator &db, int kind);
+QList<TPayMode> OfferedModes(TDBOperator &db, SettleKind kind);
 // The mode to preselect: the one marked isdefpay, else "01".
 QString DefaultModeID(TDBOperator &db);
 
@@ -107,7 +108,7 @@ struct TSettleLine {
 // regard to case: goodsid, guincode, costprice (or goodscost), goodsprice, num, factnum (or
 // num x CRates), nmoney, remark, iszs, and for sales also rebate, reprice and integral.
 // Throws TSettleError when the object is not such a table or a line's numbers do not read.
-QList<TSettleLine> ReadSettleLines(const QObject *table, int kind);
+QList<TSettleLine> ReadSettleLines(const QObject *table, SettleKind kind);
 
 struct TSettlePayment {
     QString CheckOutID;
@@ -117,7 +118,7 @@ struct TSettlePayment {
 };
 
 struct TSettleInput {
-    int ReckonType = SettleKind::PosSale;
+    SettleKind ReckonType = SettleKind::PosSale;
     int Sign = 1;          // the dialog's Tag: 1 forward, -1 return; every stored amount is multiplied by it
     QString BillNo;        // sales: empty means a new "XS"/"XT" code; purchases: required
     Money BillMoney;       // document amount, unsigned
@@ -212,7 +213,7 @@ QVariantMap SettleReceiptValues(TDBOperator &db, const TSettleInput &in, const T
 class TSettleSession {
 public:
     TSettleSession() = default;
-    TSettleSession(int kind, Money billMoney, Money balance, bool walkInMember, const TSettleSettings &settings,
+    TSettleSession(SettleKind kind, Money billMoney, Money balance, bool walkInMember, const TSettleSettings &settings,
                    const QList<TPayMode> &modes, const QString &defaultModeID);
 
     // Showing: the amount being entered starts as the document amount, the spend-over rule
@@ -254,7 +255,7 @@ public:
     // Copies the payments, discount, tendered money and the two boxes into the input.
     void FillInput(TSettleInput &in) const;
 
-    int Kind() const { return m_kind; }
+    SettleKind Kind() const { return m_kind; }
     Money BillMoney() const { return m_billMoney; }
     Money Balance() const { return m_balance; }
     Money Discount() const { return m_discount; }
@@ -271,7 +272,7 @@ private:
     bool walkInSale() const;
     const TPayMode *mode(const QString &id) const;
 
-    int m_kind = SettleKind::PosSale;
+    SettleKind m_kind = SettleKind::PosSale;
     Money m_billMoney;
     Money m_balance;
     bool m_walkIn = false;

@@ -77,7 +77,19 @@ TTradeSettleFrm::TTradeSettleFrm(QWidget *parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowTitle(IdleCaption);
 
-    // Document kind
+    auto *top = new QVBoxLayout(this);
+    top->addLayout(buildKindRow());
+    top->addLayout(buildAmounts());
+    top->addWidget(buildRemark());
+    top->addLayout(buildChecks());
+    top->addLayout(buildKeyHints());
+    top->addLayout(buildButtons());
+    wireKeys();
+}
+
+// The document kind, large, on top.
+QHBoxLayout *TTradeSettleFrm::buildKindRow()
+{
     auto *typeRow = new QHBoxLayout;
     edtTransType = new QLineEdit(QStringLiteral("采购付款"), this);
     edtTransType->setObjectName(QStringLiteral("edtTransType"));
@@ -89,8 +101,12 @@ TTradeSettleFrm::TTradeSettleFrm(QWidget *parent)
     edtTransType->setFont(typeFont);
     typeRow->addWidget(caption(QStringLiteral("单据类型："), this));
     typeRow->addWidget(edtTransType, 1);
+    return typeRow;
+}
 
-    // Amounts and mode on the left, payment list on the right
+// Amounts and mode on the left, payment list on the right.
+QHBoxLayout *TTradeSettleFrm::buildAmounts()
+{
     aceTransMoney = moneyBox(this, "aceTransMoney", true);
     ATCurrencyEdit1 = moneyBox(this, "ATCurrencyEdit1", true);
     acePaiedMoney = moneyBox(this, "acePaiedMoney", true);
@@ -139,8 +155,12 @@ TTradeSettleFrm::TTradeSettleFrm(QWidget *parent)
     auto *middle = new QHBoxLayout;
     middle->addLayout(amounts);
     middle->addWidget(DBGridEh_PayList, 1);
+    return middle;
+}
 
-    // Remark (counter documents only)
+// The remark, shown for counter documents only.
+QWidget *TTradeSettleFrm::buildRemark()
+{
     pnlRemark = new QWidget(this);
     pnlRemark->setObjectName(QStringLiteral("pnlRemark"));
     txtRMK = new QLineEdit(pnlRemark);
@@ -150,8 +170,11 @@ TTradeSettleFrm::TTradeSettleFrm(QWidget *parent)
     remarkRow->setContentsMargins(0, 0, 0, 0);
     remarkRow->addWidget(caption(QStringLiteral("单据备注："), pnlRemark));
     remarkRow->addWidget(txtRMK, 1);
+    return pnlRemark;
+}
 
-    // Check boxes
+QHBoxLayout *TTradeSettleFrm::buildChecks()
+{
     chkArrears = new QCheckBox(QStringLiteral("此单据欠款 [F5]"), this);
     chkArrears->setObjectName(QStringLiteral("chkArrears"));
     chkArrears->setEnabled(false);
@@ -165,8 +188,11 @@ TTradeSettleFrm::TTradeSettleFrm(QWidget *parent)
     checks->addWidget(chkToFill);
     checks->addWidget(chkPrint);
     checks->addStretch();
+    return checks;
+}
 
-    // Key hints
+QHBoxLayout *TTradeSettleFrm::buildKeyHints()
+{
     auto *hints = new QHBoxLayout;
     for (const QString &h : {QStringLiteral("F2：选择结帐方式"), QStringLiteral("F3：支付金额"), QStringLiteral("F12：结帐优惠"),
                              QStringLiteral("F4：备注信息"), QStringLiteral("F8：重置支付信息")}) {
@@ -175,7 +201,11 @@ TTradeSettleFrm::TTradeSettleFrm(QWidget *parent)
         hints->addWidget(l);
     }
     hints->addStretch();
+    return hints;
+}
 
+QHBoxLayout *TTradeSettleFrm::buildButtons()
+{
     btnOK = new QPushButton(QStringLiteral("确定"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnCancel = new QPushButton(QStringLiteral("取消"), this);
@@ -184,15 +214,11 @@ TTradeSettleFrm::TTradeSettleFrm(QWidget *parent)
     buttons->addStretch();
     buttons->addWidget(btnOK);
     buttons->addWidget(btnCancel);
+    return buttons;
+}
 
-    auto *top = new QVBoxLayout(this);
-    top->addLayout(typeRow);
-    top->addLayout(middle);
-    top->addWidget(pnlRemark);
-    top->addLayout(checks);
-    top->addLayout(hints);
-    top->addLayout(buttons);
-
+void TTradeSettleFrm::wireKeys()
+{
     // Enter on a paid-up document goes on to "确定".
     setTabOrder(DBL_PAY, acePayMoney);
     setTabOrder(acePayMoney, btnOK);
@@ -214,8 +240,9 @@ TTradeSettleFrm::~TTradeSettleFrm() = default;
 
 // ---- Properties -----------------------------------------------------------------------
 
-void TTradeSettleFrm::setReckonType(int kind)
+void TTradeSettleFrm::setReckonType(int number)
 {
+    const SettleKind kind = static_cast<SettleKind>(number);
     FReckonType = kind;
     if (IsValidSettleKind(kind))
         edtTransType->setText(SettleTypeText(kind));

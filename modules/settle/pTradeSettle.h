@@ -12,6 +12,7 @@
 #include <functional>
 
 class QCheckBox;
+class QHBoxLayout;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -67,7 +68,7 @@ public:
     using TReceiptPrinter = std::function<bool(const TReport &report, const QString &printerName, int copies)>;
     static void SetReceiptPrinter(TReceiptPrinter printer);
 
-    int ReckonType() const { return FReckonType; }
+    int ReckonType() const { return int(FReckonType); }
     void setReckonType(int kind);
     QObject *MemTableEh() const { return FMemTableEh; }
     void setMemTableEh(QObject *table) { FMemTableEh = table; }
@@ -128,6 +129,13 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    QHBoxLayout *buildKindRow();
+    QHBoxLayout *buildAmounts();
+    QWidget *buildRemark();
+    QHBoxLayout *buildChecks();
+    QHBoxLayout *buildKeyHints();
+    QHBoxLayout *buildButtons();
+    void wireKeys();
     bool handleKey(int key);
     bool saving() const;
     void loadModes();
@@ -168,7 +176,7 @@ private:
     TSettleSession FSession;
     bool FShowing = false; // the form itself is changing its boxes: no change events
 
-    int FReckonType = SettleKind::PosSale;
+    SettleKind FReckonType = SettleKind::PosSale;
     QPointer<QObject> FMemTableEh;
     QString FBillNo;
     Money FBillMoney;

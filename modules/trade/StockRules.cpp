@@ -196,8 +196,8 @@ Money SupplierBalance(TDBOperator &db, const QString &supplierID)
                                         SqlArgs{{"s", supplierID}}));
 }
 
-RowSet PickerGoods(TDBOperator &db, int tag, const QString &text, const QString &categoryID,
-                   const QString &storageID)
+RowSet PickerGoods(TDBOperator &db, TPickerGoods offer, const QString &text, const QString &categoryID,
+                   const QString &storageID, const TRowPage &page)
 {
     QString sql = QStringLiteral(
         "select T1.*,T3.unit,T3.barcode,T3.spec,T3.inprice,T3.CRates,T3.saleprice1,T3.saleprice2,"
@@ -210,11 +210,11 @@ RowSet PickerGoods(TDBOperator &db, int tag, const QString &text, const QString 
         + LikeCondition(QStringLiteral("T1.simplecode"), QStringLiteral("p"), SearchCase::Exact) + QStringLiteral(" or ")
         + LikeCondition(QStringLiteral("T3.barcode"), QStringLiteral("p"), SearchCase::Exact) + QStringLiteral(") and ")
         + LikeCondition(QStringLiteral("T1.categoryid"), QStringLiteral("c"), SearchCase::Exact);
-    if (tag == 1 || tag == 2)
+    if (offer == TPickerGoods::Stocked || offer == TPickerGoods::StockedBaseUnits)
         sql += QStringLiteral(" and T1.isstorage=1");
-    if (tag == 2)
+    if (offer == TPickerGoods::StockedBaseUnits)
         sql += QStringLiteral(" and T3.isbase=1");
-    sql += QStringLiteral(" order by T1.goodsid,T3.isbase desc,T3.guincode");
+    sql += QStringLiteral(" order by T1.goodsid,T3.isbase desc,T3.guincode") + page.Clause();
     // A category limits to itself and the ones numbered below it: a prefix.
     const QString category = PrefixPattern(categoryID, SearchCase::Exact);
     return db.Query(sql, SqlArgs{{"sid", storageID}, {"p", ContainsPattern(text.trimmed(), SearchCase::Exact)},

@@ -3,6 +3,7 @@
 // look-ups, the checks before a document goes to the settlement, and the line arithmetic.
 #include "Money.h"
 #include "RowSet.h"
+#include "pRowPage.h"
 #include "pRefusal.h"
 
 #include <QString>
@@ -32,13 +33,23 @@ RowSet GoodsUnitRows(TDBOperator &db, const QString &goodsID);
 // The supplier's prepayment as it stands now (zero for an unknown supplier).
 Money SupplierBalance(TDBOperator &db, const QString &supplierID);
 
-// The goods picker's query. tag 0: all goods in use; 1: only goods that keep stock; 2: as 1 and
-// only base units. `text` is matched as typed (contains) against number, name, simple code and
+// What the goods picker offers; its `Tag` is the number.
+enum class TPickerGoods : int {
+    InUse = 0,            // every goods item in use
+    Stocked = 1,          // only goods that keep stock
+    StockedBaseUnits = 2, // as Stocked, base units only
+};
+
+// The direction of a purchase document; the purchase form's `Tag` is the number, and it is
+// also the sign of every stored amount.
+enum class TStockDirection : int { Purchase = 1, Return = -1 };
+
+// The goods picker's query, limited as `offer` says, the rows of `page` only. `text` is matched as typed (contains) against number, name, simple code and
 // barcode; `categoryID` limits to that category and its sub-categories (empty: all).
 // Columns: every goodsinfo column plus unit, barcode, spec, inprice, CRates, saleprice1..4,
 // lowestprice, guincode, isbase and storagecount. Ordered by goods number.
-RowSet PickerGoods(TDBOperator &db, int tag, const QString &text, const QString &categoryID,
-                   const QString &storageID);
+RowSet PickerGoods(TDBOperator &db, TPickerGoods offer, const QString &text, const QString &categoryID,
+                   const QString &storageID, const TRowPage &page = {});
 
 // What is missing before a purchase document can be settled, in the order the form asks.
 // The field is "Supplier", "Staff" or "Lines".

@@ -6,18 +6,15 @@
 #include "StockRules.h"
 #include "pCommonUI.h"
 #include "pDBOperator.h"
-#include "pFormGuard.h"
+#include "pGoodsBrowser.h"
 #include "pKernel.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSplitter>
 #include <QTableView>
 #include <QTimer>
 #include <QTreeWidget>
@@ -30,48 +27,24 @@ TSelGoodsFrm::TSelGoodsFrm(QWidget *parent)
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint);
     resize(820, 520);
 
-    auto *treeGroup = new QGroupBox(QStringLiteral("商品类别"));
-    TV = new QTreeWidget(treeGroup);
-    TV->setObjectName(QStringLiteral("TV"));
-    TV->setHeaderHidden(true);
-    auto *tl = new QVBoxLayout(treeGroup);
-    tl->addWidget(TV);
-
-    auto *listGroup = new QGroupBox(QStringLiteral("商品资料"));
-    edtSearch = new QLineEdit(listGroup);
-    edtSearch->setObjectName(QStringLiteral("edtSearch"));
-    edtSearch->setPlaceholderText(QStringLiteral("请输入商品编号、条码、名称、简码"));
-    edtSearch->setProperty("ownEnter", true);
-    btnQuery = new QPushButton(QStringLiteral("查询"), listGroup);
-    btnQuery->setObjectName(QStringLiteral("btnQuery"));
-    btnQuery->setAutoDefault(false);
-    DBGridEh1 = new TDataGrid(listGroup);
+    FBrowser = new TGoodsBrowser(this);
+    FBrowser->setQuery([this](const TGoodsSearch &s) {
+        return PickerGoods(DBOperator(), TagAs<TPickerGoods>(), s.Text, s.CategoryID, FStorageID, s.Page);
+    });
+    TV = FBrowser->categoryTree();
+    edtSearch = FBrowser->searchEdit();
+    btnQuery = FBrowser->queryButton();
+    DBGridEh1 = FBrowser->grid();
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->setColumns({TGridColumn(QStringLiteral("goodsid"), QStringLiteral("商品编号")).count(),
                            TGridColumn(QStringLiteral("barcode"), QStringLiteral("条码")),
                            TGridColumn(QStringLiteral("goodsname"), QStringLiteral("商品名称")),
                            TGridColumn(QStringLiteral("Unit"), QStringLiteral("单位")),
                            TGridColumn(QStringLiteral("spec"), QStringLiteral("规格"))});
-    DBGridEh1->setReadOnly(true);
     DBGridEh1->setRowSelect(true);
     DBGridEh1->setAlternateRowColor(true);
     DBGridEh1->setSortable(true);
     DBGridEh1->view()->setProperty("ownEnter", true);
-    auto *searchRow = new QHBoxLayout;
-    auto *searchLabel = new QLabel(QStringLiteral("查询内容："), listGroup);
-    searchLabel->setBuddy(edtSearch);
-    searchRow->addWidget(searchLabel);
-    searchRow->addWidget(edtSearch, 1);
-    searchRow->addWidget(btnQuery);
-    auto *ll = new QVBoxLayout(listGroup);
-    ll->addLayout(searchRow);
-    ll->addWidget(DBGridEh1, 1);
-
-    auto *split = new QSplitter(this);
-    split->addWidget(treeGroup);
-    split->addWidget(listGroup);
-    split->setStretchFactor(1, 1);
-    split->setSizes({200, 600});
 
     btnOK = new QPushButton(QStringLiteral("确定"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
@@ -87,11 +60,14 @@ TSelGoodsFrm::TSelGoodsFrm(QWidget *parent)
     bottom->addWidget(btnCancel);
 
     auto *root = new QVBoxLayout(this);
-    root->addWidget(split, 1);
+    root->addWidget(FBrowser, 1);
     root->addLayout(bottom);
 
-    connect(btnQuery, &QPushButton::clicked, this, &TSelGoodsFrm::search);
-    connect(TV, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) { categoryClicked(item); });
+    // A result puts the focus on the grid, so Enter takes the row.
+    connect(FBrowser, &TGoodsBrowser::loaded, this, [this](int rows) {
+        if (rows > 0 && isVisible())
+            DBGridEh1->view()->setFocus();
+    });
     connect(DBGridEh1, &TDataGrid::rowDoubleClicked, this, [this] { append(); });
     connect(DBGridEh1, &TDataGrid::rowActivated, this, [this] { btnOK->click(); });
     ConnectBusy(btnOK, [this] { confirm(); });
@@ -103,38 +79,14 @@ TSelGoodsFrm::TSelGoodsFrm(QWidget *parent)
 
 void TSelGoodsFrm::FormShow()
 {
-    TV->clear();
-    auto *root = new QTreeWidgetItem(TV, {QStringLiteral("所有类别")});
-    GuardSlot(this, [&] {
-        LoadCategoryRows(DBOperator());
-        FillCategoryTree(QStringLiteral("0"), root);
-    });
-    root->setExpanded(true);
+    FBrowser->loadCategories();
+    FBrowser->showAll();
     edtSearch->setFocus();
 }
 
 void TSelGoodsFrm::LoadData(const QString &categoryID)
 {
-    if (!GuardSlot(this, [&] {
-        DBGridEh1->setRowSet(PickerGoods(DBOperator(), Tag(), edtSearch->text(), categoryID, FStorageID));
-    }))
-        return;
-    if (DBGridEh1->model()->recordCount() > 0)
-        DBGridEh1->view()->setFocus();
-}
-
-void TSelGoodsFrm::search()
-{
-    // A search always runs over every category, whichever one is chosen in the tree.
-    LoadData(QString());
-    edtSearch->selectAll();
-}
-
-void TSelGoodsFrm::categoryClicked(QTreeWidgetItem *item)
-{
-    if (!item)
-        return;
-    LoadData(item->parent() ? item->data(0, CategoryIdRole).toString() : QString());
+    FBrowser->load({edtSearch->text(), categoryID, {}});
 }
 
 bool TSelGoodsFrm::append()
@@ -172,11 +124,6 @@ bool TSelGoodsFrm::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto *ke = static_cast<QKeyEvent *>(event);
-        const bool enter = ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter;
-        if (enter && watched == edtSearch) {
-            btnQuery->click();
-            return true;
-        }
         // Up and Down walk the result from the search edit, so the hands stay on the keys.
         auto *w = qobject_cast<QWidget *>(watched);
         if ((ke->key() == Qt::Key_Up || ke->key() == Qt::Key_Down) && w && w->window() == this
@@ -189,8 +136,6 @@ bool TSelGoodsFrm::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    if ((event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonRelease) && watched == edtSearch)
-        QTimer::singleShot(0, edtSearch, [this] { edtSearch->selectAll(); });
     if (event->type() == QEvent::FocusIn && watched == btnQuery)
         edtSearch->selectAll();
     return TBaseForm::eventFilter(watched, event);

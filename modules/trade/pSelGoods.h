@@ -9,8 +9,8 @@ class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
-class QTreeWidgetItem;
 class TDataGrid;
+class TGoodsBrowser;
 
 class TSelGoodsFrm : public TBaseForm {
     Q_OBJECT
@@ -42,11 +42,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void search();
-    void categoryClicked(QTreeWidgetItem *item);
     bool append();
     void confirm();
 
+    TGoodsBrowser *FBrowser;
     QTreeWidget *TV;
     QLineEdit *edtSearch;
     QPushButton *btnQuery;

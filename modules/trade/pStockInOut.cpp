@@ -125,6 +125,26 @@ TStockFrm::TStockFrm(QWidget *parent)
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint);
     resize(900, 620);
 
+    buildToolbar();
+    QGroupBox *head = buildHeader();
+    QGroupBox *entry = buildEntry();
+    QGroupBox *linesBox = buildLines();
+    auto *root = new QVBoxLayout(this);
+    root->setMenuBar(ToolBar);
+    root->addWidget(lblTitle);
+    root->addWidget(head);
+    root->addWidget(entry);
+    root->addWidget(linesBox, 1);
+    wireCommands();
+
+    GuardSlot(this, [&] {
+        loadSuppliers();
+        loadStaff();
+    });
+}
+
+void TStockFrm::buildToolbar()
+{
     ToolBar = new QToolBar(this);
     ToolBar->setObjectName(QStringLiteral("ToolBar"));
     ToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -140,7 +160,11 @@ TStockFrm::TStockFrm(QWidget *parent)
     actDesign = AddToolCommand(ToolBar, {QStringLiteral("设计报表"), "actDesign", {217}}, [this] { design(); });
     ToolBar->addSeparator();
     actClose = AddToolCommand(ToolBar, {QStringLiteral("关闭窗口"), "actClose"});
+}
 
+// The title and the document's header: supplier, staff, date, code and remark.
+QGroupBox *TStockFrm::buildHeader()
+{
     lblTitle = new QLabel(this);
     lblTitle->setObjectName(QStringLiteral("lblTitle"));
     lblTitle->setAlignment(Qt::AlignCenter);
@@ -149,7 +173,6 @@ TStockFrm::TStockFrm(QWidget *parent)
     tf.setBold(true);
     lblTitle->setFont(tf);
 
-    // Header
     auto *head = new QGroupBox(QStringLiteral("单据信息"), this);
     DBL_Supplier = new TLookupCombo(head);
     DBL_Supplier->setObjectName(QStringLiteral("DBL_Supplier"));
@@ -178,8 +201,12 @@ TStockFrm::TStockFrm(QWidget *parent)
     hl->addWidget(txtNo, 1, 1);
     hl->addWidget(new QLabel(QStringLiteral("备注信息："), head), 1, 2);
     hl->addWidget(txtRemark, 1, 3, 1, 3);
+    return head;
+}
 
-    // Entry
+// The entry row: goods, unit, price and quantity, added to the lines with Enter.
+QGroupBox *TStockFrm::buildEntry()
+{
     auto *entry = new QGroupBox(QStringLiteral("商品信息(说明：F3：打开窗口选择对话框、F4：参考进价、F6：数量)"), this);
     entryGroup = entry;
     auto readOnlyEdit = [entry](const char *name) {
@@ -261,8 +288,12 @@ TStockFrm::TStockFrm(QWidget *parent)
     setTabOrder(DBL_Unit, ceInprice);
     setTabOrder(ceInprice, cneAmount);
     setTabOrder(cneAmount, btnAdd);
+    connect(pick, &QAction::triggered, this, &TStockFrm::openPicker);
+    return entry;
+}
 
-    // Lines
+QGroupBox *TStockFrm::buildLines()
+{
     auto *linesBox = new QGroupBox(QStringLiteral("商品列表(按“DEL”删除选择记录)"), this);
     DBGridEh1 = new TDataGrid(linesBox);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
@@ -294,14 +325,11 @@ TStockFrm::TStockFrm(QWidget *parent)
                           TGridColumn(QStringLiteral("barcode"), QStringLiteral("条码")),
                           TGridColumn(QStringLiteral("unit"), QStringLiteral("单位")),
                           TGridColumn(QStringLiteral("spec"), QStringLiteral("规格"))});
+    return linesBox;
+}
 
-    auto *root = new QVBoxLayout(this);
-    root->setMenuBar(ToolBar);
-    root->addWidget(lblTitle);
-    root->addWidget(head);
-    root->addWidget(entry);
-    root->addWidget(linesBox, 1);
-
+void TStockFrm::wireCommands()
+{
     // The line table is the grid's own table.
     MemTableEh1 = DBGridEh1->model();
     MemTableEh1->setObjectName(QStringLiteral("MemTableEh1"));
@@ -313,7 +341,6 @@ TStockFrm::TStockFrm(QWidget *parent)
     ConnectBusy(actSave, [this] { save(); });
     connect(actPreview, &QAction::triggered, this, &TStockFrm::preview);
     connect(actClose, &QAction::triggered, this, &TStockFrm::reject);
-    connect(pick, &QAction::triggered, this, &TStockFrm::openPicker);
     connect(btnAdd, &QPushButton::clicked, this, &TStockFrm::addToList);
     connect(btnDelete, &QPushButton::clicked, this, [this] { deleteLine(false); });
     connect(DBGridEh1, &TDataGrid::deleteKeyPressed, this, [this] { deleteLine(true); });
@@ -321,11 +348,6 @@ TStockFrm::TStockFrm(QWidget *parent)
     connect(dtpDate, &QDateEdit::dateChanged, this, &TStockFrm::newCode);
     txtGoodsName->installEventFilter(this);
     cneAmount->installEventFilter(this);
-
-    GuardSlot(this, [&] {
-        loadSuppliers();
-        loadStaff();
-    });
 }
 
 TStockFrm::~TStockFrm() = default;
@@ -352,7 +374,7 @@ QString TStockFrm::BillNo() const
 
 QString TStockFrm::Title() const
 {
-    return Tag() == 1 ? QStringLiteral("采购进货") : QStringLiteral("采购退货");
+    return isPurchase() ? QStringLiteral("采购进货") : QStringLiteral("采购退货");
 }
 
 void TStockFrm::FormShow()
@@ -360,7 +382,7 @@ void TStockFrm::FormShow()
     ApplyOperRights(this);
     setWindowTitle(Title());
     lblTitle->setText(Title());
-    lblTitle->setStyleSheet(Tag() == 1 ? QString() : QStringLiteral("color: red;"));
+    lblTitle->setStyleSheet(isPurchase() ? QString() : QStringLiteral("color: red;"));
     {
         const QSignalBlocker block(dtpDate);
         dtpDate->setDate(QDate::currentDate());
@@ -400,7 +422,7 @@ void TStockFrm::newCode()
     // The serial counts today's documents, whatever date the document carries.
     txtNo->clear();
     GuardSlot(this, [&] {
-        txtNo->setText(NewTransCode(DBOperator(), Tag() == 1 ? QStringLiteral("CG") : QStringLiteral("CT"),
+        txtNo->setText(NewTransCode(DBOperator(), isPurchase() ? QStringLiteral("CG") : QStringLiteral("CT"),
                                     QDate::currentDate(), CurrentWorkContext().LocalFlag));
     });
 }
@@ -595,7 +617,7 @@ void TStockFrm::deleteLine(bool ask)
 void TStockFrm::openPicker()
 {
     TSelGoodsFrm picker(this);
-    picker.setTag(1);
+    picker.setTag(TPickerGoods::Stocked);
     picker.setProperty("StorageID", ShopID());
     picker.setProperty("Grid", QVariant::fromValue<QObject *>(DBGridEh1));
     picker.setProperty("ParentFrm", QVariant::fromValue<QObject *>(this));
@@ -654,7 +676,7 @@ void TStockFrm::save()
         return;
 
     // The settlement multiplies every quantity and amount by this sign: only 1 or -1 will do.
-    const int sign = Tag() == 1 ? 1 : -1;
+    const int sign = int(isPurchase() ? TStockDirection::Purchase : TStockDirection::Return);
     const QDateTime when(dtpDate->date(), QTime::currentTime());
     dlg->setProperty("Tag", sign);
     dlg->setProperty("MemTableEh", QVariant::fromValue<QObject *>(MemTableEh1));

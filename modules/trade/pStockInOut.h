@@ -6,10 +6,12 @@
 #include "LookupCombo.h"
 #include "Money.h"
 #include "RowSet.h"
+#include "StockRules.h"
 
 #include <functional>
 
 class QComboBox;
+class QGroupBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
@@ -56,6 +58,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void buildToolbar();
+    QGroupBox *buildHeader();
+    QGroupBox *buildEntry();
+    QGroupBox *buildLines();
+    void wireCommands();
+    // `Tag` 1 is a purchase; anything else a purchase return.
+    bool isPurchase() const { return TagAs<TStockDirection>() == TStockDirection::Purchase; }
     void loadSuppliers();
     void loadStaff();
     void newCode();

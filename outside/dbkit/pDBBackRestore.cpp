@@ -5,6 +5,8 @@
 #include "pCommon.h"
 #include "pDBOperator.h"
 #include "pDbConfig.h"
+#include "pBackgroundWork.h"
+#include "pSchema.h"
 #include "pKernel.h"
 #include "pSysConfCls.h"
 
@@ -12,7 +14,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -29,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <memory>
 
 TfrmDBBackRestore::TfrmDBBackRestore(QWidget *parent)
     : TBaseForm(parent)
@@ -88,8 +90,8 @@ TfrmDBBackRestore::TfrmDBBackRestore(QWidget *parent)
 QString TfrmDBBackRestore::databasePath() const
 {
     const QString conn = DBOperator().connectionName();
-    if (!conn.isEmpty() && QSqlDatabase::contains(conn)) {
-        const QString name = QSqlDatabase::database(conn, false).databaseName();
+    if (!conn.isEmpty()) {
+        const QString name = DatabaseName(conn);
         if (!name.isEmpty())
             return name;
     }
@@ -117,10 +119,11 @@ void TfrmDBBackRestore::FormShow()
         if (m_auto == 1) {
             // Runs from the dialog's own event loop, so that closing it ends that loop.
             QTimer::singleShot(0, this, [this] {
-                const bool ok = runBackup(m_edFile->text().trimmed());
-                if (!ok)
-                    ShowError(this, m_message);
-                done(ok ? QDialog::Accepted : QDialog::Rejected);
+                runBackup(m_edFile->text().trimmed(), [this](bool ok) {
+                    if (!ok)
+                        ShowError(this, m_message);
+                    done(ok ? QDialog::Accepted : QDialog::Rejected);
+                });
             });
         }
     } else {
@@ -159,10 +162,12 @@ void TfrmDBBackRestore::start()
         if (QFileInfo::exists(file)
             && !AskYesNo(this, QStringLiteral("文件 %1 已存在，要覆盖吗？").arg(QDir::toNativeSeparators(file))))
             return;
-        if (runBackup(file))
-            ShowInfo(this, QStringLiteral("数据库备份成功！"));
-        else
-            ShowError(this, m_message);
+        runBackup(file, [this](bool ok) {
+            if (ok)
+                ShowInfo(this, QStringLiteral("数据库备份成功！"));
+            else
+                ShowError(this, m_message);
+        });
         return;
     }
     if (!QFileInfo(file).isFile()) {
@@ -172,19 +177,24 @@ void TfrmDBBackRestore::start()
     }
     if (!AskYesNo(this, QStringLiteral("恢复数据库将在下次启动程序时生效，当前数据库文件会保留。确定要恢复吗？")))
         return;
-    if (runRestore(file))
-        ShowInfo(this, QStringLiteral("数据库已恢复，将在下次启动程序时生效。"));
-    else
-        ShowError(this, m_message);
+    runRestore(file, [this](bool ok) {
+        if (ok)
+            ShowInfo(this, QStringLiteral("数据库已恢复，将在下次启动程序时生效。"));
+        else
+            ShowError(this, m_message);
+    });
 }
 
-bool TfrmDBBackRestore::runBackup(const QString &file)
+void TfrmDBBackRestore::runBackup(const QString &file, const std::function<void(bool)> &then)
 {
     const QString db = databasePath();
     m_log->appendPlainText(QStringLiteral("开始备份 %1 到 %2").arg(db, file));
-    const QString error = runWork([db, file](const std::function<void(const QString &)> &progress) {
-        BackupDatabase(db, file, progress);
-    });
+    runWork([db, file](const TProgress &progress) { BackupDatabase(db, file, progress); },
+            [this, file, then](const QString &error) { then(backupEnded(file, error)); });
+}
+
+bool TfrmDBBackRestore::backupEnded(const QString &file, const QString &error)
+{
     m_ok = error.isEmpty();
     if (!m_ok) {
         m_message = error;
@@ -201,14 +211,20 @@ bool TfrmDBBackRestore::runBackup(const QString &file)
     return true;
 }
 
-bool TfrmDBBackRestore::runRestore(const QString &fbk)
+void TfrmDBBackRestore::runRestore(const QString &fbk, const std::function<void(bool)> &then)
 {
     const QString appPath = AppPath();
     m_log->appendPlainText(QStringLiteral("开始从 %1 恢复数据库").arg(fbk));
-    QString restored;
-    const QString error = runWork([appPath, fbk, &restored](const std::function<void(const QString &)> &progress) {
-        restored = RestoreForNextStart(appPath, fbk, progress);
-    });
+    // Written by the work, read once it has ended.
+    auto restored = std::make_shared<QString>();
+    runWork([appPath, fbk, restored](const TProgress &progress) {
+                *restored = RestoreForNextStart(appPath, fbk, progress);
+            },
+            [this, fbk, restored, then](const QString &error) { then(restoreEnded(fbk, *restored, error)); });
+}
+
+bool TfrmDBBackRestore::restoreEnded(const QString &fbk, const QString &restored, const QString &error)
+{
     m_ok = error.isEmpty();
     if (!m_ok) {
         m_message = error;
@@ -226,12 +242,12 @@ bool TfrmDBBackRestore::runRestore(const QString &fbk)
     return true;
 }
 
-QString TfrmDBBackRestore::runWork(const std::function<void(const std::function<void(const QString &)> &)> &work)
+void TfrmDBBackRestore::runWork(std::function<void(const TProgress &)> work,
+                                std::function<void(const QString &error)> then)
 {
     showBusy(true);
-    QString error;
     QPointer<TfrmDBBackRestore> self(this);
-    const auto progress = [self](const QString &line) {
+    const TProgress progress = [self](const QString &line) {
         QMetaObject::invokeMethod(
             self, [self, line] {
                 if (self)
@@ -239,27 +255,14 @@ QString TfrmDBBackRestore::runWork(const std::function<void(const std::function<
             },
             Qt::QueuedConnection);
     };
-    QThread *thread = QThread::create([&work, &error, &progress] {
-        try {
-            work(progress);
-        } catch (const DbError &e) {
-            error = e.message();
-        } catch (const std::exception &e) {
-            error = QString::fromLocal8Bit(e.what());
-        } catch (...) {
-            error = QStringLiteral("未知错误");
-        }
-    });
-    QEventLoop loop;
-    connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
-    thread->start();
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    thread->wait();
-    delete thread;
-    // Lines still queued belong before the outcome.
-    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-    showBusy(false);
-    return error;
+    RunInBackground(this, [work = std::move(work), progress] { work(progress); },
+                    [this, then = std::move(then)](const TWorkOutcome &outcome) {
+                        // Lines still queued belong before the outcome.
+                        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+                        showBusy(false);
+                        then(outcome.ok ? QString()
+                                        : (outcome.error.isEmpty() ? QStringLiteral("未知错误") : outcome.error));
+                    });
 }
 
 void TfrmDBBackRestore::showBusy(bool busy)

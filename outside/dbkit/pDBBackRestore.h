@@ -13,6 +13,9 @@ class QProgressBar;
 class QPushButton;
 class QToolButton;
 
+// What the tool does, given as its `Tag`.
+enum class TDbKitMode : int { Backup = 0, Restore = 1 };
+
 class TfrmDBBackRestore : public TBaseForm {
     Q_OBJECT
     Q_PROPERTY(int iAuto READ iAuto WRITE setiAuto)
@@ -36,14 +39,18 @@ protected:
     void FormShow() override;
 
 private:
-    bool backupMode() const { return Tag() != 1; }
+    bool backupMode() const { return TagAs<TDbKitMode>() != TDbKitMode::Restore; }
     void browse();
     void start();
-    bool runBackup(const QString &file);
-    bool runRestore(const QString &fbk);
-    // Runs `work` on a thread of its own while the form stays responsive; the engine's lines
-    // go to the status box. Returns the failure text, empty on success.
-    QString runWork(const std::function<void(const std::function<void(const QString &)> &)> &work);
+    using TProgress = std::function<void(const QString &line)>;
+    // Start the work and return at once; `then` runs with the outcome once it has ended.
+    void runBackup(const QString &file, const std::function<void(bool ok)> &then);
+    void runRestore(const QString &fbk, const std::function<void(bool ok)> &then);
+    bool backupEnded(const QString &file, const QString &error);
+    bool restoreEnded(const QString &fbk, const QString &restored, const QString &error);
+    // Runs `work` in the background while the form stays responsive and refuses to close; the
+    // engine's lines go to the log box. `then` gets the failure text, empty on success.
+    void runWork(std::function<void(const TProgress &)> work, std::function<void(const QString &error)> then);
     void showBusy(bool busy);
     void log(const QString &line);
     QString databasePath() const;

@@ -282,7 +282,9 @@ bool TPosSaleFrm::event(QEvent *e)
 
 bool TPosSaleFrm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress && handleKey(static_cast<QKeyEvent *>(event)->key(), watched))
+    // The counter's keys stay on the counter: F10 pressed in the settlement dialog must not
+    // clear the sale underneath it.
+    if (event->type() == QEvent::KeyPress && isOwnWidget(watched) && handleKey(static_cast<QKeyEvent *>(event)->key(), watched))
         return true;
     return TBaseForm::eventFilter(watched, event);
 }

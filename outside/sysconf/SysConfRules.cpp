@@ -222,6 +222,7 @@ TClearReport ClearBusinessData(TDBOperator &db, const QString &actorID)
         "opershiftlog",       // shift handovers
         "tmptranslist",       // lines parked at the front counter
         "syslog",             // event log
+        "ledgeradjust",       // totals changed outside documents: the totals go to zero below
     };
     TClearReport report;
     TransGuard tg(db);

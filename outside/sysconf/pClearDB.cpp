@@ -6,19 +6,19 @@
 #include "pBackup.h"
 #include "pDBOperator.h"
 #include "pDbConfig.h"
+#include "pBackgroundWork.h"
+#include "pSchema.h"
 #include "pKernel.h"
 #include "pSysConfCls.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
-#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QSqlDatabase>
 #include <QThread>
@@ -78,8 +78,8 @@ TClearDBFrm::TClearDBFrm(QWidget *parent)
 QString TClearDBFrm::databasePath() const
 {
     const QString conn = DBOperator().connectionName();
-    if (!conn.isEmpty() && QSqlDatabase::contains(conn)) {
-        const QString name = QSqlDatabase::database(conn, false).databaseName();
+    if (!conn.isEmpty()) {
+        const QString name = DatabaseName(conn);
         if (!name.isEmpty())
             return name;
     }
@@ -105,29 +105,6 @@ void TClearDBFrm::log(const QString &line)
     m_log->appendPlainText(line);
 }
 
-QString TClearDBFrm::runBackup(const QString &dbPath, const QString &fbkPath)
-{
-    QString error;
-    QThread *thread = QThread::create([&] {
-        try {
-            BackupDatabase(dbPath, fbkPath);
-        } catch (const DbError &e) {
-            error = e.message();
-        } catch (const std::exception &e) {
-            error = QString::fromLocal8Bit(e.what());
-        } catch (...) {
-            error = QStringLiteral("未知错误");
-        }
-    });
-    QEventLoop loop;
-    connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
-    thread->start();
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    thread->wait();
-    delete thread;
-    return error;
-}
-
 bool TClearDBFrm::clearDatabase()
 {
     if (isBusy())
@@ -137,19 +114,29 @@ bool TClearDBFrm::clearDatabase()
         return false;
 
     setBusy(true);
-    const auto notBusy = qScopeGuard([this] { setBusy(false); });
     m_btnClose->setEnabled(false);
-    const auto enableClose = qScopeGuard([this] { m_btnClose->setEnabled(true); });
-
     SysConf().LoadSet();
     const QString fbk = BeforeClearBackupPath(backupDirectory(), QDateTime::currentDateTime());
+    const QString db = databasePath();
     log(QStringLiteral("正在备份数据库到 %1 ......").arg(QDir::toNativeSeparators(fbk)));
-    const QString error = runBackup(databasePath(), fbk);
-    if (!error.isEmpty()) {
-        log(QStringLiteral("备份失败：%1").arg(error));
-        ShowError(this, QStringLiteral("数据库备份失败，没有清理任何数据。\n%1").arg(error));
-        return false;
-    }
+    RunInBackground(this, [db, fbk] { BackupDatabase(db, fbk); }, [this, fbk](const TWorkOutcome &backup) {
+        bool ok = false;
+        if (backup.ok) {
+            ok = clearAfterBackup(fbk);
+        } else {
+            const QString error = backup.error.isEmpty() ? QStringLiteral("未知错误") : backup.error;
+            log(QStringLiteral("备份失败：%1").arg(error));
+            ShowError(this, QStringLiteral("数据库备份失败，没有清理任何数据。\n%1").arg(error));
+        }
+        setBusy(false);
+        m_btnClose->setEnabled(true);
+        emit clearingFinished(ok);
+    });
+    return true;
+}
+
+bool TClearDBFrm::clearAfterBackup(const QString &fbk)
+{
     m_backupFile = fbk;
     log(QStringLiteral("备份完成。"));
 
@@ -172,6 +159,7 @@ bool TClearDBFrm::clearDatabase()
         {QStringLiteral("opershiftlog"), QStringLiteral("交班记录")},
         {QStringLiteral("tmptranslist"), QStringLiteral("前台挂单")},
         {QStringLiteral("syslog"), QStringLiteral("系统日志")},
+        {QStringLiteral("ledgeradjust"), QStringLiteral("库存和余额调整记录")},
     };
     int total = 0;
     for (const auto &[table, rows] : std::as_const(report)) {

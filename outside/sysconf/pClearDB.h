@@ -13,8 +13,10 @@ class TClearDBFrm : public TBaseForm {
 public:
     Q_INVOKABLE explicit TClearDBFrm(QWidget *parent = nullptr);
 
-    // Asks, backs up, clears. False when declined, when the backup failed (nothing is
-    // cleared then) or when the clearing failed; the reason is shown.
+    // Asks, then backs up in the background and clears once the backup is written. False when
+    // declined or already running; otherwise clearingFinished tells how it ended (false when
+    // the backup failed, and nothing was cleared then, or when the clearing failed; the reason
+    // is shown).
     bool clearDatabase();
     // The backup file of the last clearing, empty when none was written.
     QString lastBackupFile() const { return m_backupFile; }
@@ -22,14 +24,14 @@ public:
 protected:
     void FormShow() override;
 
-public slots:
+signals:
+    void clearingFinished(bool ok);
 
 private:
     QString databasePath() const;
     QString backupDirectory() const;
-    // Writes the backup on a thread of its own while the form keeps painting; the failure
-    // text, empty on success.
-    QString runBackup(const QString &dbPath, const QString &fbkPath);
+    // The clearing proper, once the backup `fbk` is written; false when it failed (shown).
+    bool clearAfterBackup(const QString &fbk);
     void log(const QString &line);
 
     QLabel *m_lblBackup = nullptr;

@@ -3,7 +3,6 @@
 #include "pSchema.h"
 
 #include <QDir>
-#include <QSqlDatabase>
 #include <QUuid>
 
 QString TestTempRoot()
@@ -27,10 +26,5 @@ TestDb::TestDb()
 
 TestDb::~TestDb()
 {
-    {
-        QSqlDatabase db = QSqlDatabase::database(m_conn, false);
-        if (db.isValid())
-            db.close();
-    }
-    QSqlDatabase::removeDatabase(m_conn);
+    CloseDatabase(m_conn);
 }

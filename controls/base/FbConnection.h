@@ -1,0 +1,90 @@
+#pragma once
+// The database connection of the process, on the engine's own client interface.
+//
+// One attachment is shared by every library: the host opens it under a name and hands the
+// name out (ISysInterface::GetDBConnection); each library's TDBOperator finds it here by that
+// name. It lives in CoreBase because this registry, like the attachment and its one current
+// transaction, must exist once per process, while every library carries its own copy of the
+// kernel.
+//
+// Why not the Qt driver: it cannot give a transaction a lock timeout (a save would wait
+// forever behind another workstation's), and it reads NUMERIC(18,4) through a double, which
+// changes amounts above about 9 x 10^11. Here every scaled number is read exactly and every
+// value is bound as text that the engine converts.
+#include "corebase_global.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <memory>
+#include <stdexcept>
+
+// A failure of the engine, with its own message (lines joined by " - ").
+class COREBASE_EXPORT TFbError : public std::runtime_error {
+public:
+    enum Kind {
+        Other,
+        Busy,        // a lock wait gave up, or a row changed by a concurrent transaction
+        Unavailable, // the server or the database file could not be reached or opened
+        Login,       // the user name or password was refused
+    };
+    TFbError(const QString &message, Kind kind = Other)
+        : std::runtime_error(message.toStdString()), m_message(message), m_kind(kind) {}
+    const QString &message() const { return m_message; }
+    Kind kind() const { return m_kind; }
+
+private:
+    QString m_message;
+    Kind m_kind;
+};
+
+struct TFbConnectParams {
+    QString database;      // a file path (embedded engine) or "host[/port]:path" (server)
+    QString user;
+    QString password;
+    int lockTimeoutSeconds = 5; // how long a statement waits for a row another transaction holds
+};
+
+struct TFbResult {
+    QStringList columns;       // aliases as the engine names them
+    QList<QVariantList> rows;  // only for statements with rows
+    qint64 affected = -1;      // rows inserted, updated or deleted
+};
+
+class COREBASE_EXPORT TFbConnection {
+public:
+    // Opens an attachment and registers it under `name`, replacing (and closing) one of that
+    // name. Throws TFbError.
+    static std::shared_ptr<TFbConnection> open(const QString &name, const TFbConnectParams &params);
+    // The attachment registered under `name`, or none.
+    static std::shared_ptr<TFbConnection> find(const QString &name);
+    // Unregisters and closes the attachment; an open transaction is rolled back.
+    static void close(const QString &name);
+
+    ~TFbConnection();
+    TFbConnection(const TFbConnection &) = delete;
+    TFbConnection &operator=(const TFbConnection &) = delete;
+
+    const TFbConnectParams &params() const;
+
+    // One transaction per attachment, shared by every library: snapshot isolation, waiting
+    // at most the lock timeout for a locked row. Statements run outside it commit on their own.
+    void begin();
+    void commit();
+    void rollback();
+    bool inTransaction() const;
+
+    // Runs `sql` (with '?' placeholders) with `params`, each a QString, a QByteArray (bytes
+    // for a blob) or null. Each statement text is prepared once per attachment and reused.
+    // Numbers with a scale come back as their exact decimal text ("12.5", "-0.0001").
+    TFbResult execute(const QString &sql, const QVariantList &params, bool wantRows);
+
+    struct Impl;
+
+private:
+    TFbConnection() = default;
+    std::unique_ptr<Impl> d;
+};

@@ -1,0 +1,212 @@
+#include "pLedger.h"
+
+#include "pCommon.h"
+#include "pDBOperator.h"
+
+namespace {
+
+// Families by type text. The texts are the system's own; 'starting with' keeps them literal.
+const QString SalesFamily = QStringLiteral("(h.transtype starting with '销售' or h.transtype starting with 'POS')");
+const QString GoodsDocFamily = QStringLiteral(
+    "(h.transtype starting with '采购' or h.transtype starting with '销售' or h.transtype starting with 'POS')");
+
+// Money is compared in SQL (exact NUMERIC arithmetic) and fetched as text for the message,
+// so no amount passes through a double on its way here.
+QString moneyText(const QVariant &v)
+{
+    const QString s = v.toString().trimmed();
+    return s.isEmpty() ? QStringLiteral("0") : Money::fromString(s).toString();
+}
+
+void checkStock(TDBOperator &db, QList<TLedgerBreach> &out)
+{
+    const QString moves = QStringLiteral(
+        "select h.storageid as sid, d.goodsid as gid,"
+        " case when %1 or h.transtype='积分兑换' then -d.factnum else d.factnum end as q"
+        " from transdetail d join transinfo h on h.transcode=d.transcode"
+        " where coalesce(h.transtype, '')<>'仓库调拨' "
+        "union all select h.storageid, d.goodsid, -d.factnum from transdetail d join transinfo h"
+        " on h.transcode=d.transcode where h.transtype='仓库调拨' "
+        "union all select h.istorageid, d.goodsid, d.factnum from transdetail d join transinfo h"
+        " on h.transcode=d.transcode where h.transtype='仓库调拨' "
+        "union all select storageid, objectid, quantity from ledgeradjust where adjkind='stock'")
+                              .arg(SalesFamily);
+    const QString sql = QStringLiteral(
+        "select coalesce(s.storageid, m.sid) as sid, coalesce(s.goodsid, m.gid) as gid,"
+        " coalesce(s.storagecount, 0) as stored, coalesce(m.q, 0) as expected from"
+        " (select gs.storageid, gs.goodsid, gs.storagecount from GoodsStorageInfo gs"
+        "   join goodsinfo g on g.goodsid=gs.goodsid where g.isstorage<>0) s"
+        " full join"
+        " (select mv.sid, mv.gid, sum(coalesce(mv.q, 0)) as q from (%1) mv"
+        "   join goodsinfo g on g.goodsid=mv.gid where g.isstorage<>0 group by mv.sid, mv.gid) m"
+        " on m.sid=s.storageid and m.gid=s.goodsid"
+        " where abs(coalesce(s.storagecount, 0) - coalesce(m.q, 0)) > 0.000001 * (1 + abs(coalesce(m.q, 0)))"
+        " order by 1, 2")
+                            .arg(moves);
+    const RowSet rs = db.Query(sql);
+    for (int i = 0; i < rs.count(); ++i)
+        out.append({QStringLiteral("库存"), rs.text(i, QStringLiteral("sid")) + u'/' + rs.text(i, QStringLiteral("gid")),
+                    QStringLiteral("库存数量 %1，按单据应为 %2")
+                        .arg(QString::number(rs.value(i, QStringLiteral("stored")).toDouble(), 'g', 15),
+                             QString::number(rs.value(i, QStringLiteral("expected")).toDouble(), 'g', 15))});
+}
+
+void checkDocuments(TDBOperator &db, QList<TLedgerBreach> &out)
+{
+    const RowSet paid = db.Query(QStringLiteral(
+        "select h.transcode, cast(coalesce(h.paidmoney, 0) as varchar(40)) as stored,"
+        " cast(coalesce(m.s, 0) as varchar(40)) as expected from transinfo h"
+        " left join (select transcode, sum(coalesce(checkoutmoney, 0)) as s from transmoneylist group by transcode) m"
+        " on m.transcode=h.transcode"
+        " where %1 and coalesce(h.paidmoney, 0)<>coalesce(m.s, 0) order by h.transcode")
+                                     .arg(GoodsDocFamily));
+    for (int i = 0; i < paid.count(); ++i)
+        out.append({QStringLiteral("付款"), paid.text(i, QStringLiteral("transcode")),
+                    QStringLiteral("已付金额 %1，收付款明细合计 %2")
+                        .arg(moneyText(paid.value(i, QStringLiteral("stored"))),
+                             moneyText(paid.value(i, QStringLiteral("expected"))))});
+
+    const RowSet amount = db.Query(QStringLiteral(
+        "select h.transcode, cast(coalesce(h.transmoney, 0) as varchar(40)) as stored,"
+        " cast(coalesce(d.s, 0) as varchar(40)) as expected from transinfo h"
+        " left join (select transcode, sum(coalesce(nmoney, 0)) as s from transdetail group by transcode) d"
+        " on d.transcode=h.transcode"
+        " where %1 and coalesce(h.transmoney, 0)<>coalesce(d.s, 0) order by h.transcode")
+                                       .arg(GoodsDocFamily));
+    for (int i = 0; i < amount.count(); ++i)
+        out.append({QStringLiteral("金额"), amount.text(i, QStringLiteral("transcode")),
+                    QStringLiteral("单据金额 %1，明细金额合计 %2")
+                        .arg(moneyText(amount.value(i, QStringLiteral("stored"))),
+                             moneyText(amount.value(i, QStringLiteral("expected"))))});
+}
+
+void checkBalances(TDBOperator &db, QList<TLedgerBreach> &out, bool members)
+{
+    const QString table = members ? QStringLiteral("memberinfo") : QStringLiteral("supplierinfo");
+    const QString key = members ? QStringLiteral("memid") : QStringLiteral("supplierid");
+    const QString family = members ? SalesFamily : QStringLiteral("h.transtype starting with '采购'");
+    const QString kind = members ? QStringLiteral("memberbalance") : QStringLiteral("supplierbalance");
+    const QString expected = QStringLiteral("coalesce(f.s, 0) - coalesce(p.s, 0) + coalesce(a.s, 0)");
+    const QString sql = QStringLiteral(
+        "select t.%1 as id, cast(coalesce(t.balance, 0) as varchar(40)) as stored, cast(%2 as varchar(40)) as expected"
+        " from %3 t"
+        " left join (select memid, sum(coalesce(fillmoney, 0) + coalesce(addmoney, 0)) as s from fillmoneylog"
+        "   where flag=%4 group by memid) f on f.memid=t.%1"
+        " left join (select h.csid, sum(coalesce(l.checkoutmoney, 0)) as s from transmoneylist l"
+        "   join transinfo h on h.transcode=l.transcode where l.checkoutid='02' and %5 group by h.csid) p"
+        "   on p.csid=t.%1"
+        " left join (select objectid, sum(coalesce(amount, 0)) as s from ledgeradjust where adjkind='%6'"
+        "   group by objectid) a on a.objectid=t.%1"
+        " where coalesce(t.balance, 0)<>%2 order by 1")
+                            .arg(key, expected, table, members ? QStringLiteral("0") : QStringLiteral("1"), family, kind);
+    const RowSet rs = db.Query(sql);
+    for (int i = 0; i < rs.count(); ++i)
+        out.append({members ? QStringLiteral("会员余额") : QStringLiteral("供货商余额"), rs.text(i, QStringLiteral("id")),
+                    QStringLiteral("余额 %1，按充值和储值付款应为 %2")
+                        .arg(moneyText(rs.value(i, QStringLiteral("stored"))),
+                             moneyText(rs.value(i, QStringLiteral("expected"))))});
+}
+
+void checkPoints(TDBOperator &db, QList<TLedgerBreach> &out)
+{
+    const RowSet rs = db.Query(QStringLiteral(
+        "select m.memid, coalesce(m.integral, 0) as stored, coalesce(l.s, 0) + coalesce(a.s, 0) as expected"
+        " from memberinfo m"
+        " left join (select memid, sum(coalesce(mcintegral, 0)) as s from mintegralchangelog group by memid) l"
+        " on l.memid=m.memid"
+        " left join (select objectid, sum(coalesce(quantity, 0)) as s from ledgeradjust where adjkind='points'"
+        " group by objectid) a on a.objectid=m.memid"
+        " where coalesce(m.integral, 0)<>coalesce(l.s, 0) + coalesce(a.s, 0) order by 1"));
+    for (int i = 0; i < rs.count(); ++i)
+        out.append({QStringLiteral("积分"), rs.text(i, QStringLiteral("memid")),
+                    QStringLiteral("积分 %1，积分变动记录合计 %2")
+                        .arg(rs.value(i, QStringLiteral("stored")).toLongLong())
+                        .arg(qint64(rs.value(i, QStringLiteral("expected")).toDouble()))});
+}
+
+void checkOrphans(TDBOperator &db, QList<TLedgerBreach> &out)
+{
+    const QString isDoc = QStringLiteral("exists (select 1 from transinfo h where h.transcode=%1)");
+    const QString isFill = QStringLiteral("exists (select 1 from fillmoneylog f where f.fillcode=%1)");
+    const QString isPay = QStringLiteral("exists (select 1 from paymenttransinfo p where p.paycode=%1)");
+    struct Probe {
+        QString table, what, sql;
+    };
+    const QList<Probe> probes = {
+        {QStringLiteral("transdetail"), QStringLiteral("单据明细指向不存在的单据 %1"),
+         QStringLiteral("select d.id, d.transcode as code from transdetail d where not ") + isDoc.arg(QStringLiteral("d.transcode"))},
+        {QStringLiteral("transmoneylist"), QStringLiteral("收付款明细指向不存在的单据 %1"),
+         QStringLiteral("select l.id, l.transcode as code from transmoneylist l where not ")
+             + isDoc.arg(QStringLiteral("l.transcode")) + QStringLiteral(" and not ") + isFill.arg(QStringLiteral("l.transcode"))},
+        {QStringLiteral("transmoneylist"), QStringLiteral("收付款明细的付款单号 %1 不存在"),
+         QStringLiteral("select l.id, l.paycode as code from transmoneylist l where coalesce(l.paycode, '')<>'' and not ")
+             + isPay.arg(QStringLiteral("l.paycode")) + QStringLiteral(" and not ") + isDoc.arg(QStringLiteral("l.paycode"))
+             + QStringLiteral(" and not ") + isFill.arg(QStringLiteral("l.paycode"))},
+        {QStringLiteral("mintegralchangelog"), QStringLiteral("积分变动记录指向不存在的单据 %1"),
+         QStringLiteral("select g.id, g.mctranscode as code from mintegralchangelog g where coalesce(g.mctranscode, '')<>'' and not ")
+             + isDoc.arg(QStringLiteral("g.mctranscode")) + QStringLiteral(" and not ") + isFill.arg(QStringLiteral("g.mctranscode"))},
+    };
+    for (const Probe &p : probes) {
+        const RowSet rs = db.Query(p.sql + QStringLiteral(" order by 1"));
+        for (int i = 0; i < rs.count(); ++i)
+            out.append({QStringLiteral("缺少单据"), p.table + QStringLiteral(" ID=") + rs.text(i, QStringLiteral("id")),
+                        p.what.arg(rs.text(i, QStringLiteral("code")))});
+    }
+}
+
+void recordChange(TDBOperator &db, const QString &kind, const QString &storageID, const QString &id, double quantity,
+                  const Money &amount, const QString &reason, const QString &operID, const QString &sourceCode)
+{
+    db.Exec(QStringLiteral("insert into ledgeradjust(adjkind,storageid,objectid,quantity,amount,reason,sourcecode,eventdate,operid) "
+                           "values(:kind,:sid,:oid,:qty,:amt,:rsn,:src,:ed,:op)"),
+            SqlArgs{{QStringLiteral("kind"), kind},
+                    {QStringLiteral("sid"), storageID.isEmpty() ? QVariant() : QVariant(storageID)},
+                    {QStringLiteral("oid"), id},
+                    {QStringLiteral("qty"), quantity},
+                    {QStringLiteral("amt"), QVariant::fromValue(amount)},
+                    {QStringLiteral("rsn"), reason.left(200)},
+                    {QStringLiteral("src"), sourceCode.isEmpty() ? QVariant() : QVariant(sourceCode)},
+                    {QStringLiteral("ed"), NowText()},
+                    {QStringLiteral("op"), operID}});
+}
+
+} // namespace
+
+QList<TLedgerBreach> CheckLedger(TDBOperator &db)
+{
+    QList<TLedgerBreach> out;
+    checkStock(db, out);
+    checkDocuments(db, out);
+    checkBalances(db, out, true);
+    checkBalances(db, out, false);
+    checkPoints(db, out);
+    checkOrphans(db, out);
+    return out;
+}
+
+QStringList LedgerBreachTexts(const QList<TLedgerBreach> &breaches)
+{
+    QStringList out;
+    for (const TLedgerBreach &b : breaches)
+        out << QStringLiteral("[%1] %2: %3").arg(b.Rule, b.Subject, b.Detail);
+    return out;
+}
+
+void RecordStockChange(TDBOperator &db, const QString &storageID, const QString &goodsID, double change,
+                       const QString &reason, const QString &operID, const QString &sourceCode)
+{
+    recordChange(db, QStringLiteral("stock"), storageID, goodsID, change, Money(), reason, operID, sourceCode);
+}
+
+void RecordBalanceChange(TDBOperator &db, TBalanceOwner owner, const QString &id, const Money &change,
+                         const QString &reason, const QString &operID, const QString &sourceCode)
+{
+    recordChange(db, owner == TBalanceOwner::Member ? QStringLiteral("memberbalance") : QStringLiteral("supplierbalance"),
+                 QString(), id, 0, change, reason, operID, sourceCode);
+}
+
+void RecordPointsChange(TDBOperator &db, const QString &memID, qint64 change, const QString &reason,
+                        const QString &operID, const QString &sourceCode)
+{
+    recordChange(db, QStringLiteral("points"), QString(), memID, double(change), Money(), reason, operID, sourceCode);
+}

@@ -1,0 +1,292 @@
+// Several workstations on one Firebird server, crashes in the middle of saves, and a backup
+// taken while another workstation saves. Runs under run.sh, which gives it a folder for a
+// private server (VONA_FBSERVER_DIR) and stops that server whatever happens; the server itself
+// is started here, with the database password of the settings.
+#include "Money.h"
+#include "pBackup.h"
+#include "pDM.h"
+#include "pDBOperator.h"
+#include "pDbConfig.h"
+#include "pLedger.h"
+#include "pSchema.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+const QString Conn = QStringLiteral("harness");
+
+QString serverScript()
+{
+    return QStringLiteral(VONA_SOURCE_DIR "/tests/server/fbserver.sh");
+}
+
+// The codes a worker printed after each commit.
+QStringList committed(QProcess &p)
+{
+    QStringList codes;
+    const QList<QByteArray> lines = p.readAllStandardOutput().split('\n');
+    for (const QByteArray &l : lines)
+        if (l.startsWith("OK "))
+            codes << QString::fromUtf8(l.mid(3)).trimmed();
+    return codes;
+}
+
+} // namespace
+
+class TestWorkstations : public QObject {
+    Q_OBJECT
+    QString m_dir;
+    QString m_port;
+    QString m_stress;
+    TDBOperator m_db;
+
+    QString serverTarget(const QString &file) const { return ServerTarget(QStringLiteral("127.0.0.1/") + m_port, m_dir + u'/' + file); }
+
+    void open(const QString &target)
+    {
+        OpenDatabase(Conn, target);
+        m_db.setConnectionName(Conn);
+    }
+    void close() { CloseDatabase(Conn); }
+
+    // Goods T01..T20 with 1000 in stock and members M01..M10 with 500 of stored value, both
+    // recorded as opening balances; goods P01..P50 and supplier S01 for the purchases.
+    void seed()
+    {
+        TransGuard tg(m_db);
+        const auto goods = [this](const QString &gid) {
+            m_db.Exec(QStringLiteral("insert into goodsinfo(goodsid,goodsname,costprice,isstorage) values(:g,:g,1,1)"), {gid});
+            m_db.Exec(QStringLiteral("insert into goodsunitdetail(guincode,goodsid,unit,CRates,inprice,isbase) values(:u,:g,'个',1,1,1)"),
+                      {gid + u'U', gid});
+        };
+        for (int i = 1; i <= 20; ++i) {
+            const QString gid = QStringLiteral("T%1").arg(i, 2, 10, QChar(u'0'));
+            goods(gid);
+            m_db.Exec(QStringLiteral("insert into GoodsStorageInfo(storageid,goodsid,StorageCount) values('001',:g,1000)"), {gid});
+            RecordStockChange(m_db, QStringLiteral("001"), gid, 1000, QStringLiteral("期初库存"), QStringLiteral("001"));
+        }
+        for (int i = 1; i <= 50; ++i)
+            goods(QStringLiteral("P%1").arg(i, 2, 10, QChar(u'0')));
+        for (int i = 1; i <= 10; ++i) {
+            const QString mid = QStringLiteral("M%1").arg(i, 2, 10, QChar(u'0'));
+            m_db.Exec(QStringLiteral("insert into memberinfo(memid,memname,balance,integral) values(:m,:m,500,0)"), {mid});
+            RecordBalanceChange(m_db, TBalanceOwner::Member, mid, Money::fromYuan(500), QStringLiteral("期初余额"),
+                                QStringLiteral("001"));
+        }
+        m_db.Exec(QStringLiteral("insert into supplierinfo(supplierid,supplier,balance) values('S01','供货商',0)"));
+        tg.commit();
+    }
+
+    // Every purchase is whole: its 50 lines, its money line, amounts that add up.
+    void verifyWholeDocuments(const QStringList &mustExist)
+    {
+        const RowSet broken = m_db.Query(QStringLiteral(
+            "select h.transcode from transinfo h where h.transtype='采购进货' and ("
+            " (select count(*) from transdetail d where d.transcode=h.transcode)<>50"
+            " or (select count(*) from transmoneylist m where m.transcode=h.transcode)<>1)"));
+        QVERIFY2(broken.isEmpty(), qPrintable(QStringLiteral("half-saved: ") + broken.text(0, QStringLiteral("transcode"))));
+        const RowSet codes = m_db.Query(QStringLiteral("select transcode from transinfo"));
+        QSet<QString> stored;
+        for (int i = 0; i < codes.count(); ++i)
+            stored << codes.text(i, QStringLiteral("transcode"));
+        for (const QString &c : mustExist)
+            QVERIFY2(stored.contains(c), qPrintable(QStringLiteral("committed and lost: ") + c));
+        QCOMPARE(LedgerBreachTexts(CheckLedger(m_db)), QStringList());
+    }
+
+    std::unique_ptr<QProcess> startWorker(const QStringList &args)
+    {
+        auto p = std::make_unique<QProcess>();
+        p->setProgram(m_stress);
+        p->setArguments(args);
+        p->setProcessChannelMode(QProcess::SeparateChannels);
+        p->start();
+        return p;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_dir = QString::fromLocal8Bit(qgetenv("VONA_FBSERVER_DIR"));
+        if (m_dir.isEmpty())
+            QSKIP("run through tests/server/run.sh, which provides the private server's folder");
+        m_dir = QDir(m_dir).absolutePath();
+        m_stress = QCoreApplication::applicationDirPath() + QStringLiteral("/vona-stress");
+        QVERIFY(QFileInfo::exists(m_stress));
+        QProcess p;
+        p.start(QStringLiteral("bash"), {serverScript(), QStringLiteral("start"), m_dir, DbPassword()});
+        QVERIFY(p.waitForFinished(60000));
+        QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+        m_port = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+        QVERIFY(!m_port.isEmpty());
+    }
+
+    void cleanupTestCase()
+    {
+        close();
+        if (!m_dir.isEmpty())
+            QProcess::execute(QStringLiteral("bash"), {serverScript(), QStringLiteral("stop"), m_dir});
+    }
+
+    void cleanup() { close(); }
+
+    // A server that is down, a refused password, a database that is not there: the program
+    // learns it at once (no hang), with the server named and the password nowhere in the text.
+    void unreachableDatabaseIsReportedPlainly_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("db");
+        QTest::addColumn<bool>("rightPassword");
+        QTest::newRow("server down") << QStringLiteral("127.0.0.1/1") << QStringLiteral("/srv/vona.fdb") << true;
+        QTest::newRow("wrong password") << QString() << QStringLiteral("counters.fdb") << false;
+        QTest::newRow("no such database") << QString() << QStringLiteral("missing/none.fdb") << true;
+    }
+    void unreachableDatabaseIsReportedPlainly()
+    {
+        QFETCH(QString, server);
+        QFETCH(QString, db);
+        QFETCH(bool, rightPassword);
+        if (server.isEmpty())
+            server = QStringLiteral("127.0.0.1/") + m_port;
+        if (!db.startsWith(u'/'))
+            db = m_dir + u'/' + db;
+        const QString password = rightPassword ? DbPassword() : QStringLiteral("Wr0ng-Pa55");
+        // the workstation's own settings, in a folder of this test
+        QTemporaryDir home;
+        const QByteArray before = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
+        {
+            QSettings s(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("vonamng"), QStringLiteral("dbcfg"));
+            s.setValue(QStringLiteral("server"), server);
+            s.setValue(QStringLiteral("dbname"), db);
+            s.setValue(QStringLiteral("username"), QStringLiteral("SYSDBA"));
+            s.setValue(QStringLiteral("password"), password);
+        }
+        TDM dm;
+        QElapsedTimer t;
+        t.start();
+        const bool opened = dm.ConnectDB();
+        const qint64 took = t.elapsed();
+        if (before.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", before);
+        QVERIFY(!opened);
+        QVERIFY2(took < 20000, qPrintable(QString::number(took)));
+        QVERIFY(dm.target().contains(server));
+        QVERIFY(dm.target().contains(db));
+        QVERIFY(!dm.lastError().trimmed().isEmpty());
+        QVERIFY(!dm.lastError().contains(password));
+        QVERIFY(!dm.lastError().contains(u'\n'));
+    }
+
+    // Four counters (flags 01-04) ring up 200 sales each of the same 20 goods to the same 10
+    // members at once. Every code is unique, nothing is lost or counted twice, and the stock,
+    // the stored values and the points still agree with the documents.
+    void fourCountersAtOnce()
+    {
+        const QString target = serverTarget(QStringLiteral("counters.fdb"));
+        CreateDatabase(target, QStringLiteral("admin"));
+        open(target);
+        seed();
+        const int perCounter = 200;
+        std::vector<std::unique_ptr<QProcess>> workers;
+        for (int i = 1; i <= 4; ++i)
+            workers.push_back(startWorker({QStringLiteral("sales"), target, QStringLiteral("0%1").arg(i),
+                                           QString::number(perCounter), QString::number(i * 7919)}));
+        QStringList codes;
+        for (int i = 0; i < 4; ++i) {
+            QProcess &p = *workers[size_t(i)];
+            QVERIFY(p.waitForFinished(15 * 60 * 1000));
+            QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0, p.readAllStandardError().constData());
+            const QStringList mine = committed(p);
+            QCOMPARE(mine.size(), perCounter);
+            for (const QString &c : mine)
+                QCOMPARE(c.mid(8, 2), QStringLiteral("0%1").arg(i + 1)); // the counter's own flag
+            codes << mine;
+        }
+        QCOMPARE(QSet<QString>(codes.cbegin(), codes.cend()).size(), 4 * perCounter);
+        QCOMPARE(m_db.Scalar(QStringLiteral("select count(*) from transinfo where transtype='销售出库'")).toInt(), 4 * perCounter);
+        // each sale took exactly 1.00 of stored value
+        QCOMPARE(Money::fromVariant(m_db.Scalar(QStringLiteral("select sum(balance) from memberinfo"))),
+                 Money::fromYuan(10 * 500 - 4 * perCounter));
+        // what left the shelves is what the documents sold
+        const double sold = m_db.Scalar(QStringLiteral("select sum(factnum) from transdetail")).toDouble();
+        QCOMPARE(m_db.Scalar(QStringLiteral("select sum(storagecount) from goodsstorageinfo")).toDouble(), 20 * 1000 - sold);
+        QVERIFY(m_db.Scalar(QStringLiteral("select sum(integral) from memberinfo")).toLongLong() > 0);
+        QCOMPARE(LedgerBreachTexts(CheckLedger(m_db)), QStringList());
+    }
+
+    void killedWhileSaving_data()
+    {
+        QTest::addColumn<bool>("server");
+        QTest::newRow("embedded") << false;
+        QTest::newRow("server") << true;
+    }
+
+    // A workstation saving 50-line purchases is killed at random moments, twenty times: the
+    // database opens each time, every committed document is there and whole, none is half
+    // there, and the books agree.
+    void killedWhileSaving()
+    {
+        QFETCH(bool, server);
+        const QString target = server ? serverTarget(QStringLiteral("crash-server.fdb"))
+                                      : m_dir + QStringLiteral("/crash-embedded.fdb");
+        CreateDatabase(target, QStringLiteral("admin"));
+        open(target);
+        seed();
+        close(); // the embedded engine lets one process at a time have the file
+        QRandomGenerator rnd(20240506);
+        QStringList all;
+        for (int round = 0; round < 20; ++round) {
+            auto p = startWorker({QStringLiteral("purchases"), target, QStringLiteral("01"), QString::number(round)});
+            QVERIFY(p->waitForStarted());
+            QTest::qWait(int(rnd.bounded(200, 1500)));
+            p->kill(); // SIGKILL
+            QVERIFY(p->waitForFinished(30000));
+            all << committed(*p);
+            open(target);
+            verifyWholeDocuments(all);
+            if (QTest::currentTestFailed())
+                return;
+            close();
+        }
+        QVERIFY2(!all.isEmpty(), "no purchase was ever committed");
+    }
+
+    // A backup taken on the server while another workstation saves restores to a database
+    // whose documents are whole and whose books agree.
+    void backupWhileSaving()
+    {
+        const QString target = serverTarget(QStringLiteral("backup.fdb"));
+        CreateDatabase(target, QStringLiteral("admin"));
+        open(target);
+        seed();
+        close();
+        auto p = startWorker({QStringLiteral("purchases"), target, QStringLiteral("02"), QStringLiteral("7")});
+        QVERIFY(p->waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(p->canReadLine() || p->state() != QProcess::Running, 60000);
+        const QString fbk = m_dir + QStringLiteral("/saving.fbk");
+        BackupDatabase(target, fbk);
+        p->kill();
+        p->waitForFinished(30000);
+        const QString restored = m_dir + QStringLiteral("/restored.fdb");
+        QFile::remove(restored);
+        RestoreDatabase(fbk, restored);
+        open(restored);
+        verifyWholeDocuments({});
+        QVERIFY(m_db.Scalar(QStringLiteral("select count(*) from transinfo")).toInt() >= 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWorkstations)
+#include "tst_workstations.moc"
