@@ -17,6 +17,10 @@
 #include "pPromotion.h"
 #include "pSchema.h"
 
+#include "ImportRules.h"
+#include "MemCardRules.h"
+#include "MemberRules.h"
+#include "pCommon.h"
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -577,6 +581,84 @@ void BM_UnsoldGoods(benchmark::State &state)
     state.counters["rows"] = double(rows);
 }
 
+// ---- Members ------------------------------------------------------------------------
+
+// The member list as it opens (every card in the state "正常") and a search in it.
+void BM_MemberList(benchmark::State &state, const QString &search)
+{
+    qint64 rows = 0;
+    for (auto _ : state) {
+        const RowSet rs = LoadMemberList(Db, {search, false, QString(), QStringLiteral("正常")});
+        rows = rs.count();
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["rows"] = double(rows);
+}
+
+TWorkContext BenchContext(const QString &flag)
+{
+    TWorkContext c;
+    c.OperID = QStringLiteral("001");
+    c.LocalFlag = flag;
+    return c;
+}
+
+// Stored-value codes have 99 serials a day per workstation: a new flag when they run out.
+void BM_Recharge(benchmark::State &state)
+{
+    const QString mem = Db.Scalar(QStringLiteral("select first 1 memid from memberinfo where isdef=0 order by memid")).toString();
+    static QString flag = NextBenchFlag();
+    for (auto _ : state) {
+        try {
+            Recharge(Db, BenchContext(flag), {mem, QStringLiteral("01"), Money::fromYuan(100), QString()});
+        } catch (const CodeRangeError &) {
+            flag = NextBenchFlag();
+            Recharge(Db, BenchContext(flag), {mem, QStringLiteral("01"), Money::fromYuan(100), QString()});
+        }
+    }
+}
+
+// A card change of a member with 1 000 sales documents (made once), back and forth.
+void BM_ChangeCard1000(benchmark::State &state)
+{
+    QString from = Db.Scalar(QStringLiteral("select first 1 memid from memberinfo where isdef=0 order by memid desc")).toString();
+    const int have = Db.Scalar(QStringLiteral("select count(*) from transinfo where csid=:m and transtype like '销售%'"), {from}).toInt();
+    if (have < 1000) {
+        TransGuard tg(Db);
+        for (int i = have; i < 1000; ++i)
+            Db.Exec(QStringLiteral("insert into transinfo(transcode,transtype,transdate,storageid,csid,transmoney,paidmoney,"
+                                   "offersmoney,ioflag,fromflag,operid,isverify) values(:c,'销售出库',:d,'001',:m,1,1,0,-1,'01','001',1)"),
+                    {FreshCode(QStringLiteral("BX")), Now(), from});
+        tg.commit();
+    }
+    QString to = QStringLiteral("7") + from.mid(1);
+    for (auto _ : state) {
+        ChangeCard(Db, BenchContext(QStringLiteral("01")), from, to, QString(), QString());
+        std::swap(from, to);
+    }
+}
+
+// 10 000 goods rows of a sheet imported in one transaction (fresh numbers each time).
+void BM_ImportGoods10000(benchmark::State &state)
+{
+    const QStringList header = RequiredImportColumns(TImportKind::Goods);
+    for (auto _ : state) {
+        state.PauseTiming();
+        TSheet sheet;
+        sheet.Header = header;
+        const QString prefix = FreshCode(QStringLiteral("BI"));
+        for (int i = 0; i < 10000; ++i)
+            sheet.Rows << QStringList{prefix + QString::number(i), QStringLiteral("导入商品") + QString::number(i),
+                                      QStringLiteral("个"), QString(), QString(), QStringLiteral("饮料"), QStringLiteral("0"),
+                                      QStringLiteral("2.5"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("3.5"),
+                                      QStringLiteral("3.2"), QStringLiteral("3"), QStringLiteral("2.8"), QString(), QString()};
+        state.ResumeTiming();
+        const TImportResult r = ImportSheet(Db, BenchContext(QStringLiteral("01")), TImportKind::Goods, sheet);
+        benchmark::DoNotOptimize(r.Added);
+    }
+}
+
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -626,6 +708,13 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("BM_CurrentStock/category", BM_CurrentStock, QStringLiteral("01"))->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
     benchmark::RegisterBenchmark("BM_TrackGoods", BM_TrackGoods)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
     benchmark::RegisterBenchmark("BM_UnsoldGoods", BM_UnsoldGoods)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+    for (const char *text : {"", "王"})
+        benchmark::RegisterBenchmark((std::string("BM_MemberList/") + (*text ? "search" : "all")).c_str(), BM_MemberList,
+                                     QString::fromUtf8(text))
+            ->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+    benchmark::RegisterBenchmark("BM_Recharge", BM_Recharge)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+    benchmark::RegisterBenchmark("BM_ChangeCard1000", BM_ChangeCard1000)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+    benchmark::RegisterBenchmark("BM_ImportGoods10000", BM_ImportGoods10000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->DisplayAggregatesOnly(true);
     try {
         benchmark::RunSpecifiedBenchmarks();
     } catch (const std::exception &e) {

@@ -1,6 +1,6 @@
 // vona-benchgen: makes a database the size of a busy store for the benchmark.
 //   vona-benchgen <path.fdb> [goods=100000] [documents=200000]
-// 100 000 goods items with about 150 000 units and a stock row each, 2 000 members with
+// 100 000 goods items with about 150 000 units and a stock row each, 50 000 members with
 // balances and points, suppliers, staff, and documents of 1 to 20 lines spread over the last
 // two years with their money lines. The random source is seeded with a constant, so two runs
 // make the same store.
@@ -170,7 +170,7 @@ int main(int argc, char **argv)
     const QString path = QFileInfo(args[1]).absoluteFilePath();
     const int goodsCount = args.size() > 2 ? args[2].toInt() : 100000;
     const int docCount = args.size() > 3 ? args[3].toInt() : 200000;
-    const int memberCount = 2000, supplierCount = 300, staffCount = 30;
+    const int memberCount = 50000, supplierCount = 300, staffCount = 30;
 
     try {
         clock_.start();

@@ -29,21 +29,6 @@ const QStringList NotBuiltYet = {
     QStringLiteral("TCheckInStatisticFrm"),
     QStringLiteral("TStaffTCFrm"),
     QStringLiteral("TOperShiftLogFrm"),
-    // members
-    QStringLiteral("TMemberDeskFrm"),
-    QStringLiteral("TMemCategoryMngFrm"),
-    QStringLiteral("TMemLevelSetFrm"),
-    QStringLiteral("TMemStateModFrm"),
-    QStringLiteral("TChangeJFFrm"),
-    QStringLiteral("TChangeQueryFrm"),
-    QStringLiteral("TMemJFChangeFrm"),
-    QStringLiteral("TMemberEditFrm"),
-    QStringLiteral("TMemFillFrm"),
-    QStringLiteral("TMemChangeCardFrm"),
-    QStringLiteral("TMemTransferFrm"),
-    QStringLiteral("TMemYHFSFrm"),
-    QStringLiteral("TMemFillRptFrm"),
-    QStringLiteral("TMemBatchAddFrm"),
 };
 
 // The file of the loaded library that holds `address`.
