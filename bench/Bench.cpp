@@ -5,6 +5,8 @@
 // Every save really commits, so each run leaves its documents in the database; they are
 // a few hundred among 200 000 and change nothing measurable.
 #include "SettleRules.h"
+#include "StockReportRules.h"
+#include "StorageRules.h"
 #include "StockRules.h"
 #include "PayRules.h"
 #include "TransQueryRules.h"
@@ -12,8 +14,13 @@
 #include "pDBOperator.h"
 #include "pDbConfig.h"
 #include "pKernel.h"
+#include "pPromotion.h"
 #include "pSchema.h"
 
+#include "ImportRules.h"
+#include "MemCardRules.h"
+#include "MemberRules.h"
+#include "pCommon.h"
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -382,6 +389,276 @@ void BM_RemovePurchase20(benchmark::State &state)
     }
 }
 
+// ---- Promotions at the counter -------------------------------------------------------------
+// 1 000 rules in force at once: 600 special prices on goods units, 300 category rates spread over
+// a three-level category tree, 100 whole-store rates, all running today and now, with the
+// member's level and own rates too; a line is priced against all of them.
+TPromoRules ThousandRules(const QDate &day)
+{
+    TPromoRules rules;
+    rules.Day = day;
+    for (int a = 1; a <= 10; ++a) {
+        const QString top = QStringLiteral("%1").arg(a, 2, 10, QChar(u'0'));
+        rules.CategoryParent.insert(top, QStringLiteral("0"));
+        for (int b = 1; b <= 10; ++b) {
+            const QString mid = top + QStringLiteral("%1").arg(b, 2, 10, QChar(u'0'));
+            rules.CategoryParent.insert(mid, top);
+            for (int c = 1; c <= 10; ++c)
+                rules.CategoryParent.insert(mid + QStringLiteral("%1").arg(c, 2, 10, QChar(u'0')), mid);
+        }
+    }
+    const QStringList cats = rules.CategoryParent.keys();
+    TPromoRule base;
+    base.BeginDate = day.addDays(-1);
+    base.EndDate = day.addDays(30);
+    base.Weekdays.fill(true);
+    base.BeginTime = QTime(0, 0, 0);
+    base.EndTime = QTime(23, 59, 59);
+    int id = 0;
+    for (int i = 0; i < 600; ++i) {
+        TPromoRule r = base;
+        r.ID = ++id;
+        r.TransType = PromoFamilyGoods;
+        r.GoodsID = QStringLiteral("G%1").arg(i * 7 % 1000);
+        r.GUinCode = r.GoodsID + QStringLiteral("01");
+        r.NPrice = Money::fromYuan(9);
+        r.BeginTime = r.EndTime = QTime();
+        rules.add(r);
+    }
+    for (int i = 0; i < 300; ++i) {
+        TPromoRule r = base;
+        r.ID = ++id;
+        r.TransType = PromoFamilyCategory;
+        r.GoodsID = cats[(i * 37) % cats.size()];
+        r.Rate = 0.8 + (i % 20) / 100.0;
+        rules.add(r);
+    }
+    for (int i = 0; i < 100; ++i) {
+        TPromoRule r = base;
+        r.ID = ++id;
+        r.TransType = PromoFamilyWhole;
+        r.Rate = 0.9 + (i % 10) / 100.0;
+        r.MembersOnly = i % 2 == 1;
+        rules.add(r);
+    }
+    return rules;
+}
+
+void BM_PromoLinePrice1000(benchmark::State &state)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const TPromoRules rules = ThousandRules(now.date());
+    const QStringList cats = rules.CategoryParent.keys();
+    QList<TPriceGoods> goods;
+    for (int i = 0; i < 1000; ++i) {
+        TPriceGoods g;
+        g.GoodsID = QStringLiteral("G%1").arg(i);
+        g.GUinCode = g.GoodsID + QStringLiteral("01");
+        g.CategoryID = cats[(i * 13) % cats.size()];
+        g.Retail = g.ListPrice = Money::fromYuan(10 + i % 50);
+        goods.append(g);
+    }
+    TPriceCustomer member;
+    member.Member = true;
+    member.LevelRate = 0.95;
+    member.MemberRate = 0.98;
+    qsizetype i = 0;
+    for (auto _ : state) {
+        const TLinePrice p = BestLinePrice(rules, goods[i++ % goods.size()], member, now);
+        benchmark::DoNotOptimize(p.Price);
+    }
+    state.counters["rules"] = double(rules.count());
+}
+
+// Reading the rules of the day back, as the counter does once a minute: 1 000 rows put into
+// the database inside a transaction that is rolled back afterwards.
+void BM_PromoLoadRules1000(benchmark::State &state)
+{
+    const QDate today = QDate::currentDate();
+    const QString d0 = today.addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
+    const QString d1 = today.addDays(30).toString(QStringLiteral("yyyy-MM-dd"));
+    TransGuard tg(Db);
+    for (int i = 0; i < 1000; ++i)
+        Db.Exec(QStringLiteral("insert into promotionsinfo(transtype,transdate,begindate,enddate,begintime,endtime,goodsid,"
+                               "guincode,week_1,week_2,week_3,week_4,week_5,week_6,week_7,sprice,nprice,operid,iflag,ismem) "
+                               "values(:t,:td,:b,:e,'00:00:00','23:59:59',:g,:u,1,1,1,1,1,1,1,:sp,:np,'001',1,0)"),
+                SqlArgs{{QStringLiteral("t"), i < 900 ? PromoFamilyGoods : PromoFamilyWhole},
+                        {QStringLiteral("td"), Now()},
+                        {QStringLiteral("b"), d0},
+                        {QStringLiteral("e"), d1},
+                        {QStringLiteral("g"), QStringLiteral("G%1").arg(i)},
+                        {QStringLiteral("u"), QStringLiteral("G%101").arg(i)},
+                        {QStringLiteral("sp"), QStringLiteral("0.9")},
+                        {QStringLiteral("np"), QStringLiteral("9")}});
+    int n = 0;
+    for (auto _ : state) {
+        const TPromoRules rules = LoadPromoRules(Db, today);
+        n = rules.count();
+        benchmark::DoNotOptimize(n);
+    }
+    state.counters["rules"] = double(n);
+    // No commit: the rows go with the rollback.
+}
+
+// ---- Storage: the batch fill of a whole storage and the stock reports ----------------
+
+// The first page the count list shows when the whole storage is filled into it; the rest is
+// read as the grid scrolls.
+void BM_BatchFillStorage(benchmark::State &state)
+{
+    const TBatchScope scope{QStringLiteral("001"), {}};
+    qint64 rows = 0;
+    for (auto _ : state) {
+        const QList<TCountRow> page = BatchCountPage(Db, scope, {}, 500);
+        rows = page.size();
+        benchmark::DoNotOptimize(page.size());
+    }
+    state.counters["rows"] = double(rows);
+}
+
+// The footer's totals of the whole storage, read once when the fill starts.
+void BM_BatchFillTotals(benchmark::State &state)
+{
+    const TBatchScope scope{QStringLiteral("001"), {}};
+    qint64 rows = 0;
+    for (auto _ : state) {
+        rows = BatchCountTotals(Db, scope).Rows;
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["rows"] = double(rows);
+}
+
+// Every page of the whole storage, as a save or a print of the whole count list reads them.
+void BM_BatchFillStorageAll(benchmark::State &state)
+{
+    const TBatchScope scope{QStringLiteral("001"), {}};
+    qint64 rows = 0;
+    for (auto _ : state) {
+        rows = 0;
+        QString after;
+        for (;;) {
+            const QList<TCountRow> page = BatchCountPage(Db, scope, after, 10000);
+            rows += page.size();
+            if (page.size() < 10000)
+                break;
+            after = page.constLast().GoodsID;
+        }
+    }
+    state.counters["rows"] = double(rows);
+}
+
+void BM_CurrentStock(benchmark::State &state, const QString &category)
+{
+    qint64 rows = 0;
+    for (auto _ : state) {
+        rows = CurrentStock(Db, category, {}, QStringLiteral("001"), TStockState::Positive).count();
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["rows"] = double(rows);
+}
+
+// The goods item with the most document lines, tracked over the two years of the database.
+void BM_TrackGoods(benchmark::State &state)
+{
+    const QString gid = Db.Scalar(QStringLiteral("select first 1 goodsid from transdetail group by goodsid "
+                                                 "order by count(*) desc")).toString();
+    qint64 rows = 0;
+    for (auto _ : state) {
+        rows = GoodsMovements(Db, gid, QDate::currentDate().addYears(-2), QDate::currentDate(), QStringLiteral("001")).count();
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["rows"] = double(rows);
+}
+
+// Goods not sold for more than a month.
+void BM_UnsoldGoods(benchmark::State &state)
+{
+    qint64 rows = 0;
+    for (auto _ : state) {
+        rows = UnsoldGoods(Db, UnsoldCutoff(QDate::currentDate(), 3)).count();
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["rows"] = double(rows);
+}
+
+// ---- Members ------------------------------------------------------------------------
+
+// The member list as it opens (every card in the state "正常") and a search in it.
+void BM_MemberList(benchmark::State &state, const QString &search)
+{
+    qint64 rows = 0;
+    for (auto _ : state) {
+        const RowSet rs = LoadMemberList(Db, {search, false, QString(), QStringLiteral("正常")});
+        rows = rs.count();
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["rows"] = double(rows);
+}
+
+TWorkContext BenchContext(const QString &flag)
+{
+    TWorkContext c;
+    c.OperID = QStringLiteral("001");
+    c.LocalFlag = flag;
+    return c;
+}
+
+// Stored-value codes have 99 serials a day per workstation: a new flag when they run out.
+void BM_Recharge(benchmark::State &state)
+{
+    const QString mem = Db.Scalar(QStringLiteral("select first 1 memid from memberinfo where isdef=0 order by memid")).toString();
+    static QString flag = NextBenchFlag();
+    for (auto _ : state) {
+        try {
+            Recharge(Db, BenchContext(flag), {mem, QStringLiteral("01"), Money::fromYuan(100), QString()});
+        } catch (const CodeRangeError &) {
+            flag = NextBenchFlag();
+            Recharge(Db, BenchContext(flag), {mem, QStringLiteral("01"), Money::fromYuan(100), QString()});
+        }
+    }
+}
+
+// A card change of a member with 1 000 sales documents (made once), back and forth.
+void BM_ChangeCard1000(benchmark::State &state)
+{
+    QString from = Db.Scalar(QStringLiteral("select first 1 memid from memberinfo where isdef=0 order by memid desc")).toString();
+    const int have = Db.Scalar(QStringLiteral("select count(*) from transinfo where csid=:m and transtype like '销售%'"), {from}).toInt();
+    if (have < 1000) {
+        TransGuard tg(Db);
+        for (int i = have; i < 1000; ++i)
+            Db.Exec(QStringLiteral("insert into transinfo(transcode,transtype,transdate,storageid,csid,transmoney,paidmoney,"
+                                   "offersmoney,ioflag,fromflag,operid,isverify) values(:c,'销售出库',:d,'001',:m,1,1,0,-1,'01','001',1)"),
+                    {FreshCode(QStringLiteral("BX")), Now(), from});
+        tg.commit();
+    }
+    QString to = QStringLiteral("7") + from.mid(1);
+    for (auto _ : state) {
+        ChangeCard(Db, BenchContext(QStringLiteral("01")), from, to, QString(), QString());
+        std::swap(from, to);
+    }
+}
+
+// 10 000 goods rows of a sheet imported in one transaction (fresh numbers each time).
+void BM_ImportGoods10000(benchmark::State &state)
+{
+    const QStringList header = RequiredImportColumns(TImportKind::Goods);
+    for (auto _ : state) {
+        state.PauseTiming();
+        TSheet sheet;
+        sheet.Header = header;
+        const QString prefix = FreshCode(QStringLiteral("BI"));
+        for (int i = 0; i < 10000; ++i)
+            sheet.Rows << QStringList{prefix + QString::number(i), QStringLiteral("导入商品") + QString::number(i),
+                                      QStringLiteral("个"), QString(), QString(), QStringLiteral("饮料"), QStringLiteral("0"),
+                                      QStringLiteral("2.5"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("3.5"),
+                                      QStringLiteral("3.2"), QStringLiteral("3"), QStringLiteral("2.8"), QString(), QString()};
+        state.ResumeTiming();
+        const TImportResult r = ImportSheet(Db, BenchContext(QStringLiteral("01")), TImportKind::Goods, sheet);
+        benchmark::DoNotOptimize(r.Added);
+    }
+}
+
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -422,6 +699,22 @@ int main(int argc, char **argv)
             ->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
     benchmark::RegisterBenchmark("BM_PartnerOpenDocs", BM_PartnerOpenDocs)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
     benchmark::RegisterBenchmark("BM_RemovePurchase20", BM_RemovePurchase20)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+    benchmark::RegisterBenchmark("BM_PromoLinePrice1000", BM_PromoLinePrice1000)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_PromoLoadRules1000", BM_PromoLoadRules1000)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+    benchmark::RegisterBenchmark("BM_BatchFillStorage", BM_BatchFillStorage)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+    benchmark::RegisterBenchmark("BM_BatchFillTotals", BM_BatchFillTotals)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+    benchmark::RegisterBenchmark("BM_BatchFillStorageAll", BM_BatchFillStorageAll)->Unit(benchmark::kMillisecond)->Repetitions(3)->DisplayAggregatesOnly(true);
+    benchmark::RegisterBenchmark("BM_CurrentStock/all", BM_CurrentStock, QString())->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+    benchmark::RegisterBenchmark("BM_CurrentStock/category", BM_CurrentStock, QStringLiteral("01"))->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+    benchmark::RegisterBenchmark("BM_TrackGoods", BM_TrackGoods)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+    benchmark::RegisterBenchmark("BM_UnsoldGoods", BM_UnsoldGoods)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+    for (const char *text : {"", "王"})
+        benchmark::RegisterBenchmark((std::string("BM_MemberList/") + (*text ? "search" : "all")).c_str(), BM_MemberList,
+                                     QString::fromUtf8(text))
+            ->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+    benchmark::RegisterBenchmark("BM_Recharge", BM_Recharge)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+    benchmark::RegisterBenchmark("BM_ChangeCard1000", BM_ChangeCard1000)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+    benchmark::RegisterBenchmark("BM_ImportGoods10000", BM_ImportGoods10000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->DisplayAggregatesOnly(true);
     try {
         benchmark::RunSpecifiedBenchmarks();
     } catch (const std::exception &e) {

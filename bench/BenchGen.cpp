@@ -1,6 +1,6 @@
 // vona-benchgen: makes a database the size of a busy store for the benchmark.
 //   vona-benchgen <path.fdb> [goods=100000] [documents=200000]
-// 100 000 goods items with about 150 000 units and a stock row each, 2 000 members with
+// 100 000 goods items with about 150 000 units and a stock row each, 50 000 members with
 // balances and points, suppliers, staff, and documents of 1 to 20 lines spread over the last
 // two years with their money lines. The random source is seeded with a constant, so two runs
 // make the same store.
@@ -170,7 +170,7 @@ int main(int argc, char **argv)
     const QString path = QFileInfo(args[1]).absoluteFilePath();
     const int goodsCount = args.size() > 2 ? args[2].toInt() : 100000;
     const int docCount = args.size() > 3 ? args[3].toInt() : 200000;
-    const int memberCount = 2000, supplierCount = 300, staffCount = 30;
+    const int memberCount = 50000, supplierCount = 300, staffCount = 30;
 
     try {
         clock_.start();
@@ -288,6 +288,7 @@ int main(int argc, char **argv)
         progress("members", memberCount, memberCount);
 
         // ---- Documents ----------------------------------------------------------------
+        QHash<QString, QString> lastSale; // goods -> date-time of its latest sale
         {
             Batch b(20000);
             Insert head(QStringLiteral(
@@ -335,6 +336,8 @@ int main(int argc, char **argv)
                     total += amount;
                     line.run({code, u.guincode, u.goodsID, fen(qint64(u.inFen / u.rate)), fen(price), 1, fen(price),
                               double(num * s), num * u.rate * s, fen(amount * s), 0});
+                    if (sale && !ret)
+                        lastSale[u.goodsID] = when;
                 }
                 const qint64 offers = sale && !ret && rnd(0, 9) == 0 ? total % 100 : 0;
                 // Most documents are paid in full; some purchases leave an amount owing.
@@ -359,6 +362,18 @@ int main(int argc, char **argv)
             std::printf("  %lld document lines, %lld money lines\n", static_cast<long long>(line.rows),
                         static_cast<long long>(money.rows));
         }
+        // The day each goods item was last sold, as a sale's save records it; the unsold-goods
+        // report reads it.
+        {
+            Batch b(10000);
+            Insert last(QStringLiteral("update goodsinfo set lastsale=? where goodsid=?"));
+            for (auto it = lastSale.cbegin(); it != lastSale.cend(); ++it) {
+                last.run({it.value(), it.key()});
+                b.tick();
+            }
+            b.commit();
+        }
+        progress("last sales", 1, 1);
         // The optimizer picks its indexes by their selectivity, which is only computed when an
         // index is made or when asked; after a bulk load into empty tables it is still zero.
         {

@@ -20,13 +20,6 @@ namespace {
 const QStringList NotBuiltYet = {
     // master data
     QStringLiteral("TPrintBarcodeFrm"),
-    // storage
-    QStringLiteral("TInventoryFrm"),
-    QStringLiteral("TOtherBDFrm"),
-    QStringLiteral("TSAAFrm"),
-    QStringLiteral("TOtherStorageBDQueryFrm"),
-    QStringLiteral("TGoodsWarningFrm"),
-    QStringLiteral("TCurStorageRptFrm"),
     // statistics
     QStringLiteral("TSaleStockStatisticsFrm"),
     QStringLiteral("TSaleStockListFrm"),
@@ -34,27 +27,8 @@ const QStringList NotBuiltYet = {
     QStringLiteral("TStaffStatisticsFrm"),
     QStringLiteral("TBusinessStatisticsFrm"),
     QStringLiteral("TCheckInStatisticFrm"),
-    QStringLiteral("TGoodsTrackFrm"),
     QStringLiteral("TStaffTCFrm"),
-    QStringLiteral("TUnsalableQryFrm"),
     QStringLiteral("TOperShiftLogFrm"),
-    // members
-    QStringLiteral("TMemberDeskFrm"),
-    QStringLiteral("TMemCategoryMngFrm"),
-    QStringLiteral("TMemLevelSetFrm"),
-    QStringLiteral("TMemStateModFrm"),
-    QStringLiteral("TChangeJFFrm"),
-    QStringLiteral("TChangeQueryFrm"),
-    QStringLiteral("TMemJFChangeFrm"),
-    QStringLiteral("TMemberEditFrm"),
-    QStringLiteral("TMemFillFrm"),
-    QStringLiteral("TMemChangeCardFrm"),
-    QStringLiteral("TMemTransferFrm"),
-    QStringLiteral("TMemYHFSFrm"),
-    QStringLiteral("TMemFillRptFrm"),
-    QStringLiteral("TMemBatchAddFrm"),
-    // promotions
-    QStringLiteral("TProMngFrm"),
 };
 
 // The file of the loaded library that holds `address`.

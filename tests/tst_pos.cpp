@@ -175,7 +175,8 @@ private slots:
     }
 
     // Retail for the walk-in customer; the member's price kind with a card, retail where that
-    // price is not set or the goods has no member price.
+    // price is not set. "No price change" (nomprice) keeps the cashier's hands off the price;
+    // the member's own price kind still holds.
     void linePrice()
     {
         const TPosMember walkIn = DefaultMember(db());
@@ -187,8 +188,8 @@ private slots:
         QCOMPARE(LinePrice(cola, card), M("3"));
         QCOMPARE(LinePrice(cola, retailCard), M("3.5"));
         QCOMPARE(LinePrice(pepsi, card), M("3.2"));
-        cola.NoMemberPrice = true;
-        QCOMPARE(LinePrice(cola, card), M("3.5"));
+        cola.NoMPrice = true;
+        QCOMPARE(LinePrice(cola, card), M("3"));
     }
 
     void birthday()

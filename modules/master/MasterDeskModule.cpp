@@ -6,6 +6,7 @@
 #include "pStorageChangeMng.h"
 #include "pGoodsEdit.h"
 #include "pGoodsMng.h"
+#include "pImport.h"
 #include "pGoodsCatagoryMng.h"
 #include "pGoodsCategoryEdit.h"
 #include "pStaffEdit.h"
@@ -24,7 +25,7 @@ const FormClassRegistrar registrar{&TGoodsCatagoryMngFrm::staticMetaObject, &TGo
                                    &TStorageMngFrm::staticMetaObject, &TStorageEditFrm::staticMetaObject,
                                    &TGoodsMngFrm::staticMetaObject, &TGoodsEditFrm::staticMetaObject,
                                    &TCheckoutModeMngFrm::staticMetaObject, &TOtherSZPMngFrm::staticMetaObject,
-                                   &TStorageChangeMngFrm::staticMetaObject};
+                                   &TStorageChangeMngFrm::staticMetaObject, &TImportFrm::staticMetaObject};
 // MasterDesk reads its settings once, when it is loaded.
 const bool settingsLoaded = (SysConf().LoadSet(), true);
 }

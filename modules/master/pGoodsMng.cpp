@@ -12,6 +12,7 @@
 #include "pGoodsBrowser.h"
 #include "pFormGuard.h"
 #include "pGoodsEdit.h"
+#include "pImport.h"
 #include "pKernel.h"
 
 #include <QAction>
@@ -51,6 +52,10 @@ void TGoodsMngFrm::buildToolbar()
     actAdd = AddToolCommand(ToolBar, {QStringLiteral("添加"), "actAdd", {110}}, [this] { addGoods(); });
     actEdit = AddToolCommand(ToolBar, {QStringLiteral("修改"), "actEdit", {111}}, [this] { editGoods(); });
     actDelete = AddToolCommand(ToolBar, {QStringLiteral("删除"), "actDelete", {112}, {}, true}, [this] { deleteGoods(); });
+    actImport = AddToolCommand(ToolBar, {QStringLiteral("导入"), "actImport", {}, {}, true}, [this] {
+        if (TImportFrm::ShowForm(0, this) == QDialog::Accepted)
+            Query();
+    });
     ToolBar->addSeparator();
     actExport = AddToolCommand(ToolBar, {QStringLiteral("导出"), "actExport", {113}},
                                [this] { ExportGrid(this, Grid, ListTitle); });

@@ -41,6 +41,7 @@ private:
     QAction *actAdd;
     QAction *actEdit;
     QAction *actDelete;
+    QAction *actImport = nullptr;
     QAction *actExport;
     QAction *actPrint;
     QAction *actClose;

@@ -2,6 +2,12 @@
 #include "FormRegistry.h"
 #include "pKernel.h"
 #include "pModuleTable.h"
+#include "pBatchPD.h"
+#include "pInventory.h"
+#include "pOtherBD.h"
+#include "pOtherStorageBDQuery.h"
+#include "pSAA.h"
+#include "pStockReports.h"
 #include "pFillToSupplier.h"
 #include "pInOutMoney.h"
 #include "pMultiPayMoeny.h"
@@ -15,6 +21,12 @@
 #include "pStockInOut.h"
 
 namespace {
+// Storage documents and stock reports.
+const FormClassRegistrar storageRegistrar{&TInventoryFrm::staticMetaObject, &TBatchPDFrm::staticMetaObject,
+                                         &TOtherBDFrm::staticMetaObject, &TOtherStorageBDQueryFrm::staticMetaObject,
+                                         &TSAAFrm::staticMetaObject, &TGoodsWarningFrm::staticMetaObject,
+                                         &TCurStorageRptFrm::staticMetaObject, &TGoodsTrackFrm::staticMetaObject,
+                                         &TUnsalableQryFrm::staticMetaObject};
 const FormClassRegistrar registrar{&TStockFrm::staticMetaObject, &TSelGoodsFrm::staticMetaObject,
                                      &TQueryTransFrm::staticMetaObject,
                                      &TInOutMoneyFrm::staticMetaObject, &TSinglePayMoneyFrm::staticMetaObject,

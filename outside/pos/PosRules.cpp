@@ -11,8 +11,9 @@
 namespace {
 
 const QString GoodsSelect = QStringLiteral(
-    "select T1.goodsid,T1.goodsname,T1.costprice,T1.integral,T1.nomprice,T1.isstorage,T3.guincode,T3.unit,"
-    "T3.barcode,T3.spec,T3.CRates,T3.saleprice1,T3.saleprice2,T3.saleprice3,T3.saleprice4,T3.isbase,"
+    "select T1.goodsid,T1.goodsname,T1.costprice,T1.integral,T1.nomprice,T1.norebate,T1.categoryid,T1.isstorage,"
+    "T3.guincode,T3.unit,T3.barcode,T3.spec,T3.CRates,T3.saleprice1,T3.saleprice2,T3.saleprice3,T3.saleprice4,"
+    "T3.lowestprice,T3.isbase,"
     "S.storagecount from goodsinfo T1 join goodsunitdetail T3 on T1.goodsid=T3.goodsid "
     "left join goodsstorageinfo S on S.goodsid=T1.goodsid and S.storageid=:sid where T1.isstop=0 and ");
 
@@ -34,7 +35,10 @@ QList<TPosGoods> readGoods(const RowSet &r)
             g.SalePrice[k] = Money::fromVariant(r.value(i, QStringLiteral("saleprice%1").arg(k + 1)));
         const QVariant integral = r.value(i, QStringLiteral("integral"));
         g.Integral = integral.isNull() ? 0 : integral.toInt();
-        g.NoMemberPrice = r.value(i, QStringLiteral("nomprice")).toInt() != 0;
+        g.CategoryID = r.text(i, QStringLiteral("categoryid")).trimmed();
+        g.NoMPrice = r.value(i, QStringLiteral("nomprice")).toInt() != 0;
+        g.NoRebate = r.value(i, QStringLiteral("norebate")).toInt() != 0;
+        g.LowestPrice = Money::fromVariant(r.value(i, QStringLiteral("lowestprice")));
         const QVariant storage = r.value(i, QStringLiteral("isstorage"));
         g.IsStorage = storage.isNull() || storage.toInt() != 0;
         g.IsBase = r.value(i, QStringLiteral("isbase")).toInt() != 0;
@@ -60,12 +64,16 @@ TPosMember readMember(const RowSet &r, int i)
     m.UsePrice = use.isNull() ? 1 : use.toInt();
     m.Balance = Money::fromVariant(r.value(i, QStringLiteral("balance")));
     m.Integral = r.value(i, QStringLiteral("integral")).toInt();
+    const QVariant level = r.value(i, QStringLiteral("mrebate"));
+    m.LevelRate = level.isNull() ? 1 : level.toDouble();
+    const QVariant own = r.value(i, QStringLiteral("memrebate"));
+    m.MemberRate = own.isNull() ? 1 : own.toDouble();
     return m;
 }
 
 const QString MemberSelect = QStringLiteral(
     "select M.memid,M.memname,M.state,M.tel,M.birthdaytype,M.birthday,M.remark,M.isdef,M.useprice,M.balance,"
-    "M.integral,L.levelname from memberinfo M left join memlevel L on L.levelid=M.memlevelid where ");
+    "M.integral,M.memrebate,L.levelname,L.mrebate from memberinfo M left join memlevel L on L.levelid=M.memlevelid where ");
 
 void fillAmount(TGridModel &lines, int row, int decimals)
 {
@@ -162,7 +170,7 @@ bool IsBirthday(const TPosMember &member, const QDate &today)
 Money LinePrice(const TPosGoods &goods, const TPosMember &member)
 {
     const Money retail = goods.SalePrice[0];
-    if (member.IsDef || goods.NoMemberPrice || member.UsePrice < 1 || member.UsePrice > 4)
+    if (member.IsDef || member.UsePrice < 1 || member.UsePrice > 4)
         return retail;
     const Money price = goods.SalePrice[member.UsePrice - 1];
     return price > Money() ? price : retail;
@@ -191,16 +199,20 @@ QStringList PosLineFields()
     return {QStringLiteral("goodsid"), QStringLiteral("guincode"), QStringLiteral("goodsname"), QStringLiteral("unit"),
             QStringLiteral("CRates"), QStringLiteral("costprice"), QStringLiteral("goodsprice"), QStringLiteral("rebate"),
             QStringLiteral("reprice"), QStringLiteral("num"), QStringLiteral("factnum"), QStringLiteral("nmoney"),
-            QStringLiteral("remark"), QStringLiteral("iszs"), QStringLiteral("integral")};
+            QStringLiteral("remark"), QStringLiteral("iszs"), QStringLiteral("integral"), QStringLiteral("lowestprice"),
+            QStringLiteral("norebate"), QStringLiteral("nomprice"), QStringLiteral("byhand")};
 }
 
-int AddPosLine(TGridModel &lines, const TPosGoods &goods, Money price, double num, bool merge, int currencyDecimals)
+int AddPosLine(TGridModel &lines, const TPosGoods &goods, const TLinePrice &price, double num, bool merge,
+               int currencyDecimals)
 {
     if (merge) {
         for (int i = 0; i < lines.recordCount(); ++i) {
             if (lines.text(i, QStringLiteral("guincode")) == goods.GUinCode
-                && lines.money(i, QStringLiteral("goodsprice")) == price
-                && lines.value(i, QStringLiteral("rebate")).toDouble() == 1.0) {
+                && lines.money(i, QStringLiteral("goodsprice")) == price.ListPrice
+                && lines.value(i, QStringLiteral("rebate")).toDouble() == price.Rebate
+                && lines.text(i, QStringLiteral("remark")) == price.Text
+                && lines.value(i, QStringLiteral("byhand")).toInt() == 0) {
                 SetPosLineQuantity(lines, i, lines.value(i, QStringLiteral("num")).toDouble() + num, currencyDecimals);
                 return i;
             }
@@ -212,14 +224,113 @@ int AddPosLine(TGridModel &lines, const TPosGoods &goods, Money price, double nu
                                      {QStringLiteral("unit"), goods.Unit},
                                      {QStringLiteral("CRates"), goods.CRates},
                                      {QStringLiteral("costprice"), QVariant::fromValue(goods.CostPrice)},
-                                     {QStringLiteral("goodsprice"), QVariant::fromValue(price)},
-                                     {QStringLiteral("rebate"), 1.0},
+                                     {QStringLiteral("goodsprice"), QVariant::fromValue(price.ListPrice)},
+                                     {QStringLiteral("rebate"), price.Rebate},
                                      {QStringLiteral("num"), num},
-                                     {QStringLiteral("remark"), QString()},
+                                     {QStringLiteral("remark"), price.Text},
                                      {QStringLiteral("iszs"), 0},
-                                     {QStringLiteral("integral"), goods.Integral}});
+                                     {QStringLiteral("integral"), goods.Integral},
+                                     {QStringLiteral("lowestprice"), QVariant::fromValue(goods.LowestPrice)},
+                                     {QStringLiteral("norebate"), goods.NoRebate ? 1 : 0},
+                                     {QStringLiteral("nomprice"), goods.NoMPrice ? 1 : 0},
+                                     {QStringLiteral("byhand"), 0}});
     fillAmount(lines, row, currencyDecimals);
     return row;
+}
+
+int AddPosLine(TGridModel &lines, const TPosGoods &goods, Money price, double num, bool merge, int currencyDecimals)
+{
+    TLinePrice p;
+    p.ListPrice = p.Price = price;
+    return AddPosLine(lines, goods, p, num, merge, currencyDecimals);
+}
+
+void RepricePosLine(TGridModel &lines, int row, const TLinePrice &price, int currencyDecimals)
+{
+    if (row < 0 || row >= lines.recordCount() || lines.value(row, QStringLiteral("byhand")).toInt() != 0
+        || lines.value(row, QStringLiteral("iszs")).toInt() != 0)
+        return;
+    lines.setValue(row, QStringLiteral("goodsprice"), QVariant::fromValue(price.ListPrice));
+    lines.setValue(row, QStringLiteral("rebate"), price.Rebate);
+    lines.setValue(row, QStringLiteral("remark"), price.Text);
+    fillAmount(lines, row, currencyDecimals);
+}
+
+namespace {
+// A price the cashier sets may not go below the unit's lowest sale price (0: no floor).
+void checkLowest(const TGridModel &lines, int row, Money price)
+{
+    const Money lowest = lines.money(row, QStringLiteral("lowestprice"));
+    if (lowest > Money() && price < lowest)
+        throw TRefused(QStringLiteral("售价 %1 低于商品【%2】的最低售价 %3，不能销售！")
+                            .arg(price.toFixed(2), lines.text(row, QStringLiteral("goodsname")), lowest.toFixed(2)));
+}
+} // namespace
+
+void SetPosLineRebateByHand(TGridModel &lines, int row, double rebate, int currencyDecimals)
+{
+    if (row < 0 || row >= lines.recordCount())
+        return;
+    if (lines.value(row, QStringLiteral("norebate")).toInt() != 0)
+        throw TRefused(QStringLiteral("商品【%1】不允许修改折扣！").arg(lines.text(row, QStringLiteral("goodsname"))));
+    checkLowest(lines, row, RoundDecimals(currencyDecimals, lines.money(row, QStringLiteral("goodsprice")).times(rebate)));
+    lines.setValue(row, QStringLiteral("byhand"), 1);
+    lines.setValue(row, QStringLiteral("remark"), QString());
+    SetPosLineRebate(lines, row, rebate, currencyDecimals);
+}
+
+void SetPosLinePriceByHand(TGridModel &lines, int row, Money price, int currencyDecimals)
+{
+    if (row < 0 || row >= lines.recordCount())
+        return;
+    if (lines.value(row, QStringLiteral("nomprice")).toInt() != 0)
+        throw TRefused(QStringLiteral("商品【%1】不允许修改售价！").arg(lines.text(row, QStringLiteral("goodsname"))));
+    price = RoundDecimals(currencyDecimals, price);
+    checkLowest(lines, row, price);
+    const Money list = lines.money(row, QStringLiteral("goodsprice"));
+    lines.setValue(row, QStringLiteral("byhand"), 1);
+    lines.setValue(row, QStringLiteral("remark"), QString());
+    if (list <= Money()) {
+        lines.setValue(row, QStringLiteral("goodsprice"), QVariant::fromValue(price));
+        SetPosLineRebate(lines, row, 1.0, currencyDecimals);
+    } else {
+        SetPosLineRebate(lines, row, price.toDouble() / list.toDouble(), currencyDecimals);
+    }
+}
+
+Money ParsePrice(const QString &text)
+{
+    const std::optional<Money> m = Money::parse(text.trimmed());
+    if (!m || *m < Money())
+        throw TRefused(QStringLiteral("售价“%1”不正确，请输入不小于0的金额！").arg(text.trimmed()));
+    return *m;
+}
+
+TLinePrice PosLinePrice(const TPromoRules &rules, const TPosGoods &goods, const TPosMember &member, const QDateTime &at)
+{
+    TPriceGoods g;
+    g.GoodsID = goods.GoodsID;
+    g.GUinCode = goods.GUinCode;
+    g.CategoryID = goods.CategoryID;
+    g.Retail = goods.SalePrice[0];
+    g.ListPrice = LinePrice(goods, member);
+    g.NoRebate = goods.NoRebate;
+    g.NoMPrice = goods.NoMPrice;
+    TPriceCustomer c;
+    c.Member = !member.IsDef;
+    c.LevelRate = member.LevelRate;
+    c.MemberRate = member.MemberRate;
+    return BestLinePrice(rules, g, c, at);
+}
+
+const TPromoRules &TPosPromotions::rules(TDBOperator &db, const QDateTime &now)
+{
+    const qint64 age = m_loaded.isValid() ? m_loaded.secsTo(now) : -1;
+    if (!m_loaded.isValid() || m_loaded.date() != now.date() || age < 0 || age >= 60) {
+        m_rules = LoadPromoRules(db, now.date());
+        m_loaded = now;
+    }
+    return m_rules;
 }
 
 void SetPosLineQuantity(TGridModel &lines, int row, double num, int currencyDecimals)

@@ -4,6 +4,7 @@
 // here runs without a window; the counter form only gathers keys and shows the results.
 #include "Money.h"
 #include "RowSet.h"
+#include "pPromotion.h"
 #include "pRefusal.h"
 
 #include <QDate>
@@ -30,7 +31,10 @@ struct TPosGoods {
     Money CostPrice;
     Money SalePrice[4]; // saleprice1 (retail) .. saleprice4
     int Integral = 0;   // points rule: -1 none, 0 by money, n >= 1 per base unit
-    bool NoMemberPrice = false;
+    QString CategoryID;
+    bool NoRebate = false;   // norebate: the cashier may not change the discount, no rate applies
+    bool NoMPrice = false;   // nomprice: the cashier may not change the price, no special price applies
+    Money LowestPrice;       // lowestprice of the unit: the floor of what the cashier types
     bool IsStorage = true;
     bool IsBase = false;
     double StorageCount = 0; // in the counter's storage
@@ -54,6 +58,8 @@ struct TPosMember {
     int UsePrice = 1;     // which sale price applies: 1 retail, 2 member, 3 wholesale, 4
     Money Balance;        // stored value
     int Integral = 0;
+    double LevelRate = 1;  // memlevel.mrebate of the member's level
+    double MemberRate = 1; // memberinfo.MemRebate
 };
 
 inline const QString MemberStateNormal = QStringLiteral("正常");
@@ -71,10 +77,27 @@ TPosMember FindMember(TDBOperator &db, const QString &cardOrTel);
 // keeps it.
 bool IsBirthday(const TPosMember &member, const QDate &today);
 
-// The unit price a line sells at: the retail price for the walk-in customer and for goods
-// without member prices; for a card holder the price kind the member uses, falling back to
-// retail when that price is not set.
+// The list price of a unit for a customer: the retail price for the walk-in customer; for a
+// card holder the price kind the member uses, falling back to retail when that price is not set.
 Money LinePrice(const TPosGoods &goods, const TPosMember &member);
+
+// ---- Promotions at the counter --------------------------------------------------------
+// The price a line sells at `at`: the best of the list price, the promotions in force and
+// the member's rates (BestLinePrice).
+TLinePrice PosLinePrice(const TPromoRules &rules, const TPosGoods &goods, const TPosMember &member, const QDateTime &at);
+
+// The rules in force, loaded once per minute and on a new day rather than per line.
+class TPosPromotions {
+public:
+    const TPromoRules &rules(TDBOperator &db, const QDateTime &now);
+    // The next call loads again (after the promotions were changed).
+    void invalidate() { m_loaded = {}; }
+    QDateTime loadedAt() const { return m_loaded; }
+
+private:
+    TPromoRules m_rules;
+    QDateTime m_loaded;
+};
 
 // What the cashier typed as a quantity or a line discount. Refuses text that is not a number,
 // zero and negative values; a discount is a rate above 0 up to 1 (0.9 = 10 % off).
@@ -84,9 +107,21 @@ double ParseRebate(const QString &text);
 // ---- The line table handed to the settlement dialog ------------------------------------
 // Its fields, as the settlement dialog reads them.
 QStringList PosLineFields();
-// Adds `num` of the unit at `price`, or adds to an equal line (same unit, price and discount)
-// when `merge` is on. Returns the row. The amounts use `currencyDecimals` places.
+// Adds `num` of the unit at `price`, or adds to an equal line (same unit, price, discount and
+// promotion, not changed by hand) when `merge` is on. Returns the row. The amounts use
+// `currencyDecimals` places. The line's remark names the promotion that gave its price.
+int AddPosLine(TGridModel &lines, const TPosGoods &goods, const TLinePrice &price, double num, bool merge,
+               int currencyDecimals = 2);
 int AddPosLine(TGridModel &lines, const TPosGoods &goods, Money price, double num, bool merge, int currencyDecimals = 2);
+// Gives a line not changed by hand a new price (another customer, another moment).
+void RepricePosLine(TGridModel &lines, int row, const TLinePrice &price, int currencyDecimals = 2);
+// What the cashier types on a line: a discount (refused for norebate goods) or a unit price
+// (refused for nomprice goods); either is refused when it sells below the lowest sale price.
+// The line then carries no promotion and keeps its price when the customer changes.
+void SetPosLineRebateByHand(TGridModel &lines, int row, double rebate, int currencyDecimals = 2);
+void SetPosLinePriceByHand(TGridModel &lines, int row, Money price, int currencyDecimals = 2);
+// What the cashier typed as a unit price: a number of at least 0.
+Money ParsePrice(const QString &text);
 void SetPosLineQuantity(TGridModel &lines, int row, double num, int currencyDecimals = 2);
 void SetPosLineRebate(TGridModel &lines, int row, double rebate, int currencyDecimals = 2);
 Money PosLinesTotal(const TGridModel &lines);

@@ -65,7 +65,7 @@ QString amount(double v)
 } // namespace
 
 const QString TPosSaleFrm::KeyHints = QStringLiteral(
-    "Enter：加入商品（可输“数量*条码”）   F2：数量   F3：折扣   Del/F4：删除行   F6：会员   F7：销售/退货   "
+    "Enter：加入商品（可输“数量*条码”）   F2：数量   F3：折扣   F9：改价   Del/F4：删除行   F6：会员   F7：销售/退货   "
     "F8：营业员   ↑↓：选择行   F5 或 +：结帐   F10：清除本单   Esc：清空输入/退出");
 
 TPosSaleFrm::TPosSaleFrm(QWidget *parent)
@@ -116,6 +116,10 @@ TPosSaleFrm::TPosSaleFrm(QWidget *parent)
     edtRebate = entryEdit(QStringLiteral("edtRebate"), 14, this);
     edtRebate->setMaximumWidth(90);
     entry->addWidget(edtRebate);
+    entry->addWidget(new QLabel(QStringLiteral("售价 [F9]："), this));
+    edtPrice = entryEdit(QStringLiteral("edtPrice"), 14, this);
+    edtPrice->setMaximumWidth(110);
+    entry->addWidget(edtPrice);
     root->addLayout(entry);
 
     DBGridEh1 = new TDataGrid(this);
@@ -130,6 +134,7 @@ TPosSaleFrm::TPosSaleFrm(QWidget *parent)
         TGridColumn(QStringLiteral("reprice"), QStringLiteral("售价"), QStringLiteral("#0.00")).money(),
         TGridColumn(QStringLiteral("num"), QStringLiteral("数量"), QStringLiteral("#0.##")).number().sum(),
         TGridColumn(QStringLiteral("nmoney"), QStringLiteral("金额"), QStringLiteral("#0.00")).money().sum(),
+        TGridColumn(QStringLiteral("remark"), QStringLiteral("促销")).withWidth(160),
     });
     DBGridEh1->setReadOnly(true);
     DBGridEh1->setSortable(false);
@@ -159,7 +164,8 @@ TPosSaleFrm::TPosSaleFrm(QWidget *parent)
                           TGridColumn(QStringLiteral("storagecount"), QStringLiteral("库存"), QStringLiteral("#0.##"))});
 
     for (QWidget *w : {static_cast<QWidget *>(edtEntry), static_cast<QWidget *>(edtQty),
-                       static_cast<QWidget *>(edtRebate), static_cast<QWidget *>(edtMember),
+                       static_cast<QWidget *>(edtRebate), static_cast<QWidget *>(edtPrice),
+                       static_cast<QWidget *>(edtMember),
                        static_cast<QWidget *>(cbStaff)})
         w->installEventFilter(this);
     connect(DBGridEh1->model(), &TGridModel::valueChanged, this, [this] { refresh(); });
@@ -258,15 +264,14 @@ void TPosSaleFrm::setMember(const TPosMember &m)
         lblMember->setText(text);
         edtMember->setText(m.MemID);
     }
-    // The lines already rung up take the new customer's prices.
+    // The lines already rung up take the new customer's prices; what the cashier set by hand stays.
     for (int i = 0; i < lines()->recordCount(); ++i) {
+        if (lines()->value(i, QStringLiteral("byhand")).toInt() != 0)
+            continue;
         const QList<TPosGoods> g = FindSaleGoods(DBOperator(), lines()->text(i, QStringLiteral("goodsid")), storageID());
         for (const TPosGoods &u : g)
-            if (u.GUinCode == lines()->text(i, QStringLiteral("guincode"))) {
-                lines()->setValue(i, QStringLiteral("goodsprice"), QVariant::fromValue(LinePrice(u, FMember)));
-                SetPosLineRebate(*lines(), i, lines()->value(i, QStringLiteral("rebate")).toDouble(),
-                                 SysConf().CurrencyDecimal());
-            }
+            if (u.GUinCode == lines()->text(i, QStringLiteral("guincode")))
+                RepricePosLine(*lines(), i, priceOf(u), SysConf().CurrencyDecimal());
     }
     refresh();
 }
@@ -302,6 +307,11 @@ bool TPosSaleFrm::handleKey(int key, QObject *watched)
         edtRebate->setText(QString::number(lines()->value(currentLine(), QStringLiteral("rebate")).toDouble()));
         edtRebate->setFocus();
         edtRebate->selectAll();
+        return true;
+    case Qt::Key_F9:
+        edtPrice->setText(lines()->money(currentLine(), QStringLiteral("reprice")).toFixed(2));
+        edtPrice->setFocus();
+        edtPrice->selectAll();
         return true;
     case Qt::Key_F4:
         deleteLine();
@@ -361,6 +371,10 @@ bool TPosSaleFrm::handleKey(int key, QObject *watched)
         rebateEntered();
         return true;
     }
+    if (enter && watched == edtPrice) {
+        priceEntered();
+        return true;
+    }
     if (enter && watched == edtMember) {
         memberEntered();
         return true;
@@ -412,7 +426,7 @@ void TPosSaleFrm::entryEntered()
                 pick.appendRow({{QStringLiteral("goodsid"), g.GoodsID}, {QStringLiteral("goodsname"), g.GoodsName},
                                 {QStringLiteral("barcode"), g.BarCode}, {QStringLiteral("unit"), g.Unit},
                                 {QStringLiteral("spec"), g.Spec},
-                                {QStringLiteral("price"), QVariant::fromValue(LinePrice(g, FMember))},
+                                {QStringLiteral("price"), QVariant::fromValue(priceOf(g).Price)},
                                 {QStringLiteral("storagecount"), g.StorageCount}});
             chosen = popGoods->DropDown(edtEntry, &pick);
             if (chosen < 0) {
@@ -431,7 +445,7 @@ void TPosSaleFrm::addGoods(const TPosGoods &goods, double num)
     if (!FReturn)
         CheckSaleStock(goods, PosGoodsQuantity(*lines(), goods.GoodsID) + num * goods.CRates,
                        SysConf().AllowZeroStorageSale());
-    const int row = AddPosLine(*lines(), goods, LinePrice(goods, FMember), num, SysConf().PosMergeSameGoods(),
+    const int row = AddPosLine(*lines(), goods, priceOf(goods), num, SysConf().PosMergeSameGoods(),
                                SysConf().CurrencyDecimal());
     DBGridEh1->setCurrentRow(row);
     refresh();
@@ -476,7 +490,7 @@ void TPosSaleFrm::rebateEntered()
         return;
     }
     const bool done = GuardSlot(this, [&] {
-        SetPosLineRebate(*lines(), row, ParseRebate(edtRebate->text()), SysConf().CurrencyDecimal());
+        SetPosLineRebateByHand(*lines(), row, ParseRebate(edtRebate->text()), SysConf().CurrencyDecimal());
         edtRebate->clear();
         refresh();
         focusEntry();
@@ -485,6 +499,31 @@ void TPosSaleFrm::rebateEntered()
         edtRebate->setFocus();
         edtRebate->selectAll();
     }
+}
+
+void TPosSaleFrm::priceEntered()
+{
+    const int row = currentLine();
+    if (row < 0) {
+        focusEntry();
+        return;
+    }
+    const bool done = GuardSlot(this, [&] {
+        SetPosLinePriceByHand(*lines(), row, ParsePrice(edtPrice->text()), SysConf().CurrencyDecimal());
+        edtPrice->clear();
+        refresh();
+        focusEntry();
+    });
+    if (!done) {
+        edtPrice->setFocus();
+        edtPrice->selectAll();
+    }
+}
+
+TLinePrice TPosSaleFrm::priceOf(const TPosGoods &goods)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    return PosLinePrice(FPromos.rules(DBOperator(), now), goods, FMember, now);
 }
 
 void TPosSaleFrm::memberEntered()
@@ -522,6 +561,8 @@ void TPosSaleFrm::clearSale(bool ask)
         return;
     lines()->clearRows();
     FReturn = false;
+    // Each sale starts from the promotions as they stand now.
+    FPromos.invalidate();
     try {
         setMember(DefaultMember(DBOperator()));
     } catch (const std::exception &) {

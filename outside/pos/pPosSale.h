@@ -49,6 +49,9 @@ private:
     void addGoods(const TPosGoods &goods, double num);
     void qtyEntered();
     void rebateEntered();
+    void priceEntered();
+    // The price of a unit for the current customer at this moment.
+    TLinePrice priceOf(const TPosGoods &goods);
     void memberEntered();
     void deleteLine();
     void clearSale(bool ask);
@@ -70,12 +73,14 @@ private:
     QLineEdit *edtEntry;
     QLineEdit *edtQty;
     QLineEdit *edtRebate;
+    QLineEdit *edtPrice;
     QLineEdit *edtMember;
     QComboBox *cbStaff;
     TDataGrid *DBGridEh1;
     TlumPopDBGrid *popGoods;
 
     TPosMember FMember;
+    TPosPromotions FPromos;
     bool FReturn = false;
     bool FClosing = false;
 };

@@ -1,0 +1,31 @@
+#pragma once
+// The points adjustment ("会员积分增减"): adds or takes usable points from a found member.
+#include "BaseForm.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+class TMemJFChangeFrm : public TBaseForm {
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE explicit TMemJFChangeFrm(QWidget *parent = nullptr);
+
+    void SearchEnter();
+    void OkClick();
+    QString memID() const { return FMemID; }
+
+protected:
+    void FormShow() override;
+
+private:
+    void clearAll();
+
+    QLineEdit *edtSearch, *edtPoints, *edtRemark;
+    QLabel *lblMemID, *lblMemName, *lblLevel, *lblTel, *lblPoints;
+    QRadioButton *rbAdd, *rbSub;
+    QPushButton *btnOK, *btnCancel;
+    QString FMemID;
+};

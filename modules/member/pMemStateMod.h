@@ -1,0 +1,29 @@
+#pragma once
+// The state change ("会员状态维护"): finds a card and sets it "正常", "挂失", "禁用" or "失效".
+#include "BaseForm.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class TMemStateModFrm : public TBaseForm {
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE explicit TMemStateModFrm(QWidget *parent = nullptr);
+
+    void SearchEnter();
+    void OkClick();
+    QString memID() const { return FMemID; }
+
+protected:
+    void FormShow() override;
+
+private:
+    QLineEdit *edtSearch;
+    QLabel *lblMemID, *lblMemName, *lblCardType, *lblCardID, *lblTel, *lblState;
+    QComboBox *cbState;
+    QPushButton *btnOK, *btnCancel;
+    QString FMemID;
+};

@@ -1,0 +1,58 @@
+#pragma once
+// The member list ("会员资料管理"): member cards by category, state and search text, and the
+// starting point of every member operation. Windows it opens reload it through LoadData.
+#include "BaseForm.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QToolBar;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TDataGrid;
+
+class TMemberDeskFrm : public TBaseForm {
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE explicit TMemberDeskFrm(QWidget *parent = nullptr);
+
+    // `sqt`: the search text ("%" for none); `mcid`: a category id ("%" or empty for all).
+    Q_INVOKABLE void LoadData(const QString &sqt, const QString &mcid);
+
+    TDataGrid *grid() const { return DBGrid; }
+    QString currentMemID() const;
+
+    void QueryClick();
+    void AddClick();
+    void EditClick();
+    void DeleteClick();
+    void FillClick();
+    void TransferClick();
+    void ChangeCardClick();
+    void PrintClick();
+    void ImportClick();
+    void ExportClick();
+    void ResetPointsClick();
+    void PointsLogClick();
+
+    QAction *ActAdd, *ActEdit, *ActDelete, *ActFill, *ActTransfer, *ActChangeCard, *ActPrint, *ActImport,
+        *ActExport, *ActResetPoints, *ActPointsLog, *ActClose;
+
+protected:
+    void FormShow() override;
+
+private:
+    void loadTree();
+    void treeClicked(QTreeWidgetItem *item);
+
+    QToolBar *ToolBar1;
+    QLineEdit *edtSearch;
+    QCheckBox *chkExact;
+    QComboBox *cbState;
+    QTreeWidget *TreeView1;
+    TDataGrid *DBGrid;
+    QString FSearch;
+    QString FCategory;
+};

@@ -1,0 +1,46 @@
+#include "StockReportForm.h"
+
+#include "DataGrid.h"
+#include "GridExport.h"
+#include "GridPrint.h"
+#include "StorageEntry.h"
+
+#include <QAction>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+TStockReportForm::TStockReportForm(const QString &caption, QWidget *parent)
+    : TBaseForm(parent), m_printTitle(caption)
+{
+    setWindowTitle(caption);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint);
+    resize(960, 620);
+    ToolBar = new QToolBar(this);
+    ToolBar->setObjectName(QStringLiteral("ToolBar"));
+    ToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // The codes name the commands; these screens leave them enabled for every operator.
+    actExport = AddCommand(ToolBar, QStringLiteral("导出EXCEL"), "actExport", {}, 2003);
+    actPrint = AddCommand(ToolBar, QStringLiteral("打印"), "actPrint", {}, 2004);
+    ToolBar->addSeparator();
+    actClose = AddCommand(ToolBar, QStringLiteral("关闭窗口"), "actClose");
+    DBGridEh1 = new TDataGrid(this);
+    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
+    DBGridEh1->setShowRowNumbers(true);
+    DBGridEh1->setAlternateRowColor(true);
+    DBGridEh1->setFooterColor(QColor(255, 255, 160));
+    auto *root = new QVBoxLayout(this);
+    root->setMenuBar(ToolBar);
+    body = new QVBoxLayout;
+    root->addLayout(body);
+    root->addWidget(DBGridEh1, 1);
+    connect(actExport, &QAction::triggered, this, [this] { ExportGrid(this, DBGridEh1, windowTitle()); });
+    connect(actPrint, &QAction::triggered, this, [this] { print(); });
+    connect(actClose, &QAction::triggered, this, &TStockReportForm::reject);
+}
+
+void TStockReportForm::print()
+{
+    TGridPrintOptions o;
+    o.title = m_printTitle;
+    PrintPreviewGrid(this, DBGridEh1, o);
+}

@@ -1,0 +1,33 @@
+#pragma once
+// What the four stock report screens share: the tool bar with export, print and close, a
+// read-only grid with row numbers, alternate rows and a yellow footer, and the export.
+#include "BaseForm.h"
+
+class QAction;
+class QToolBar;
+class QVBoxLayout;
+class TDataGrid;
+
+class TStockReportForm : public TBaseForm {
+    Q_OBJECT
+public:
+    explicit TStockReportForm(const QString &caption, QWidget *parent = nullptr);
+
+    TDataGrid *Grid() const { return DBGridEh1; }
+
+protected:
+    // The grid's printout: the default shows the grid's print preview with this title.
+    virtual void print();
+    QString printTitle() const { return m_printTitle; }
+    void setPrintTitle(const QString &title) { m_printTitle = title; }
+
+    QToolBar *ToolBar;
+    QAction *actExport;
+    QAction *actPrint;
+    QAction *actClose;
+    QVBoxLayout *body; // the screen's own controls go above the grid
+    TDataGrid *DBGridEh1;
+
+private:
+    QString m_printTitle;
+};

@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# The real program under Xvfb: a whole-store promotion of 0.9 set in the promotion manager, then
+# a counter sale of two goods items rung up with the keyboard, and both lines found in the
+# database at 90 % of their retail price, naming the promotion.
+source "$(dirname "$0")/lib.sh" "$1"
+
+start_display
+
+DBPASS=bluefjord
+DB=$APP/data/vona.fdb
+SHOTS=${VONA_TEST_TMP:-/tmp}
+
+fail_shot() {
+  local shot
+  shot=$SHOTS/e2e-promo-fail-$(date +%H%M%S)-$$.png
+  import -window root "$shot" 2>/dev/null && echo "screenshot: $shot" >&2
+  if [ -n "$VONA_PID" ] && ! kill -0 "$VONA_PID" 2>/dev/null; then echo "the program is no longer running" >&2; fi
+  [ -s "$WORK/vona.err" ] && { echo "program output:" >&2; tail -n 20 "$WORK/vona.err" >&2; }
+  echo "windows on $DISPLAY:" >&2
+  for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do echo "  $(xdotool getwindowname "$w")" >&2; done
+  fail "$*"
+}
+
+isql() { isql-fb -q -user SYSDBA -password "$DBPASS" "$DB"; }
+scalar() {
+  printf 'set heading off;\n%s;\n' "$1" | isql 2>&1 | sed '/^[[:space:]]*$/d' | sed 's/^[[:space:]]*//;s/[[:space:]]*$//'
+}
+wait_gone() {
+  for _ in $(seq $(($2 * 5))); do
+    [ "$(count_windows "^$1\$")" = 0 ] && return 0
+    sleep 0.2
+  done
+  return 1
+}
+focus() { xdotool windowfocus --sync "$1" 2>/dev/null || true; sleep 0.2; }
+key() { xdotool key --delay 80 "$@"; sleep 0.25; }
+
+"$VONA_DIR/vona-admin" create --admin-password e2e-secret >/dev/null || fail "vona-admin create"
+printf '[setup]\nSysExitIdx=0\nDBBackDirectory=%s\nPosReckonPrint=0\nPosWindowEmbed=0\n' "$APP/dbbak" >"$APP/setup.ini"
+
+# Two goods items without stock keeping: water at 10.00, bread at 5.00.
+isql >"$WORK/seed.txt" 2>&1 <<'SQL' || fail "seeding: $(cat "$WORK/seed.txt")"
+set bail on;
+insert into goodscategory(categoryid,category,parentid) values('01','食品','0');
+insert into goodsinfo(goodsid,goodsname,simplecode,categoryid,isstorage,isstop,costprice)
+  values('2001','矿泉水','KQS','01',0,0,2);
+insert into goodsunitdetail(guincode,goodsid,unit,barcode,CRates,saleprice1,saleprice2,isbase)
+  values('200101','2001','瓶','6900000000028',1,10,10,1);
+insert into goodsinfo(goodsid,goodsname,simplecode,categoryid,isstorage,isstop,costprice)
+  values('2002','面包','MB','01',0,0,1);
+insert into goodsunitdetail(guincode,goodsid,unit,barcode,CRates,saleprice1,saleprice2,isbase)
+  values('200201','2002','个','6900000000035',1,5,5,1);
+commit;
+SQL
+pass "database created and seeded"
+
+"$VONA_DIR/vona" 2>"$WORK/vona.err" &
+VONA_PID=$!
+login=$(wait_window "系统登录" 60) || fail_shot "the login window did not appear: $(cat "$WORK/vona.err")"
+focus "$login"
+xdotool type --delay 40 "001"
+key Return
+xdotool type --delay 40 "e2e-secret"
+key Return
+main=$(wait_window "朗鸥商超管理系统V4.6" 30) || fail_shot "the main window did not appear after login"
+pass "logged in"
+
+# "系统设置" on the left, then the "促销管理" picture button (1366x768 layout).
+xdotool mousemove --window "$main" 90 446 click 1
+sleep 0.5
+xdotool mousemove --window "$main" "${PROMO_X:-326}" "${PROMO_Y:-460}" click 1
+mng=$(wait_window "促销管理" 30) || fail_shot "the promotion manager did not open from its page button"
+pass "the promotion manager opens"
+
+# Ctrl+Tab twice to the page "全场促销"; F2 adds; the rate takes the focus; F5 saves.
+focus "$mng"
+key ctrl+Tab
+key ctrl+Tab
+key F2
+editor=$(wait_window "全场促销编辑" 15) || fail_shot "F2 did not open the whole-store editor"
+focus "$editor"
+xdotool type --delay 60 "0.9"
+key F5
+box=$(wait_window "系统提示" 15) || fail_shot "no completion notice after saving"
+focus "$box"
+key Return
+focus "$editor"
+key Escape
+wait_gone "全场促销编辑" 10 || fail_shot "Escape did not close the editor"
+focus "$mng"
+key Escape
+wait_gone "促销管理" 10 || fail_shot "Escape did not close the promotion manager"
+pass "a whole-store rate of 0.9 is saved"
+
+# "业务处理" on the left, then "前台POS销售" (as its own window: PosWindowEmbed=0 above).
+focus "$main"
+xdotool mousemove --window "$main" 90 156 click 1
+sleep 0.5
+xdotool mousemove --window "$main" "${POS_X:-280}" "${POS_Y:-250}" click 1
+pos=$(wait_window ".* - 前台销售" 30) || fail_shot "the counter did not open from its page button"
+focus "$pos"
+xdotool type --delay 40 "6900000000028"
+key Return
+xdotool type --delay 40 "6900000000035"
+key Return
+key F5
+settle_title='结帐\(按“ESC”键取消当前结帐窗口\)'
+settle=$(wait_window "$settle_title" 15) || fail_shot "F5 did not open the settlement dialog"
+focus "$settle"
+key Return
+key Return
+key Return
+wait_gone "$settle_title" 20 || fail_shot "the settlement dialog did not close after paying in cash"
+focus "$pos"
+key Escape
+wait_gone ".* - 前台销售" 10 || fail_shot "Escape did not close the counter"
+pass "two items sold at the counter"
+
+focus "$main"
+key F2
+wait_exit "$VONA_PID" 60
+rc=$EXIT_RC
+[ "$rc" != 124 ] || fail_shot "F2 did not end the program"
+VONA_PID=""
+[ "$rc" = 0 ] || fail "closing the main window: exit code $rc: $(cat "$WORK/vona.err")"
+
+check() {
+  local got
+  got=$(scalar "$2")
+  [ "$got" = "$3" ] || fail "$1: expected '$3', got '$got'"
+}
+check "the rule" "select transtype||'|'||cast(sprice as numeric(18,2)) from promotionsinfo" "全场促销|0.90"
+check "sale lines" \
+  "select cast(list(goodsid||':'||cast(reprice as numeric(18,2))||':'||gremark, ',') as varchar(200)) from (select goodsid,reprice,gremark from transdetail order by goodsid)" \
+  "2001:9.00:全场促销 0.9,2002:4.50:全场促销 0.9"
+check "sale amount" "select cast(transmoney as numeric(18,2)) from transinfo" "13.50"
+pass "both lines at 90 %, the document 13.50"
+echo "e2e promo: all passed"

@@ -1,0 +1,267 @@
+// Stock reports: the warning floor, the current stock by category prefix, stock state and
+// search text, the movements of one goods item from every document family, the unsold-goods
+// cut-off and age texts, and one check of each screen.
+#include "DataGrid.h"
+#include "FormTest.h"
+#include "PeriodChooser.h"
+#include "StockReportRules.h"
+#include "StorageRules.h"
+#include "TestDb.h"
+#include "pCommon.h"
+#include "pDBOperator.h"
+#include "pKernel.h"
+#include "pStockReports.h"
+#include "pWorkContext.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+QStringList ids(const RowSet &rs)
+{
+    QStringList l;
+    for (int i = 0; i < rs.count(); ++i)
+        l << rs.text(i, QStringLiteral("goodsid"));
+    return l;
+}
+const QString Shop = QStringLiteral("001");
+} // namespace
+
+class TestStockReports : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestDb> t;
+    TDBOperator &db() { return t->db(); }
+
+    void goods(const QString &gid, const QString &cat, int stop, double floor, const QString &lastsale = {})
+    {
+        db().Exec(QStringLiteral("insert into goodsinfo(goodsid,goodsname,simplecode,categoryid,isstorage,isstop,costprice,"
+                                 "mincount,lastsale) values(:g,:n,:s,:c,1,:sp,2,:mc,:ls)"),
+                  SqlArgs{{"g", gid}, {"n", QStringLiteral("商品") + gid}, {"s", QStringLiteral("SP") + gid},
+                          {"c", cat}, {"sp", stop}, {"mc", floor}, {"ls", lastsale.isEmpty() ? QVariant() : QVariant(lastsale)}});
+        db().Exec(QStringLiteral("insert into goodsunitdetail(guincode,goodsid,unit,barcode,CRates,isbase,spec) "
+                                 "values(:c,:g,'个',:b,1,1,'')"),
+                  SqlArgs{{"c", gid + QStringLiteral("B")}, {"g", gid}, {"b", QStringLiteral("69") + gid}});
+    }
+    void stock(const QString &gid, double qty, const QString &storage = Shop)
+    {
+        db().Exec(QStringLiteral("insert into goodsstorageinfo(storageid,goodsid,storagecount) values(:s,:g,:q)"),
+                  SqlArgs{{"s", storage}, {"g", gid}, {"q", qty}});
+    }
+
+private slots:
+    void initTestCase()
+    {
+        MakeTestProgramFolder(QStringLiteral("stockreports-app"));
+        t = std::make_unique<TestDb>();
+        DBOperator().setConnectionName(t->connectionName());
+        HostState().CurShopID = Shop;
+        db().Exec(QStringLiteral("insert into storageinfo(storageid,storage) values('002','二号仓')"));
+        for (const auto &[id, name, parent] : {std::tuple{"01", "食品", "0"}, {"0101", "饮料", "01"}, {"0102", "零食", "01"},
+                                               {"02", "日用", "0"}})
+            db().Exec(QStringLiteral("insert into goodscategory(categoryid,category,parentid) values(:i,:n,:p)"),
+                      SqlArgs{{"i", QString::fromLatin1(id)}, {"n", QString::fromUtf8(name)}, {"p", QString::fromLatin1(parent)}});
+        goods(QStringLiteral("A1"), QStringLiteral("01"), 0, 5, QStringLiteral("2026-12-01 10:00:00"));
+        stock(QStringLiteral("A1"), 5);
+        goods(QStringLiteral("A2"), QStringLiteral("0101"), 0, 0, QStringLiteral("2026-05-28 09:00:00"));
+        stock(QStringLiteral("A2"), -3);
+        goods(QStringLiteral("A3"), QStringLiteral("0102"), 0, 5);
+        stock(QStringLiteral("A3"), 6);
+        stock(QStringLiteral("A3"), 4, QStringLiteral("002"));
+        goods(QStringLiteral("A4"), QStringLiteral("02"), 0, 5, QStringLiteral("2024-10-06 08:00:00")); // no row here
+        stock(QStringLiteral("A4"), 1, QStringLiteral("002"));
+        goods(QStringLiteral("A5"), QStringLiteral("0101"), 1, 5); // stopped
+        stock(QStringLiteral("A5"), 0);
+        goods(QStringLiteral("A6"), QStringLiteral("02"), 0, 2);
+        stock(QStringLiteral("A6"), 0);
+    }
+    void cleanupTestCase() { t.reset(); }
+
+    // At or under a floor of 5, never with a floor of 0, never without a stock row here.
+    void warning()
+    {
+        QCOMPARE(ids(StockWarning(db(), {}, Shop)), (QStringList{"A1", "A5", "A6"}));
+        QCOMPARE(ids(StockWarning(db(), QStringLiteral("spa1"), Shop)), QStringList{"A1"});
+        QCOMPARE(ids(StockWarning(db(), {}, QStringLiteral("002"))), (QStringList{"A3", "A4"}));
+    }
+
+    void currentStock_data()
+    {
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("all, above zero") << "" << "" << 0 << QStringList{"A1", "A3"};
+        QTest::newRow("all states") << "" << "" << 3 << QStringList{"A1", "A2", "A3", "A6"};
+        QTest::newRow("zero, stopped left out") << "" << "" << 1 << QStringList{"A6"};
+        QTest::newRow("below zero") << "" << "" << 2 << QStringList{"A2"};
+        QTest::newRow("category 01 and below") << "01" << "" << 3 << QStringList{"A1", "A2", "A3"};
+        QTest::newRow("category 0101") << "0101" << "" << 3 << QStringList{"A2"};
+        QTest::newRow("lower-case simple code") << "" << "spa3" << 3 << QStringList{"A3"};
+        QTest::newRow("barcode") << "" << "69A1" << 3 << QStringList{"A1"};
+    }
+    void currentStock()
+    {
+        QFETCH(QString, category);
+        QFETCH(QString, text);
+        QFETCH(int, state);
+        QFETCH(QStringList, expected);
+        const RowSet rs = CurrentStock(db(), category, text, Shop, TStockState(state));
+        QCOMPARE(ids(rs), expected);
+        if (!rs.isEmpty())
+            QCOMPARE(Money::fromVariant(rs.value(0, QStringLiteral("summoney"))),
+                     Money::fromYuan(2).times(rs.value(0, QStringLiteral("storagecount")).toDouble()));
+    }
+
+    // A stocktaking that counted 8 against 10 is one row of -2 whatever unit it was counted in;
+    // a sale of 3 is -3; a stock-out of 2 boxes of 12 is -24; other storages and dates stay out.
+    void movements()
+    {
+        const auto doc = [this](const QString &code, const QString &type, const QString &date, const QString &storage) {
+            db().Exec(QStringLiteral("insert into transinfo(transcode,transtype,transdate,storageid) values(:c,:t,:d,:s)"),
+                      SqlArgs{{"c", code}, {"t", type}, {"d", date}, {"s", storage}});
+        };
+        const auto line = [this](const QString &code, double fact, double pd = 0, double book = 0) {
+            db().Exec(QStringLiteral("insert into transdetail(transcode,goodsid,factnum,pdcount,storagecount) "
+                                     "values(:c,'A1',:f,:p,:b)"),
+                      SqlArgs{{"c", code}, {"f", fact}, {"p", pd}, {"b", book}});
+        };
+        doc(QStringLiteral("PD26030101001"), QStringLiteral("库存盘点"), QStringLiteral("2026-03-01 09:00:00"), Shop);
+        line(QStringLiteral("PD26030101001"), -24, 8, 10); // counted in cartons of 12
+        doc(QStringLiteral("XS26030201001"), QStringLiteral("销售出库"), QStringLiteral("2026-03-02 09:00:00"), Shop);
+        line(QStringLiteral("XS26030201001"), 3);
+        doc(QStringLiteral("QT26030301001"), QStringLiteral("报损"), QStringLiteral("2026-03-03 09:00:00"), Shop);
+        line(QStringLiteral("QT26030301001"), -24);
+        doc(QStringLiteral("CG26030401001"), QStringLiteral("采购进货"), QStringLiteral("2026-03-04 09:00:00"), Shop);
+        line(QStringLiteral("CG26030401001"), 10);
+        doc(QStringLiteral("CF26030501001"), QStringLiteral("拆装【商品拆分】"), QStringLiteral("2026-03-05 09:00:00"), Shop);
+        line(QStringLiteral("CF26030501001"), 12);
+        doc(QStringLiteral("DH26030601001"), QStringLiteral("积分兑换"), QStringLiteral("2026-03-06 09:00:00"), Shop);
+        line(QStringLiteral("DH26030601001"), 1);
+        doc(QStringLiteral("XS26030201002"), QStringLiteral("销售出库"), QStringLiteral("2026-03-02 10:00:00"), QStringLiteral("002"));
+        line(QStringLiteral("XS26030201002"), 7);
+        const RowSet all = GoodsMovements(db(), QStringLiteral("A1"), QDate(1900, 1, 1), QDate(9999, 12, 31), Shop);
+        QMap<QString, double> byCode;
+        for (int i = 0; i < all.count(); ++i)
+            byCode[all.text(i, QStringLiteral("transcode"))] = all.value(i, QStringLiteral("num")).toDouble();
+        QCOMPARE(byCode.size(), 6);
+        QCOMPARE(byCode.value(QStringLiteral("PD26030101001")), -24.0);
+        QCOMPARE(byCode.value(QStringLiteral("XS26030201001")), -3.0);
+        QCOMPARE(byCode.value(QStringLiteral("QT26030301001")), -24.0);
+        QCOMPARE(byCode.value(QStringLiteral("CG26030401001")), 10.0);
+        QCOMPARE(byCode.value(QStringLiteral("CF26030501001")), 12.0);
+        QCOMPARE(byCode.value(QStringLiteral("DH26030601001")), -1.0);
+        QCOMPARE(GoodsMovements(db(), QStringLiteral("A1"), QDate(2026, 3, 2), QDate(2026, 3, 3), Shop).count(), 2);
+    }
+
+    void unsoldCutoff_data()
+    {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<int>("tag");
+        QTest::addColumn<QDate>("cutoff");
+        QTest::newRow("one week") << QDate(2013, 5, 31) << 0 << QDate(2013, 5, 24);
+        QTest::newRow("three weeks") << QDate(2013, 5, 31) << 2 << QDate(2013, 5, 10);
+        QTest::newRow("one month") << QDate(2013, 3, 31) << 3 << QDate(2013, 2, 28);
+        QTest::newRow("three months at a month end") << QDate(2013, 5, 31) << 5 << QDate(2013, 2, 28);
+        QTest::newRow("half a year") << QDate(2013, 8, 31) << 6 << QDate(2013, 2, 28);
+        QTest::newRow("a year from 29 February") << QDate(2016, 2, 29) << 7 << QDate(2015, 2, 28);
+    }
+    void unsoldCutoff()
+    {
+        QFETCH(QDate, today);
+        QFETCH(int, tag);
+        QFETCH(QDate, cutoff);
+        QCOMPARE(UnsoldCutoff(today, tag), cutoff);
+    }
+
+    void unsoldAge_data()
+    {
+        QTest::addColumn<int>("daysAgo");
+        QTest::addColumn<QString>("age");
+        QTest::addColumn<int>("tone");
+        QTest::newRow("15 days") << 15 << "两周前" << int(TUnsoldAge::Weeks);
+        QTest::newRow("today") << 0 << "一周内" << int(TUnsoldAge::Weeks);
+        QTest::newRow("28 days") << 28 << "一个月前" << int(TUnsoldAge::Months);
+        QTest::newRow("62 days") << 62 << "两个月前" << int(TUnsoldAge::Months);
+        QTest::newRow("200 days, half a year") << 200 << "半年前" << int(TUnsoldAge::Months);
+        QTest::newRow("250 days") << 250 << "八个月前" << int(TUnsoldAge::Months);
+        QTest::newRow("800 days") << 800 << "两年前" << int(TUnsoldAge::Years);
+        QTest::newRow("13 years") << 4800 << "13年前" << int(TUnsoldAge::Years);
+    }
+    void unsoldAge()
+    {
+        QFETCH(int, daysAgo);
+        QFETCH(QString, age);
+        QFETCH(int, tone);
+        const QDate today(2026, 12, 14);
+        const QDate d = today.addDays(-daysAgo);
+        const TUnsoldAge a = UnsoldAge(d.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 10:00:00"), today);
+        QCOMPARE(a.text, d.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("  ") + age);
+        QCOMPARE(int(a.tone), tone);
+        QCOMPARE(UnsoldAge(QStringLiteral("not a date"), today).text, QStringLiteral("2026-12-14  一周内"));
+    }
+
+    // Last sold on or before the cut-off, oldest first, stock summed over every storage; never
+    // sold is not listed.
+    void unsoldGoods()
+    {
+        const RowSet rs = UnsoldGoods(db(), QDate(2026, 11, 30));
+        QCOMPARE(ids(rs), (QStringList{"A4", "A2"}));
+        QCOMPARE(rs.value(0, QStringLiteral("storagecount")).toDouble(), 1.0);
+        QCOMPARE(rs.text(1, QStringLiteral("lastsale")), QStringLiteral("2026-05-28"));
+        QCOMPARE(UnsoldConditionText(5, QDate(2013, 2, 28)),
+                 QStringLiteral(" 查询条件：大于三个月无销售（即：截至2013-02-28后无销售的商品）"));
+    }
+
+    // One check of each screen: what it lists when it opens and after its own controls are used.
+    void screens()
+    {
+        {
+            TGoodsWarningFrm f;
+            f.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&f));
+            QCOMPARE(f.Grid()->model()->recordCount(), 3);
+            QCOMPARE(f.Grid()->footerText(f.Grid()->model()->columnOf(QStringLiteral("goodsname"))), QStringLiteral("3个品种"));
+        }
+        {
+            TCurStorageRptFrm f;
+            f.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&f));
+            QCOMPARE(f.Grid()->model()->recordCount(), 2);
+            QTreeWidgetItem *root = f.CategoryTree()->topLevelItem(0);
+            QCOMPARE(root->text(0), QStringLiteral("所有类别"));
+            QTreeWidgetItem *food = root->child(0)->text(0) == u"食品" ? root->child(0) : root->child(1);
+            emit f.CategoryTree()->itemClicked(food, 0);
+            QCOMPARE(ids(f.Grid()->model()->rowSet()), (QStringList{"A1", "A3"}));
+        }
+        {
+            TGoodsTrackFrm f;
+            f.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&f));
+            f.Period()->setPeriod(TPeriodChooser::All);
+            auto *search = child<QLineEdit>(f, "txtSearch");
+            search->setText(QStringLiteral("spa1"));
+            f.Lookup();
+            QCOMPARE(f.TrackedGoods(), QStringLiteral("A1"));
+            QVERIFY(search->text().isEmpty());
+            QCOMPARE(f.Grid()->model()->recordCount(), 6);
+        }
+        {
+            TUnsalableQryFrm f;
+            f.setToday(QDate(2026, 12, 14));
+            f.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&f));
+            QCOMPARE(ids(f.Grid()->model()->rowSet()), (QStringList{"A4", "A2", "A1"}));
+            const int last = f.Grid()->model()->columnOf(QStringLiteral("lastsale"));
+            QCOMPARE(f.Grid()->model()->displayText(0, last), QStringLiteral("2024-10-06  两年前"));
+            QVERIFY(f.Grid()->model()->cellStyle(0, last).bold);
+            f.Choose(7);
+            QCOMPARE(ids(f.Grid()->model()->rowSet()), QStringList{"A4"});
+            QVERIFY(f.ConditionText().contains(QStringLiteral("大于一年")));
+        }
+    }
+};
+
+QTEST_MAIN(TestStockReports)
+#include "tst_stockreports.moc"
