@@ -625,7 +625,7 @@ private slots:
             const double qty = 1 + rnd.bounded(5);
             if (op <= 1 || op == 2 || op == 3) {
                 // purchase, purchase return, sale, sales return through the settlement's save
-                static const int kindOf[] = {SettleKind::Purchase, SettleKind::PurchaseReturn, SettleKind::Sale,
+                static const SettleKind kindOf[] = {SettleKind::Purchase, SettleKind::PurchaseReturn, SettleKind::Sale,
                                              SettleKind::SaleReturn};
                 TSettleInput in;
                 in.ReckonType = kindOf[op];

@@ -93,7 +93,7 @@ class TestTransQuery : public QObject {
                     .toString()};
     }
 
-    TSettleInput input(int kind, int sign, const QString &partner, const QString &gid, double num, Money amount)
+    TSettleInput input(SettleKind kind, int sign, const QString &partner, const QString &gid, double num, Money amount)
     {
         TSettleInput in;
         in.ReckonType = kind;
@@ -173,11 +173,12 @@ private slots:
         QFETCH(int, kind);
         QFETCH(int, sign);
         QFETCH(Change, change);
-        const bool sale = IsSaleKind(kind);
+        const SettleKind sk = static_cast<SettleKind>(kind);
+        const bool sale = IsSaleKind(sk);
         const QString gid = addGoods(10, M("10"));
         const QString partner = sale ? addMember(M("100"), 95) : addSupplier(M("100"));
         // 5 units worth 60 (12 points for a sale)
-        TSettleInput in = input(kind, sign, partner, gid, 5, M("60"));
+        TSettleInput in = input(sk, sign, partner, gid, 5, M("60"));
         if (QByteArray(QTest::currentDataTag()).contains("prepayment")) {
             in.BillMoney = M("50");
             in.Lines[0].NMoney = M("50");
@@ -188,7 +189,7 @@ private slots:
         const TSettleResult r = SaveSettlement(db(), in);
         const QStringList during = state(gid, partner);
         QVERIFY(during != before);
-        if (sale && kind == SettleKind::Sale && !in.Arrears)
+        if (sale && sk == SettleKind::Sale && !in.Arrears)
             QCOMPARE(during[7].section(u'/', 1, 3), QStringLiteral("107/107/02")); // 95 + 12 points reach the gold level
 
         RemoveTransDocument(db(), ctx, r.BillNo, QStringLiteral("录错了"));

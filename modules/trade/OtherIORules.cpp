@@ -31,11 +31,6 @@ RowSet CostTypes(TDBOperator &db, int ioFlag)
                     SqlArgs{{QStringLiteral("io"), OtherIOTypeText(ioFlag)}});
 }
 
-RowSet ActiveStaff(TDBOperator &db)
-{
-    return db.Query(QStringLiteral("select StaffID,StaffName,isdef from StaffInfo where isstop=0 order by StaffID"), SqlArgs{});
-}
-
 RowSet OtherIOModes(TDBOperator &db)
 {
     return db.Query(QStringLiteral("select CheckOutID,CheckOutName,isdefpay from CheckOutModeInfo where isstop=0 and isIO=1 "

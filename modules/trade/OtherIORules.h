@@ -20,6 +20,7 @@ QString OtherIOTypeText(int ioFlag); // "收入" / "支出"
 // Cost types of one kind (ID, InOutType, remark), by id.
 RowSet CostTypes(TDBOperator &db, int ioFlag);
 // Staff in service (StaffID, StaffName) and the one marked as default.
+// Staff in service, by number (defined with the storage rules).
 RowSet ActiveStaff(TDBOperator &db);
 // Modes in use for income and expense (isIO) and the default mode among them.
 RowSet OtherIOModes(TDBOperator &db);
