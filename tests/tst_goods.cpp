@@ -756,13 +756,13 @@ void TstGoods::goodsList()
     list.show();
     QVERIFY(QTest::qWaitForWindowExposed(&list));
 
-    // Rights by tag; no import command until there is an import.
+    // Rights by tag; the import opens the spreadsheet import.
     QStringList commands;
     for (QAction *a : child<QToolBar>(list, "ToolBar")->actions()) {
         if (!a->isSeparator())
             commands << a->text() + (a->isEnabled() ? u"+"_s : u"-"_s);
     }
-    QCOMPARE(commands, (QStringList{u"添加+"_s, u"修改-"_s, u"删除+"_s, u"导出+"_s, u"打印-"_s, u"关闭窗口+"_s}));
+    QCOMPARE(commands, (QStringList{u"添加+"_s, u"修改-"_s, u"删除+"_s, u"导入+"_s, u"导出+"_s, u"打印-"_s, u"关闭窗口+"_s}));
 
     auto *grid = child<TDataGrid>(list, "Grid");
     auto shown = [grid] {

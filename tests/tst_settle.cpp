@@ -689,7 +689,7 @@ private slots:
             in.BillMoney = M("20000000000");
             in.Lines[0].NMoney = in.BillMoney;
             in.Payments = {pay(QStringLiteral("01"), in.BillMoney)};
-        }) << "单据金额超出范围，不能结帐！";
+        }) << "第1行商品的金额无效，不能结帐！";
         QTest::newRow("unparseable date") << InputChange([](TSettleInput &in) { in.TransDate = QStringLiteral("2026-13-45"); })
                                           << "单据日期“2026-13-45”无效，不能结帐！";
         QTest::newRow("unknown goods") << InputChange([](TSettleInput &in) { in.Lines[0].GoodsID = QStringLiteral("NOGOODS"); })

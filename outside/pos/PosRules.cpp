@@ -102,11 +102,11 @@ QList<TPosGoods> FindSaleGoods(TDBOperator &db, const QString &text, const QStri
     const QString t = text.trimmed();
     if (t.isEmpty())
         return {};
-    QList<TPosGoods> found = readGoods(db.Query(GoodsSelect + QStringLiteral("T3.barcode=:bc order by T1.goodsid"),
+    QList<TPosGoods> found = readGoods(db.Query(GoodsSelect + QStringLiteral("T3.barcode=cast(:bc as varchar(8000)) order by T1.goodsid"),
                                                 SqlArgs{{"sid", storageID}, {"bc", t}}));
     if (!found.isEmpty())
         return found;
-    found = readGoods(db.Query(GoodsSelect + QStringLiteral("T1.goodsid=:gid order by T3.isbase desc,T3.guincode"),
+    found = readGoods(db.Query(GoodsSelect + QStringLiteral("T1.goodsid=cast(:gid as varchar(8000)) order by T3.isbase desc,T3.guincode"),
                                SqlArgs{{"sid", storageID}, {"gid", t}}));
     if (!found.isEmpty())
         return found;
@@ -136,9 +136,9 @@ TPosMember FindMember(TDBOperator &db, const QString &cardOrTel)
     const QString t = cardOrTel.trimmed();
     if (t.isEmpty())
         return DefaultMember(db);
-    RowSet r = db.Query(MemberSelect + QStringLiteral("M.memid=:id"), SqlArgs{{"id", t}});
+    RowSet r = db.Query(MemberSelect + QStringLiteral("M.memid=cast(:id as varchar(8000))"), SqlArgs{{"id", t}});
     if (r.isEmpty()) {
-        r = db.Query(MemberSelect + QStringLiteral("M.tel=:tel order by M.memid"), SqlArgs{{"tel", t}});
+        r = db.Query(MemberSelect + QStringLiteral("M.tel=cast(:tel as varchar(8000)) order by M.memid"), SqlArgs{{"tel", t}});
         if (r.count() > 1)
             throw TRefused(QStringLiteral("电话号码 %1 对应多个会员，请输入会员卡号！").arg(t));
     }
