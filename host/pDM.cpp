@@ -56,9 +56,7 @@ bool TDM::ConnectDB()
         // A damaged file may still attach; reading what the login reads finds it now rather
         // than at the login.
         try {
-            TDBOperator db;
-            db.setConnectionName(ConnectionName);
-            db.Scalar(QStringLiteral("select count(*) from operinfo"));
+            ProbeDatabase(ConnectionName);
         } catch (const DbError &e) {
             CloseDatabase(ConnectionName);
             m_lastError = QStringLiteral("数据库文件已损坏或不完整：%1").arg(e.message());

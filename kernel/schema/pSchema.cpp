@@ -169,3 +169,10 @@ void CreateDatabase(const QString &path, const QString &adminPassword)
     if (ok)
         CloseDatabase(conn);
 }
+
+void ProbeDatabase(const QString &connectionName)
+{
+    TDBOperator db;
+    db.setConnectionName(connectionName);
+    db.Scalar(QStringLiteral("select count(*) from operinfo"));
+}

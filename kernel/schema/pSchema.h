@@ -24,3 +24,6 @@ void OpenDatabase(const QString &connectionName, const QString &target, const QS
 QString DatabaseName(const QString &connectionName);
 // Closes and forgets the connection named `connectionName`; nothing when there is none.
 void CloseDatabase(const QString &connectionName);
+// Reads what the login reads (the operators), so that a damaged file that still attaches is
+// found at start; throws DbError.
+void ProbeDatabase(const QString &connectionName);
