@@ -5,6 +5,7 @@
 #include "SafeApp.h"
 #include "pDBOperator.h"
 #include "pBackup.h"
+#include "pBackupStore.h"
 #include "pDM.h"
 #include "pDbConfig.h"
 #include "pHostLogin.h"
@@ -121,6 +122,13 @@ int main(int argc, char *argv[])
             break;
         }
 
+        // A backup on exit copies the database file once the last run has ended; the copy takes
+        // moments, the backup itself goes on without us.
+        if (const QString target = DatabaseTarget(LoadDbConfig()); !IsServerTarget(target)
+                                                                    && ExitSnapshotHolder(target) != 0) {
+            splash.SetText(QStringLiteral("正在复制上次退出时备份的数据库......"));
+            WaitForExitSnapshot(target, 60000);
+        }
         splash.SetText(QStringLiteral("正在连接数据库......"));
         if (!dm.ConnectDB()) {
             // Said on standard error for whoever started us, and in a box for the desktop user.

@@ -665,7 +665,9 @@ void TForm1::showEvent(QShowEvent *e)
 void TForm1::keyPressEvent(QKeyEvent *e)
 {
     if (e->key() == Qt::Key_F2 && e->modifiers() == Qt::NoModifier) {
-        close();
+        // A stray F2 (it opens drop-downs on many forms) must not end the day's work.
+        if (AskYesNo(this, QStringLiteral("确定要退出系统吗？")))
+            close();
         return;
     }
     QMainWindow::keyPressEvent(e);
@@ -687,7 +689,9 @@ bool TForm1::posHoldsUnsavedSale()
 }
 
 // Runs the database tool on its own (iAuto 1) into a file named after this minute. A missing
-// or failing tool must not keep the operator from leaving: nothing is reported.
+// or failing tool must not keep the operator from leaving: nothing is reported. The tool hands
+// the backup to a helper that finishes it after this program has ended (iDetach 1), so the
+// window goes at once and the next start does not wait for the backup.
 void TForm1::backupOnExit()
 {
     try {
@@ -696,6 +700,7 @@ void TForm1::backupOnExit()
             return;
         tool->setProperty("Tag", 0);
         tool->setProperty("iAuto", 1);
+        tool->setProperty("iDetach", 1);
         tool->setProperty("StrFile", BackupFileName(m_clock()));
         tool->exec();
     } catch (...) {

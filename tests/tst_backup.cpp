@@ -3,14 +3,19 @@
 // at the next start keeping the old file, and the database tool writes its backup on its own.
 #include "TestDb.h"
 #include "pBackup.h"
+#include "pBackupStore.h"
 #include "pCommon.h"
+#include "DataGrid.h"
 #include "pDBBackRestore.h"
 #include "pKernel.h"
 #include "pSchema.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QSet>
 #include <QMessageBox>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <QtTest>
@@ -70,6 +75,28 @@ struct OpenedDb {
     QString conn;
     TDBOperator db;
 };
+
+// A file in `dir` under the date-time name of `at` (with a suffix when taken), listed as the
+// program's own with `check`.
+QString fakeBackup(const QString &dir, const QDateTime &at, TBackupCheck check)
+{
+    QString path = AutoBackupPath(dir, at);
+    for (int i = 2; QFileInfo::exists(path); ++i)
+        path = dir + u'/' + at.toString(QStringLiteral("yyyyMMddHHmm")) + u'-' + QString::number(i) + QStringLiteral(".fbk");
+    writeFile(path, at.toString(Qt::ISODate).toUtf8());
+    RecordBackup(path, check);
+    return path;
+}
+
+QStringList listedNames(const QString &dir)
+{
+    QStringList names;
+    for (const QByteArray &line : readAll(BackupListPath(dir)).split('\n'))
+        if (!line.isEmpty())
+            names << QString::fromUtf8(line.split('\t').value(0));
+    names.sort();
+    return names;
+}
 
 } // namespace
 
@@ -379,6 +406,234 @@ private slots:
         const QString restored = workPath(QStringLiteral("from-auto.fdb"));
         RestoreDatabase(file, restored);
         QCOMPARE(CheckRestoredDatabase(restored), 3);
+    }
+    // Two backups of one minute (the operator's and the one on exit) both stay.
+    void sameMinuteNeverOverwrites()
+    {
+        const QString dir = workPath(QStringLiteral("minute"));
+        const QString name = dir + QStringLiteral("/202403011405.fbk");
+        QVERIFY(writeFile(name, "the operator's backup"));
+        QCOMPARE(BackupDatabase(t->path(), name, {}, TBackupTarget::KeepExisting),
+                 dir + QStringLiteral("/202403011405-2.fbk"));
+        QCOMPARE(BackupDatabase(t->path(), name, {}, TBackupTarget::KeepExisting),
+                 dir + QStringLiteral("/202403011405-3.fbk"));
+        QCOMPARE(readAll(name), QByteArray("the operator's backup"));
+        QCOMPARE(QDir(dir).entryList(QDir::Files).size(), 3); // no working files left behind
+        QCOMPARE(AutoBackupTime(QStringLiteral("202403011405-3.fbk")), QDateTime(QDate(2024, 3, 1), QTime(14, 5)));
+    }
+
+    // A year of backups, three a day and now and then two in one minute, each followed by the
+    // retention as the program runs it: what stays is every backup of the last week, one a day
+    // for five weeks (a verified one where the day has one), one a month for a year, and files
+    // the program did not write.
+    void retentionOverAYear()
+    {
+        const QString dir = workPath(QStringLiteral("year"));
+        QVERIFY(QDir().mkpath(dir));
+        QVERIFY(writeFile(dir + QStringLiteral("/月底盘点前.fbk"), "the owner's own copy"));
+        QVERIFY(writeFile(dir + QStringLiteral("/202401010930.fbk"), "copied in by hand, named like ours"));
+        const TBackupPolicy policy; // 7 days, 5 weeks, 12 months
+        const QDate first(2024, 1, 1);
+        QDateTime now;
+        QSet<QDate> failedEvenings;
+        for (int d = 0; d < 400; ++d) {
+            const QDate day = first.addDays(d);
+            for (const QTime &tm : {QTime(9, 0), QTime(13, 30), QTime(21, 0)}) {
+                now = QDateTime(day, tm);
+                TBackupCheck check = TBackupCheck::Verified;
+                if (tm.hour() == 21 && d % 10 == 3) {
+                    check = TBackupCheck::Failed;
+                    failedEvenings.insert(day);
+                }
+                fakeBackup(dir, now, check);
+                if (d % 45 == 0 && tm.hour() == 9)
+                    fakeBackup(dir, now, TBackupCheck::Verified); // a second one of that minute
+                ApplyRetention(dir, policy, now);
+            }
+        }
+
+        QVERIFY(QFileInfo::exists(dir + QStringLiteral("/月底盘点前.fbk")));
+        QVERIFY(QFileInfo::exists(dir + QStringLiteral("/202401010930.fbk")));
+        const QList<TBackupFile> files = ListBackups(dir);
+        QMap<QDate, QList<TBackupFile>> byDay;
+        QMap<QString, int> byMonth;
+        QStringList ours;
+        for (const TBackupFile &f : files) {
+            if (!f.Ours)
+                continue;
+            ours << f.Name;
+            byDay[f.Taken.date()] << f;
+            if (f.Taken.date() < now.date().addDays(-35))
+                ++byMonth[f.Taken.toString(QStringLiteral("yyyyMM"))];
+            QVERIFY2(f.Taken > now.addMonths(-12), qPrintable(f.Name));
+        }
+        ours.sort();
+        QCOMPARE(listedNames(dir), ours); // the list names exactly what is left
+        for (int back = 0; back < 35; ++back) {
+            const QDate day = now.date().addDays(-back);
+            if (back < 7) {
+                QCOMPARE(byDay.value(day).size(), 3 + (first.daysTo(day) % 45 == 0 ? 1 : 0));
+                continue;
+            }
+            QCOMPARE(byDay.value(day).size(), 1);
+            const TBackupFile kept = byDay.value(day).first();
+            QVERIFY(kept.verified());
+            QCOMPARE(kept.Taken.time(), failedEvenings.contains(day) ? QTime(13, 30) : QTime(21, 0));
+        }
+        // Whole months between five weeks and a year back keep one each.
+        QVERIFY(byMonth.size() >= 10);
+        for (auto it = byMonth.cbegin(); it != byMonth.cend(); ++it)
+            QVERIFY2(it.value() <= 1, qPrintable(it.key()));
+        QVERIFY(ours.size() < 7 * 3 + 1 + 28 + 12);
+    }
+
+    // However old, the newest backup that is known to restore is never let go, and no failed
+    // one stands in for it.
+    void newestGoodBackupStays()
+    {
+        const QString dir = workPath(QStringLiteral("good"));
+        const QDateTime now(QDate(2026, 6, 1), QTime(8, 0));
+        const QString good = fakeBackup(dir, now.addYears(-2), TBackupCheck::Verified);
+        const QString olderGood = fakeBackup(dir, now.addYears(-2).addDays(-1), TBackupCheck::Verified);
+        const QString oldBad = fakeBackup(dir, now.addYears(-2).addSecs(60), TBackupCheck::Failed);
+        const QString recentBad = fakeBackup(dir, now.addDays(-1), TBackupCheck::Failed);
+        const QStringList removed = ApplyRetention(dir, TBackupPolicy{}, now);
+        QVERIFY(QFileInfo::exists(good));
+        QVERIFY(QFileInfo::exists(recentBad)); // within the week: kept, shown as failed
+        QVERIFY(!QFileInfo::exists(olderGood));
+        QVERIFY(!QFileInfo::exists(oldBad));
+        QCOMPARE(removed.size(), 2);
+        QCOMPARE(NewestVerified(ListBackups(dir))->Path, good);
+    }
+
+    // A backup that does not restore completely is never marked verified, and a verified one
+    // that changes afterwards loses its mark.
+    void damagedBackupNeverVerified_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("cut in half") << QStringLiteral("half");
+        QTest::newRow("last tenth cut") << QStringLiteral("tenth");
+        QTest::newRow("no backup at all") << QStringLiteral("garbage");
+        QTest::newRow("changed after the check") << QStringLiteral("later");
+    }
+    void damagedBackupNeverVerified()
+    {
+        QFETCH(QString, damage);
+        const QString dir = workPath(QStringLiteral("damaged-") + damage);
+        const QString file = dir + QStringLiteral("/202403011405.fbk");
+        QByteArray bytes = readAll(fbk);
+        QVERIFY(bytes.size() > 1000);
+        if (damage == u"half")
+            bytes.truncate(bytes.size() / 2);
+        else if (damage == u"tenth")
+            bytes.truncate(bytes.size() * 9 / 10);
+        else if (damage == u"garbage")
+            bytes = QByteArray(bytes.size(), 'x');
+        QVERIFY(writeFile(file, bytes));
+        QString error;
+        const bool ok = VerifyAndRecord(file, &error);
+        if (damage == u"later") {
+            QVERIFY2(ok, qPrintable(error));
+            QVERIFY(ListBackups(dir).first().verified());
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::Append));
+            f.write("tail");
+            f.close();
+        } else {
+            QVERIFY(!ok);
+            QVERIFY(error.contains(QStringLiteral("校验没有通过")));
+        }
+        const QList<TBackupFile> files = ListBackups(dir);
+        QCOMPARE(files.size(), 1);
+        QVERIFY(files.first().Ours);
+        QVERIFY(!files.first().verified());
+        QVERIFY(!NewestVerified(files));
+        QCOMPARE(QDir(dir).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).size(), 0); // no scratch left
+    }
+
+    // The program's backup: written, proved, and only then the folder trimmed.
+    void backupIsVerifiedThenFolderTrimmed()
+    {
+        const QString dir = workPath(QStringLiteral("trim"));
+        const QDateTime now(QDate(2026, 6, 1), QTime(8, 0));
+        const QString old = fakeBackup(dir, now.addYears(-2), TBackupCheck::Verified);
+        const TBackupOutcome out =
+            BackupAndVerify(t->path(), AutoBackupPath(dir, now), TBackupTarget::KeepExisting, TBackupPolicy{}, {}, now);
+        QVERIFY2(out.Verified, qPrintable(out.VerifyError));
+        QCOMPARE(out.File, dir + QStringLiteral("/202606010800.fbk"));
+        QCOMPARE(out.Removed, QStringList{QFileInfo(old).fileName()});
+        const QList<TBackupFile> files = ListBackups(dir);
+        QCOMPARE(files.size(), 1);
+        QVERIFY(files.first().verified());
+    }
+
+    // The restore lists the backups with date, size and check, the newest verified one chosen.
+    void restoreOffersNewestVerified()
+    {
+        const QString dir = workPath(QStringLiteral("offer"));
+        const QDateTime at(QDate(2026, 5, 30), QTime(21, 0));
+        QVERIFY(writeFile(dir + QStringLiteral("/202605302100.fbk"), readAll(fbk)));
+        QVERIFY(VerifyAndRecord(dir + QStringLiteral("/202605302100.fbk")));
+        QVERIFY(writeFile(dir + QStringLiteral("/202605292100.fbk"), readAll(fbk)));
+        QVERIFY(VerifyAndRecord(dir + QStringLiteral("/202605292100.fbk")));
+        fakeBackup(dir, at.addDays(1), TBackupCheck::Failed);
+        fakeBackup(dir, at.addDays(2), TBackupCheck::Unknown);
+
+        TfrmDBBackRestore form;
+        form.setProperty("Tag", 1);
+        form.setProperty("StrFile", dir);
+        form.show();
+        auto *edit = form.findChild<QLineEdit *>(QStringLiteral("edFile"));
+        auto *grid = form.findChild<TDataGrid *>(QStringLiteral("gridBackups"));
+        QVERIFY(edit && grid);
+        QCOMPARE(grid->model()->rowCount(), 4);
+        QCOMPARE(edit->text(), QDir::toNativeSeparators(dir + QStringLiteral("/202605302100.fbk")));
+        QCOMPARE(grid->currentValue(QStringLiteral("name")).toString(), QStringLiteral("202605302100.fbk"));
+        QCOMPARE(grid->model()->value(0, QStringLiteral("checked")).toString(), QStringLiteral("未校验"));
+        QCOMPARE(grid->model()->value(1, QStringLiteral("checked")).toString(), QStringLiteral("校验失败"));
+        QCOMPARE(grid->model()->value(2, QStringLiteral("checked")).toString(), QStringLiteral("已校验"));
+        QCOMPARE(grid->model()->value(2, QStringLiteral("taken")).toString(), QStringLiteral("2026-05-30 21:00"));
+        grid->setCurrentRow(3);
+        QCOMPARE(edit->text(), QDir::toNativeSeparators(dir + QStringLiteral("/202605292100.fbk")));
+        form.reject();
+    }
+    // The backup on exit: the helper waits for the program to end, works on a copy of the file
+    // (a start waits only for that copy), and leaves a verified backup and nothing else behind.
+    void exitBackupHelper()
+    {
+        const QString admin = QStringLiteral(VONA_BUILD_DIR "/vona-admin");
+        QVERIFY(QFileInfo(admin).isExecutable());
+        const QString app = workPath(QStringLiteral("exitapp"));
+        QVERIFY(QDir().mkpath(app + QStringLiteral("/data")));
+        const QString db = app + QStringLiteral("/data/vona.fdb");
+        QVERIFY(QFile::copy(t->path(), db));
+        QVERIFY(writeFile(app + QStringLiteral("/setup.ini"), "[setup]\nBackupKeepDays=7\n"));
+        const QString fbk = app + QStringLiteral("/dbbak/202403011405.fbk");
+
+        // The program, still ending when the helper starts.
+        QProcess program;
+        program.start(QStringLiteral("sleep"), {QStringLiteral("1")});
+        QVERIFY(program.waitForStarted());
+        QProcess helper;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VONA_APPPATH"), app + u'/');
+        helper.setProcessEnvironment(env);
+        helper.start(admin, {QStringLiteral("exit-backup"), fbk, QStringLiteral("--wait-pid"),
+                             QString::number(program.processId()), QStringLiteral("--database"), db});
+        QVERIFY(helper.waitForStarted());
+        QTRY_COMPARE_WITH_TIMEOUT(ExitSnapshotHolder(db), helper.processId(), 5000);
+        QVERIFY(!WaitForExitSnapshot(db, 100)); // a start waits while the program has not ended
+        QVERIFY(program.waitForFinished(5000));
+        QVERIFY(WaitForExitSnapshot(db, 30000)); // and goes on once the file is copied
+        QVERIFY(helper.waitForFinished(120000));
+        QVERIFY2(helper.exitCode() == 0, helper.readAllStandardError().constData());
+
+        const QList<TBackupFile> files = ListBackups(app + QStringLiteral("/dbbak"));
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(files.first().Path, fbk);
+        QVERIFY(files.first().verified());
+        QCOMPARE(QDir(app + QStringLiteral("/data")).entryList(QDir::Files), QStringList{QStringLiteral("vona.fdb")});
+        QCOMPARE(ExitSnapshotHolder(db), qint64(0));
     }
 };
 

@@ -38,6 +38,7 @@ struct Opened {
     QVariant operName;
     QVariant iAuto;
     QVariant strFile;
+    QVariant iDetach;
 };
 QList<Opened> g_opened;
 
@@ -60,7 +61,7 @@ protected:
         if (!isWindow()) // embedded in the main window: stays
             return;
         g_opened << Opened{m_key, m_class, property("Tag").toInt(), property("OperName"), property("iAuto"),
-                           property("StrFile")};
+                           property("StrFile"), property("iDetach")};
         QTimer::singleShot(0, this, [this] { done(0); });
     }
 
@@ -90,12 +91,12 @@ protected:
 // Answers every message box that comes up, keeping its text.
 class BoxCatcher {
 public:
-    BoxCatcher()
+    explicit BoxCatcher(QMessageBox::StandardButton answer = QMessageBox::Ok)
     {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, answer] {
             if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
                 texts << box->text();
-                box->done(QMessageBox::Ok);
+                box->done(answer);
             }
         });
         m_timer.start(20);
@@ -477,7 +478,28 @@ private slots:
             QCOMPARE(g_opened[0].tag, 0);
             QCOMPARE(g_opened[0].iAuto.toInt(), 1);
             QCOMPARE(g_opened[0].strFile.toString(), backupDir + QStringLiteral("/201303011405.fbk"));
+            QCOMPARE(g_opened[0].iDetach.toInt(), 1); // finished after the program has gone
         }
+    }
+
+    // F2 closes only after the operator says yes.
+    void f2AsksFirst()
+    {
+        SysConf().setSysExitIdx(0);
+        win->show();
+        QVERIFY(QTest::qWaitForWindowExposed(win.get()));
+        {
+            BoxCatcher no(QMessageBox::No);
+            QTest::keyClick(win.get(), Qt::Key_F2);
+            QCOMPARE(no.texts, QStringList{QStringLiteral("确定要退出系统吗？")});
+        }
+        QVERIFY(win->isVisible());
+        {
+            BoxCatcher yes(QMessageBox::Yes);
+            QTest::keyClick(win.get(), Qt::Key_F2);
+            QCOMPARE(yes.texts.size(), 1);
+        }
+        QVERIFY(!win->isVisible());
     }
 
     // The embedded front counter: one at most, filling the client area; an unsaved sale in it

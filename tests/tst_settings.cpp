@@ -155,6 +155,9 @@ void TestSettings::defaultsWithoutFile()
     QCOMPARE(s.DZCModeZsw(), 3);
     QCOMPARE(s.DZCModeXsw(), 2);
     QCOMPARE(s.DZCBarCodeFlag(), QStringLiteral("99"));
+    QCOMPARE(s.BackupKeepDays(), 7);
+    QCOMPARE(s.BackupKeepWeeks(), 5);
+    QCOMPARE(s.BackupKeepMonths(), 12);
 
     // The fields hold their defaults before the first load as well.
     TSysConfCls fresh(FPath);
@@ -219,6 +222,9 @@ void TestSettings::saveThenLoadKeepsEveryKey()
         s.setDZCModeZsw(-2);
         s.setDZCModeXsw(1);
         s.setDZCBarCodeFlag(QStringLiteral("28"));
+        s.setBackupKeepDays(3);
+        s.setBackupKeepWeeks(2);
+        s.setBackupKeepMonths(24);
         QVERIFY2(s.SaveSet(), qPrintable(s.ErrorString()));
     }
 
@@ -277,6 +283,9 @@ void TestSettings::saveThenLoadKeepsEveryKey()
     QCOMPARE(s.DZCModeZsw(), -2);
     QCOMPARE(s.DZCModeXsw(), 1);
     QCOMPARE(s.DZCBarCodeFlag(), QStringLiteral("28"));
+    QCOMPARE(s.BackupKeepDays(), 3);
+    QCOMPARE(s.BackupKeepWeeks(), 2);
+    QCOMPARE(s.BackupKeepMonths(), 24);
 
     // Chinese text is stored as plain UTF-8, not escaped.
     QVERIFY(readFile().contains(QStringLiteral("PosTitle=东街便利店 收银台\n").toUtf8()));
@@ -289,7 +298,11 @@ void TestSettings::savedFileLayout()
     const QStringList lines = fileLines();
 
     QCOMPARE(lines.value(0), QStringLiteral("[setup]"));
-    QCOMPARE(lines.size(), qsizetype(1 + 54)); // 53 keys and PosUseStorageID
+    // 53 keys, PosUseStorageID and the three keys of the backup folder's retention
+    QCOMPARE(lines.size(), qsizetype(1 + 54 + 3));
+    QVERIFY(lines.contains(QStringLiteral("BackupKeepDays=7")));
+    QVERIFY(lines.contains(QStringLiteral("BackupKeepWeeks=5")));
+    QVERIFY(lines.contains(QStringLiteral("BackupKeepMonths=12")));
     QVERIFY(!readFile().contains('\r'));
     QVERIFY(lines.contains(QStringLiteral("PosDspPrivMoney =1")));
     QVERIFY(lines.contains(QStringLiteral("DZCModeZsw =3")));
@@ -304,7 +317,10 @@ void TestSettings::savedFileLayout()
     for (const QString &line : lines.mid(1))
         keys << line.section(u'=', 0, 0);
     QCOMPARE(keys.first(), QStringLiteral("PosMergeSameGoods"));
-    QCOMPARE(keys.last(), QStringLiteral("DZCBarCodeFlag"));
+    // the retention keys came later and follow the original 53
+    QCOMPARE(keys.value(keys.size() - 4), QStringLiteral("DZCBarCodeFlag"));
+    QCOMPARE(keys.mid(keys.size() - 3),
+             (QStringList{QStringLiteral("BackupKeepDays"), QStringLiteral("BackupKeepWeeks"), QStringLiteral("BackupKeepMonths")}));
     const qsizetype storage = keys.indexOf(QStringLiteral("PosUseStorageID"));
     QCOMPARE(keys.value(storage - 1), QStringLiteral("OpenInEmbed"));
     QCOMPARE(keys.value(storage + 1), QStringLiteral("LocalFlag"));

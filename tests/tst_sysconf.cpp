@@ -575,7 +575,7 @@ void TstSysConf::sysConfFormKeepsEveryKey()
         "PosPrintCount=3\nPosReckonPrint=1\nPosReckonBox=1\nUseMoneyBox=1\nMoneyBoxType=3\nMoneyBoxPort=4\n"
         "MoneyBoxFile=/dev/usb/lp0\nUseLedDsp=1\nBaudRate=9600\nLedDspPort=2\nUseRemoteQuery=1\nRemoteQueryPort=8099\n"
         "DBBackDirectory=/srv/backup\nSysExitIdx=0\nUseMulUnit=1\nUseDZC=1\nDZCMode=2\nDZCGoodsBarLen=6\nDZCModeLen=6\n"
-        "DZCModeZsw =4\nDZCModeXsw=3\nDZCBarCodeFlag=28\n");
+        "DZCModeZsw =4\nDZCModeXsw=3\nDZCBarCodeFlag=28\nBackupKeepDays=3\nBackupKeepWeeks=2\nBackupKeepMonths=24\n");
     const QString ini = AppPath() + QStringLiteral("setup.ini");
     QVERIFY(writeText(ini, text));
     const QMap<QString, QString> expected = iniValues(ini);
@@ -583,7 +583,7 @@ void TstSysConf::sysConfFormKeepsEveryKey()
     TSysConfCls defaults(m_appDir.path() + QStringLiteral("/defaults.ini"));
     QVERIFY(defaults.SaveSet());
     const QMap<QString, QString> defaultValues = iniValues(defaults.FileName());
-    QCOMPARE(defaultValues.size(), 54); // 53 keys and PosUseStorageID
+    QCOMPARE(defaultValues.size(), 57); // 53 keys, PosUseStorageID and the backup folder's retention
     QCOMPARE(expected.keys(), defaultValues.keys());
 
     TSysConfFrm form;

@@ -1,5 +1,6 @@
 // Administration from the command line: creating, backing up and restoring the database.
 #include "pBackup.h"
+#include "pBackupStore.h"
 #include "pDBOperator.h"
 #include "pDbConfig.h"
 #include "pInstanceLock.h"
@@ -7,14 +8,27 @@
 #include "pLedger.h"
 #include "pPassword.h"
 #include "pSchema.h"
+#include "pSysConfCls.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFile>
+#include <QLockFile>
+#include <QRegularExpression>
 #include <QStringList>
+#include <QThread>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <optional>
+#include <spawn.h>
+#include <unistd.h>
+
+extern char **environ;
 
 namespace {
 
@@ -53,6 +67,7 @@ int usage()
                  "       vona-admin backup FILE [DATABASE]\n"
                  "       vona-admin restore FILE [--server HOST[/PORT] --db NEWPATH]\n"
                  "       vona-admin check [DATABASE]\n"
+                 "       vona-admin exit-backup FILE [--wait-pid PID] [--window] [DATABASE]\n"
                  "  DATABASE is --database FILE, or --server HOST[/PORT] --db PATH for a database on a\n"
                  "  Firebird server (PATH on the server); without it, data/vona.fdb of the program folder\n"
                  "  create   makes data/vona.fdb under the program folder (never overwrites a file);\n"
@@ -65,7 +80,12 @@ int usage()
                  "           database file is always kept (data/vona.before-restore-*.fdb). With a server\n"
                  "           it restores into NEWPATH there (never over a database) and checks it\n"
                  "  check    verifies that stock, stored values and points agree with the documents\n"
-                 "           and lists every breach; exit status 1 when there is any\n");
+                 "           and lists every breach; exit status 1 when there is any\n"
+                 "  exit-backup  the program's backup on exit: waits until process PID has ended, copies\n"
+                 "           the database file (the program may start again right after that), backs\n"
+                 "           the copy up to FILE (a suffix when the name is taken), proves the backup by\n"
+                 "           restoring it into a scratch database and trims the backup folder as\n"
+                 "           setup.ini says; --window shows its progress in a small window\n");
     return 2;
 }
 
@@ -237,6 +257,196 @@ int check(QStringList args)
     return 0;
 }
 
+
+// The small window of a backup on exit: the program vona-progress, reading the lines this one
+// writes to it. It is a program of its own so that this one needs no screen, and goes on with
+// the backup should the window or the desktop go away.
+class TProgressWindow {
+public:
+    explicit TProgressWindow(bool wanted)
+    {
+        const QByteArray prog = QFile::encodeName(AppPath() + QStringLiteral("vona-progress"));
+        int fds[2];
+        if (!wanted || ::access(prog.constData(), X_OK) != 0 || ::pipe2(fds, O_CLOEXEC) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
+        char *argv[] = {const_cast<char *>(prog.constData()), nullptr};
+        pid_t pid = 0;
+        if (posix_spawn(&pid, prog.constData(), &actions, nullptr, argv, environ) == 0)
+            m_fd = fds[1];
+        else
+            ::close(fds[1]);
+        ::close(fds[0]);
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~TProgressWindow()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    TProgressWindow(const TProgressWindow &) = delete;
+    TProgressWindow &operator=(const TProgressWindow &) = delete;
+
+    void progress(int percent, const QString &text) { send(QStringLiteral("P %1 %2").arg(percent).arg(text)); }
+    void finished(const QString &text) { send(QStringLiteral("OK ") + text); }
+    void failed(const QString &text) { send(QStringLiteral("ERR ") + text); }
+
+private:
+    void send(QString line)
+    {
+        if (m_fd < 0)
+            return;
+        line.replace(u'\n', u' ');
+        const QByteArray bytes = line.toUtf8() + '\n';
+        if (::write(m_fd, bytes.constData(), size_t(bytes.size())) != bytes.size()) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    int m_fd = -1;
+};
+
+bool processAlive(qint64 pid)
+{
+    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+}
+
+bool waitForExit(qint64 pid, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (processAlive(pid)) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+// Copies left by a backup on exit that was cut off (the machine was switched off): the process
+// named in the file's name is gone.
+void removeDeadSnapshots(const QString &folder)
+{
+    static const QRegularExpression re(QStringLiteral("^vona\\.exit-backup-(\\d+)\\.fdb$"));
+    for (const QString &name : QDir(folder).entryList({QStringLiteral("vona.exit-backup-*.fdb")}, QDir::Files)) {
+        const auto m = re.match(name);
+        if (m.hasMatch() && !processAlive(m.captured(1).toLongLong()))
+            QFile::remove(QDir(folder).filePath(name));
+    }
+}
+
+int tableCount(const QString &db)
+{
+    const QString conn = QStringLiteral("vona-admin-tables");
+    int n = 0;
+    try {
+        OpenDatabase(conn, db);
+        TDBOperator op;
+        op.setConnectionName(conn);
+        n = op.Scalar(QStringLiteral("select count(*) from rdb$relations where coalesce(rdb$system_flag,0)=0 "
+                                     "and rdb$view_blr is null"))
+                .toInt();
+    } catch (const DbError &) {
+    }
+    CloseDatabase(conn);
+    return n;
+}
+
+int exitBackup(QStringList args)
+{
+    // The window may be closed by the operator; writing to it must not end the backup.
+    ::signal(SIGPIPE, SIG_IGN);
+    const bool window = args.removeAll(QStringLiteral("--window")) > 0;
+    qint64 waitPid = 0;
+    if (const int i = int(args.indexOf(QStringLiteral("--wait-pid"))); i >= 0) {
+        if (i + 1 >= args.size())
+            return usage();
+        waitPid = args[i + 1].toLongLong();
+        args.remove(i, 2);
+    }
+    const std::optional<QString> target = takeTarget(args, LocalDatabasePath());
+    if (!target || args.size() != 1)
+        return usage();
+    const QString file = QFileInfo(args[0]).absoluteFilePath();
+    TProgressWindow win(window);
+    const auto fail = [&win](const QString &why) {
+        std::fprintf(stderr, "vona-admin: %s\n", qPrintable(why));
+        win.failed(why);
+        return 1;
+    };
+
+    QString source = *target;
+    QString snapshot;
+    if (!IsServerTarget(*target)) {
+        // The program holds the file until it has ended; the next start waits for this lock
+        // only while the file is copied, never for the backup itself.
+        const QString db = QFileInfo(*target).absoluteFilePath();
+        QLockFile lock(ExitSnapshotLockPath(db));
+        lock.setStaleLockTime(0);
+        if (!lock.tryLock(10000))
+            return fail(QStringLiteral("另一个退出备份正在复制数据库，本次没有备份"));
+        win.progress(0, QStringLiteral("正在等待程序退出......"));
+        // Well within the minute a new start waits for the copy, so it never opens the file mid-copy.
+        if (!waitForExit(waitPid, 30000))
+            return fail(QStringLiteral("程序没有退出，本次没有备份"));
+        removeDeadSnapshots(QFileInfo(db).absolutePath());
+        win.progress(1, QStringLiteral("正在复制数据库文件......"));
+        snapshot = QFileInfo(db).absolutePath() + QStringLiteral("/vona.exit-backup-%1.fdb").arg(QCoreApplication::applicationPid());
+        QFile::remove(snapshot);
+        if (!QFile::copy(db, snapshot)) {
+            QFile::remove(snapshot);
+            return fail(QStringLiteral("无法复制数据库文件 %1").arg(db));
+        }
+        lock.unlock();
+        source = snapshot;
+    }
+
+    // The engine names each table as it writes it and again as the check restores it.
+    const int tables = qMax(1, tableCount(source));
+    int written = 0, restored = 0;
+    const TBackupProgress progress = [&](const QString &line) {
+        if (line.contains(QStringLiteral("writing data for table"))) {
+            ++written;
+            win.progress(5 + 45 * qMin(written, tables) / tables, QStringLiteral("正在备份数据库......"));
+        } else if (line.contains(QStringLiteral("restoring data for table"))) {
+            ++restored;
+            win.progress(50 + 45 * qMin(restored, tables) / tables, QStringLiteral("正在校验备份（恢复到临时数据库）......"));
+        }
+    };
+    win.progress(5, QStringLiteral("正在备份数据库......"));
+
+    SysConf().LoadSet();
+    QString folder = SysConf().DBBackDirectory().trimmed();
+    if (folder.isEmpty())
+        folder = AppPath() + QStringLiteral("dbbak");
+    std::optional<TBackupPolicy> retention;
+    if (QDir::cleanPath(QDir(AppPath()).absoluteFilePath(folder)) == QDir::cleanPath(QFileInfo(file).absolutePath()))
+        retention = BackupPolicyOf(SysConf());
+
+    TBackupOutcome out;
+    QString error;
+    try {
+        out = BackupAndVerify(source, file, TBackupTarget::KeepExisting, retention, progress);
+    } catch (const DbError &e) {
+        error = e.message();
+    }
+    if (!snapshot.isEmpty())
+        QFile::remove(snapshot);
+    if (!error.isEmpty())
+        return fail(error);
+    std::printf("Backup written: %s\n", qPrintable(out.File));
+    for (const QString &name : std::as_const(out.Removed))
+        std::printf("Removed by the retention: %s\n", qPrintable(name));
+    if (!out.Verified && QFileInfo(out.File).isFile())
+        return fail(QStringLiteral("数据库已备份到 %1，但备份文件校验没有通过，不能保证可以恢复：%2").arg(out.File, out.VerifyError));
+    std::printf("%s\n", out.Verified ? "Verified: it restores completely." : qPrintable(out.VerifyError));
+    win.finished(QStringLiteral("数据库已备份%1：%2")
+                     .arg(out.Verified ? QStringLiteral("并校验") : QString(), QDir::toNativeSeparators(out.File)));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -254,5 +464,7 @@ int main(int argc, char *argv[])
         return restore(args);
     if (cmd == QStringLiteral("check"))
         return check(args);
+    if (cmd == QStringLiteral("exit-backup"))
+        return exitBackup(args);
     return usage();
 }

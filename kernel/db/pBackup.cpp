@@ -360,7 +360,8 @@ QString dataDir(const QString &appPath)
 
 } // namespace
 
-void BackupDatabase(const QString &dbPath, const QString &fbkPath, const TBackupProgress &progress)
+QString BackupDatabase(const QString &dbPath, const QString &fbkPath, const TBackupProgress &progress,
+                       TBackupTarget mode)
 {
     // On a server the server writes the file: this runs on the server's machine then.
     const bool remote = IsServerTarget(dbPath);
@@ -374,9 +375,12 @@ void BackupDatabase(const QString &dbPath, const QString &fbkPath, const TBackup
     if (!QDir().mkpath(folder))
         throw DbError(QStringLiteral("无法创建备份文件夹：%1").arg(folder));
 
-    // Written under a working name first, so that a failed or cut-off backup never sits
-    // under the name of a good one (nor replaces one).
-    const QString part = target + QStringLiteral(".part");
+    // Written under a working name of its own first, so that a failed or cut-off backup never
+    // sits under the name of a good one (nor replaces one), and two backups of the same minute
+    // (the operator's and the one on exit) never write into one file.
+    const QString part = mode == TBackupTarget::KeepExisting
+                             ? target + u'.' + QUuid::createUuid().toString(QUuid::Id128).left(12) + QStringLiteral(".part")
+                             : target + QStringLiteral(".part");
     QFile::remove(part);
     ParamBlock req(QByteArray(1, char(isc_action_svc_backup)));
     req.string(isc_spb_dbname, serviceDbName(db));
@@ -392,6 +396,24 @@ void BackupDatabase(const QString &dbPath, const QString &fbkPath, const TBackup
         QFile::remove(part);
         throw DbError(QStringLiteral("数据库备份失败：没有写出备份文件 %1").arg(target));
     }
+    if (mode == TBackupTarget::KeepExisting) {
+        // The rename refuses a name that exists, so a file appearing meanwhile is kept too.
+        const QString dir = QFileInfo(target).absolutePath();
+        const QString base = QFileInfo(target).completeBaseName();
+        const QString ext = target.mid(dir.size() + 1 + base.size());
+        for (int i = 1; i < 10000; ++i) {
+            const QString candidate =
+                dir + u'/' + base + (i == 1 ? QString() : u'-' + QString::number(i)) + ext;
+            if (QFileInfo::exists(candidate))
+                continue;
+            if (QFile::rename(part, candidate))
+                return candidate;
+            if (!QFileInfo::exists(candidate))
+                break;
+        }
+        QFile::remove(part);
+        throw DbError(QStringLiteral("数据库备份失败：无法写出备份文件 %1").arg(target));
+    }
     if (QFileInfo::exists(target) && !QFile::remove(target)) {
         QFile::remove(part);
         throw DbError(QStringLiteral("数据库备份失败：无法替换已有的文件 %1").arg(target));
@@ -400,6 +422,7 @@ void BackupDatabase(const QString &dbPath, const QString &fbkPath, const TBackup
         QFile::remove(part);
         throw DbError(QStringLiteral("数据库备份失败：无法写出备份文件 %1").arg(target));
     }
+    return target;
 }
 
 void RestoreDatabase(const QString &fbkPath, const QString &newDbPath, const TBackupProgress &progress)

@@ -8,10 +8,18 @@
 // Receives the engine's progress lines; called on the thread that runs the backup or restore.
 using TBackupProgress = std::function<void(const QString &line)>;
 
+// What a backup does when its file name is taken.
+enum class TBackupTarget {
+    Replace,      // the earlier file is replaced once the new one is complete
+    KeepExisting, // the new file gets "-2", "-3"... before ".fbk" instead
+};
+
 // Writes a backup of the database file `dbPath` (which may be open, also by this process) to
 // `fbkPath`, making its folder. The file appears under its name only when the backup is
-// complete; an earlier file of that name is replaced then. Throws DbError on failure.
-void BackupDatabase(const QString &dbPath, const QString &fbkPath, const TBackupProgress &progress = {});
+// complete. Returns the path written (with KeepExisting it may carry a suffix). Throws DbError
+// on failure.
+QString BackupDatabase(const QString &dbPath, const QString &fbkPath, const TBackupProgress &progress = {},
+                       TBackupTarget mode = TBackupTarget::Replace);
 
 // Restores the backup `fbkPath` into the new database file `newDbPath`, refusing an existing
 // file. The restore succeeds only when the engine reports success and the new file has every

@@ -111,6 +111,9 @@ void TSysConfCls::forEachKey(KeyFn &&key, StorageFn &&posUseStorageID)
     key(QStringLiteral("DZCModeZsw "), FDZCModeZsw, 3);
     key(QStringLiteral("DZCModeXsw"), FDZCModeXsw, 2);
     key(QStringLiteral("DZCBarCodeFlag"), FDZCBarCodeFlag, QStringLiteral("99"));
+    key(QStringLiteral("BackupKeepDays"), FBackupKeepDays, 7);
+    key(QStringLiteral("BackupKeepWeeks"), FBackupKeepWeeks, 5);
+    key(QStringLiteral("BackupKeepMonths"), FBackupKeepMonths, 12);
 }
 
 TSysConfCls::TSysConfCls(const QString &iniFileName)

@@ -120,6 +120,14 @@ public:
     void setDBBackDirectory(const QString &v) { FDBBackDirectory = v; }
     int SysExitIdx() const { return FSysExitIdx; }
     void setSysExitIdx(int v) { FSysExitIdx = v; }
+    // What the backup folder keeps: every backup of these last days, then one a day for these
+    // weeks, then one a month for these months.
+    int BackupKeepDays() const { return FBackupKeepDays; }
+    void setBackupKeepDays(int v) { FBackupKeepDays = v; }
+    int BackupKeepWeeks() const { return FBackupKeepWeeks; }
+    void setBackupKeepWeeks(int v) { FBackupKeepWeeks = v; }
+    int BackupKeepMonths() const { return FBackupKeepMonths; }
+    void setBackupKeepMonths(int v) { FBackupKeepMonths = v; }
     bool UseMulUnit() const { return FUseMulUnit; }
     void setUseMulUnit(bool v) { FUseMulUnit = v; }
     bool UseDZC() const { return FUseDZC; }
@@ -198,6 +206,9 @@ private:
     int FRemoteQueryPort{};
     QString FDBBackDirectory{};
     int FSysExitIdx{};
+    int FBackupKeepDays{};
+    int FBackupKeepWeeks{};
+    int FBackupKeepMonths{};
     bool FUseMulUnit{};
     bool FUseDZC{};
     int FDZCMode{};

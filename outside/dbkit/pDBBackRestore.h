@@ -2,7 +2,12 @@
 // The database tool: `Tag` 0 backs the open database up to a .fbk file, `Tag` 1 restores a
 // .fbk file into a new database file that is used from the next start. With `iAuto` 1 the
 // backup runs as soon as the form shows, to `StrFile`, and the form closes itself.
+//
+// Every backup is proved by restoring it into a scratch database before it is called good;
+// a backup into the backup folder then trims the folder as the settings say. The restore lists
+// the backups of the folder with their date, size and check, the newest verified one chosen.
 #include "BaseForm.h"
+#include "pBackupStore.h"
 
 #include <functional>
 
@@ -12,6 +17,7 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QToolButton;
+class TDataGrid;
 
 // What the tool does, given as its `Tag`.
 enum class TDbKitMode : int { Backup = 0, Restore = 1 };
@@ -20,12 +26,18 @@ class TfrmDBBackRestore : public TBaseForm {
     Q_OBJECT
     Q_PROPERTY(int iAuto READ iAuto WRITE setiAuto)
     Q_PROPERTY(QString StrFile READ StrFile WRITE setStrFile)
+    // 1 with iAuto 1: the backup on exit. It is handed to `vona-admin exit-backup`, which waits
+    // for the program to end, works on a copy of the database file and shows its progress in a
+    // small window of its own; the form closes at once. Without that helper it runs here.
+    Q_PROPERTY(int iDetach READ iDetach WRITE setiDetach)
 
 public:
     Q_INVOKABLE explicit TfrmDBBackRestore(QWidget *parent = nullptr);
 
     int iAuto() const { return m_auto; }
     void setiAuto(int v) { m_auto = v; }
+    int iDetach() const { return m_detach; }
+    void setiDetach(int v) { m_detach = v; }
     QString StrFile() const { return m_file; }
     void setStrFile(const QString &v) { m_file = v; }
 
@@ -46,7 +58,7 @@ private:
     // Start the work and return at once; `then` runs with the outcome once it has ended.
     void runBackup(const QString &file, const std::function<void(bool ok)> &then);
     void runRestore(const QString &fbk, const std::function<void(bool ok)> &then);
-    bool backupEnded(const QString &file, const QString &error);
+    bool backupEnded(const TBackupOutcome &outcome, const QString &error);
     bool restoreEnded(const QString &fbk, const QString &restored, const QString &error);
     // Runs `work` in the background while the form stays responsive and refuses to close; the
     // engine's lines go to the log box. `then` gets the failure text, empty on success.
@@ -54,10 +66,20 @@ private:
     void showBusy(bool busy);
     void log(const QString &line);
     QString databasePath() const;
+    // The backup folder of the settings, as an absolute path.
+    QString backupFolder() const;
+    // Fills the restore's list from `folder` and chooses `prefer`, else the newest verified file.
+    void loadBackupList(const QString &folder, const QString &prefer);
+    void backupChosen(int row);
+
+    // Starts the helper for the backup on exit; true once it has taken over.
+    bool handOverExitBackup(const QString &file);
 
     int m_auto = 0;
+    int m_detach = 0;
     QString m_file;
     bool m_ok = false;
+    bool m_replace = false; // the operator agreed to replace the file named
     QString m_message;
 
     QLabel *m_title = nullptr;
@@ -68,4 +90,6 @@ private:
     QProgressBar *m_progress = nullptr;
     QLabel *m_status = nullptr;
     QPlainTextEdit *m_log = nullptr;
+    TDataGrid *m_grid = nullptr;
+    QList<TBackupFile> m_files;
 };

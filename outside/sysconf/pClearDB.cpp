@@ -1,5 +1,7 @@
 #include "pClearDB.h"
 
+#include "pBackupStore.h"
+
 #include "BusyLock.h"
 #include "MsgBox.h"
 #include "SysConfRules.h"
@@ -14,6 +16,8 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
+#include <memory>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
@@ -119,12 +123,22 @@ bool TClearDBFrm::clearDatabase()
     const QString fbk = BeforeClearBackupPath(backupDirectory(), QDateTime::currentDateTime());
     const QString db = databasePath();
     log(QStringLiteral("正在备份数据库到 %1 ......").arg(QDir::toNativeSeparators(fbk)));
-    RunInBackground(this, [db, fbk] { BackupDatabase(db, fbk); }, [this, fbk](const TWorkOutcome &backup) {
+    // Nothing is cleared on the strength of a backup that was not proved to restore.
+    auto verifyError = std::make_shared<QString>();
+    RunInBackground(
+        this,
+        [db, fbk, verifyError] {
+            const TBackupOutcome out = BackupAndVerify(db, fbk, TBackupTarget::KeepExisting, std::nullopt);
+            if (!out.Verified && QFileInfo(out.File).isFile())
+                *verifyError = out.VerifyError;
+        },
+        [this, fbk, verifyError](const TWorkOutcome &backup) {
         bool ok = false;
-        if (backup.ok) {
+        if (backup.ok && verifyError->isEmpty()) {
             ok = clearAfterBackup(fbk);
         } else {
-            const QString error = backup.error.isEmpty() ? QStringLiteral("未知错误") : backup.error;
+            const QString error = !backup.ok ? (backup.error.isEmpty() ? QStringLiteral("未知错误") : backup.error)
+                                             : *verifyError;
             log(QStringLiteral("备份失败：%1").arg(error));
             ShowError(this, QStringLiteral("数据库备份失败，没有清理任何数据。\n%1").arg(error));
         }

@@ -170,7 +170,23 @@ QWidget *TSysConfFrm::buildGeneralPage()
     });
     m_bindings.append({[dir, &c] { dir->setText(c.DBBackDirectory()); },
                        [dir, &c] { c.setDBBackDirectory(dir->text().trimmed()); }});
-    g->addRow(new QLabel(QStringLiteral("备份文件名为备份时间，如 201303011405.fbk。")));
+    const auto note = [g](const QString &text) {
+        auto *l = new QLabel(text);
+        l->setWordWrap(true);
+        g->addRow(l);
+    };
+    note(QStringLiteral("备份文件名为备份时间，如 201303011405.fbk；同一分钟的第二个备份为 201303011405-2.fbk。"));
+    // The folder is trimmed after every backup that was proved to restore.
+    intSpin(g, QStringLiteral("保留最近几天的全部备份："), "BackupKeepDays", &TSysConfCls::BackupKeepDays,
+            &TSysConfCls::setBackupKeepDays, 0, 366)
+        ->setSuffix(QStringLiteral(" 天"));
+    intSpin(g, QStringLiteral("之后每天保留一个，共："), "BackupKeepWeeks", &TSysConfCls::BackupKeepWeeks,
+            &TSysConfCls::setBackupKeepWeeks, 0, 520)
+        ->setSuffix(QStringLiteral(" 周"));
+    intSpin(g, QStringLiteral("之后每月保留一个，共："), "BackupKeepMonths", &TSysConfCls::BackupKeepMonths,
+            &TSysConfCls::setBackupKeepMonths, 0, 1200)
+        ->setSuffix(QStringLiteral(" 个月"));
+    note(QStringLiteral("每次备份并校验成功后，自动删除超出以上范围的旧备份；只删除本系统写的备份文件，最新一个校验通过的备份总会保留。"));
 
     return page({local, exitBox});
 }

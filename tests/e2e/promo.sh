@@ -118,6 +118,9 @@ pass "two items sold at the counter"
 
 focus "$main"
 key F2
+box=$(wait_window "系统提示" 15) || fail_shot "F2 did not ask before closing"
+focus "$box"
+key Tab space # the question offers No first
 wait_exit "$VONA_PID" 60
 rc=$EXIT_RC
 [ "$rc" != 124 ] || fail_shot "F2 did not end the program"

@@ -12,6 +12,18 @@ answer_hint() {
   xdotool key Return
 }
 
+# confirm_exit LABEL: presses F2 in the focused main window and answers "确定要退出系统吗？" with
+# Yes (the box offers No first); prints the milliseconds since the epoch at the answer.
+confirm_exit() {
+  local box
+  xdotool key F2
+  box=$(wait_window "系统提示" 30) || fail "$1: F2 asked nothing"
+  xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus --sync "$box"
+  sleep 0.3
+  xdotool key Tab space
+  date +%s%3N
+}
+
 # Without a database, or with a file that is no database, the program says so in a box (and
 # on standard error, naming the file) and ends with no other window.
 for case in missing damaged; do
@@ -91,15 +103,29 @@ for _ in $(seq 50); do [ "$(count_windows '^系统锁定$')" = 0 ] && break; sle
 [ "$(count_windows '^系统锁定$')" = 0 ] || fail "the lock screen did not open with the password"
 pass "lock and unlock"
 
-# F2 closes the main window; SysExitIdx 1 writes a backup first.
+# F2 asks, then closes the main window; SysExitIdx 1 hands the backup to a helper that finishes
+# it after the program has ended, proves it by a restore and lists it as verified.
 xdotool windowfocus --sync "$main"
 xdotool key F2
+box=$(wait_window "系统提示" 30) || fail "F2 asked nothing"
+xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus --sync "$box"
+sleep 0.3
+xdotool key Return # the question offers No first
+sleep 1
+kill -0 "$VONA_PID" 2>/dev/null || fail "answering No to the exit question ended the program"
+xdotool windowfocus --sync "$main"
+asked=$(confirm_exit "exit with backup")
 wait_exit "$VONA_PID" 60
+gone=$(date +%s%3N)
 rc=$EXIT_RC
 VONA_PID=""
 [ "$rc" = 0 ] || fail "closing the main window: exit code $rc"
+for _ in $(seq 300); do grep -q "verified" "$APP/dbbak/backups.list" 2>/dev/null && break; sleep 0.2; done
+safe=$(date +%s%3N)
 ls "$APP"/dbbak/*.fbk >/dev/null 2>&1 || fail "no backup was written on exit"
-pass "closing the main window writes the exit backup and ends the program"
+grep -q "	verified	" "$APP/dbbak/backups.list" || fail "the exit backup was not verified: $(cat "$APP/dbbak/backups.list" 2>&1)"
+echo "exit: program gone $((gone - asked)) ms after the answer, backup verified after $((safe - asked)) ms"
+pass "F2 asks; closing ends the program and the exit backup is written and verified after it"
 
 # The exit backup is a good one: restored into a program folder of its own, the database opens
 # there and the same operator logs in.
@@ -121,7 +147,7 @@ xdotool type --delay 40 "e2e-secret"
 xdotool key Return
 main=$(wait_window "朗鸥商超管理系统V4.6" 30) || fail "no login on the restored database: $(cat "$WORK/restored.err")"
 xdotool windowfocus --sync "$main"
-xdotool key F2
+confirm_exit "restored database" >/dev/null
 wait_exit "$VONA_PID" 60
 rc=$EXIT_RC
 VONA_PID=""
