@@ -23,6 +23,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <spawn.h>
@@ -265,7 +266,7 @@ class TProgressWindow {
 public:
     explicit TProgressWindow(bool wanted)
     {
-        const QByteArray prog = QFile::encodeName(AppPath() + QStringLiteral("vona-progress"));
+        const QByteArray prog = QFile::encodeName(QCoreApplication::applicationDirPath() + QStringLiteral("/vona-progress"));
         int fds[2];
         if (!wanted || ::access(prog.constData(), X_OK) != 0 || ::pipe2(fds, O_CLOEXEC) != 0)
             return;
@@ -451,6 +452,11 @@ int exitBackup(QStringList args)
 
 int main(int argc, char *argv[])
 {
+    // The backup on exit is started by the program, whose open files it inherits: among them
+    // the database file, which the engine holds locked for as long as any copy of that
+    // descriptor is open. Kept, it would keep the next start of the program from the database.
+    if (argc > 1 && std::strcmp(argv[1], "exit-backup") == 0)
+        ::closefrom(3);
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty())

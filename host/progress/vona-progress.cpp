@@ -3,6 +3,7 @@
 // written and proved, "ERR <text>" when it failed. The window closes by itself after a success
 // and stays with the reason after a failure, so that nobody leaves the shop unaware of it.
 #include <QApplication>
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -50,6 +51,14 @@ public:
             const QRect area = screen->availableGeometry();
             move(area.right() - width() - 24, area.bottom() - height() - 48);
         }
+    }
+
+protected:
+    // A tool window does not count as the last window closing: the program ends with it here.
+    void closeEvent(QCloseEvent *e) override
+    {
+        QWidget::closeEvent(e);
+        QCoreApplication::quit();
     }
 
 private:
@@ -108,6 +117,8 @@ private:
 
 int main(int argc, char *argv[])
 {
+    // Whatever the backup had open (database files the engine holds locked) stays with it.
+    ::closefrom(3);
     // Without a screen there is nothing to show; the backup goes on all the same.
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
         && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

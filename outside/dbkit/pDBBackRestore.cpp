@@ -234,7 +234,10 @@ void TfrmDBBackRestore::FormShow()
 
 bool TfrmDBBackRestore::handOverExitBackup(const QString &file)
 {
-    const QString admin = AppPath() + QStringLiteral("vona-admin");
+    // Beside the running program (the program folder, unless a test gave the data another one).
+    QString admin = QCoreApplication::applicationDirPath() + QStringLiteral("/vona-admin");
+    if (!QFileInfo(admin).isExecutable())
+        admin = AppPath() + QStringLiteral("vona-admin");
     if (file.isEmpty() || !QFileInfo(admin).isExecutable())
         return false;
     QStringList args{QStringLiteral("exit-backup"), QDir::fromNativeSeparators(file), QStringLiteral("--wait-pid"),
