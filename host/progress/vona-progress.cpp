@@ -89,6 +89,7 @@ private:
             m_done = true;
             m_bar->setValue(100);
             m_text->setText(line.mid(3));
+            placeInCorner();
             QTimer::singleShot(4000, this, &QWidget::close);
         } else if (line.startsWith(QStringLiteral("ERR "))) {
             fail(QStringLiteral("数据库备份没有成功：") + line.mid(4));
