@@ -230,7 +230,12 @@ private slots:
         const QString live = appPath + QStringLiteral("data/vona.fdb");
         QVERIFY(writeFile(live, "the live database"));
         const QString cut = appPath + QStringLiteral("cut.fbk");
-        QVERIFY(writeFile(cut, whole.left(qsizetype(double(whole.size()) * kept))));
+        // The file ends in the zero padding of its last block, which holds nothing: the cut is
+        // taken from what comes before it.
+        qsizetype content = whole.size();
+        while (content > 0 && whole.at(content - 1) == '\0')
+            --content;
+        QVERIFY(writeFile(cut, whole.left(qsizetype(double(content) * kept))));
 
         auto restore = std::async(std::launch::async, [&] {
             try {

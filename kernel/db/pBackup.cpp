@@ -280,6 +280,15 @@ TSchemaShape readShape(TDBOperator &db)
             text += u' ' + indexText.value(r[2].toString());
         ++shape.items[text];
     }
+
+    // Triggers come late in a backup: a file cut short there restores every table, index and
+    // constraint without them.
+    const RowSet triggers = db.Query(QStringLiteral(
+        "select trim(rdb$trigger_name), trim(coalesce(rdb$relation_name,'')), rdb$trigger_type, "
+        "coalesce(rdb$trigger_inactive,0) from rdb$triggers where coalesce(rdb$system_flag,0)=0"));
+    for (const auto &r : triggers.rows)
+        ++shape.items[QStringLiteral("trigger %1 on %2 type=%3 inactive=%4")
+                          .arg(r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString())];
     return shape;
 }
 
