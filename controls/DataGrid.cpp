@@ -139,6 +139,8 @@ void TDataGrid::wireModel()
         onCurrentChanged();
     });
     connect(m_proxy, &QAbstractItemModel::dataChanged, this, [this] { refreshFooter(); });
+    // the whole result's count arrives after its first page
+    connect(m_proxy, &QAbstractItemModel::headerDataChanged, this, [this] { refreshFooter(); });
 }
 
 void TDataGrid::buildLayout()

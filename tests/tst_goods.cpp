@@ -404,9 +404,15 @@ void TstGoods::browserReadsPages()
             out << browser.grid()->model()->text(r, u"goodsid"_s).trimmed();
         return out;
     };
+    browser.setCountQuery([&db](const TGoodsSearch &s) {
+        return CountGoods(db, s.Text, CategoryFilter(s.CategoryID), TGoodsState::All);
+    });
+    browser.grid()->setColumns({TGridColumn(u"goodsid"_s, u"商品编号"_s).count(u"0条记录"_s)});
     browser.loadCategories();
     browser.showAll();
     QCOMPARE(ids(), (QStringList{u"6001"_s, u"6002"_s}));
+    // the count footer tells the whole result, not the rows read so far
+    QCOMPARE(browser.grid()->footerText(0), u"5条记录"_s);
     QVERIFY(browser.readMore());
     QVERIFY(browser.readMore());
     QCOMPARE(ids(), (QStringList{u"6001"_s, u"6002"_s, u"6003"_s, u"6004"_s, u"6005"_s}));

@@ -53,6 +53,8 @@ enum class TStockDirection : int { Purchase = 1, Return = -1 };
 // lowestprice, guincode, isbase and storagecount. Ordered by goods number.
 RowSet PickerGoods(TDBOperator &db, TPickerGoods offer, const QString &text, const QString &categoryID,
                    const QString &storageID, const TRowPage &page = {});
+// How many rows PickerGoods gives for the whole result.
+int CountPickerGoods(TDBOperator &db, TPickerGoods offer, const QString &text, const QString &categoryID);
 // The same answer from the statement alone, without the in-memory index.
 RowSet PickerGoodsByStatement(TDBOperator &db, TPickerGoods offer, const QString &text, const QString &categoryID,
                    const QString &storageID, const TRowPage &page );
