@@ -65,7 +65,6 @@ pass "login shows the main window"
 # A store without staff gets the first-start guide over the main window; Escape puts it off.
 guide=$(wait_window "开店向导" 30) || fail "a fresh store got no first-start guide"
 xdotool windowfocus --sync "$guide"
-[ -n "${VONA_E2E_SHOTS:-}" ] && import -window root "$VONA_E2E_SHOTS/guide.png"
 xdotool key Escape
 for _ in $(seq 25); do [ "$(count_windows '^开店向导$')" = 0 ] && break; sleep 0.2; done
 [ "$(count_windows '^开店向导$')" = 0 ] || fail "Escape did not put the first-start guide off"
