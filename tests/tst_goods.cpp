@@ -568,6 +568,9 @@ void TstGoods::editorTakesCategoryDefaults()
     QVERIFY(pick->setCategoryID(u"03"_s));
     QCOMPARE(unit->text(), u"包"_s);
     QCOMPARE(floor->value(), 5.0);
+    QVERIFY(!pick->setCategoryID(QString())); // no category: no defaults either
+    QCOMPARE(unit->text(), QString());
+    QVERIFY(pick->setCategoryID(u"03"_s));
     QVERIFY(pick->setCategoryID(u"02"_s)); // no defaults: the proposal goes with the choice
     QCOMPARE(unit->text(), QString());
     QCOMPARE(floor->value(), 0.0);
