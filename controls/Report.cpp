@@ -313,6 +313,29 @@ void TReport::SetVariable(const QString &name, const QVariant &value)
 
 void TReport::ClearVariables() { m_variables.clear(); }
 
+QVariant TReport::Variable(const QString &name) const
+{
+    for (const auto &var : m_variables)
+        if (var.first == name)
+            return var.second;
+    return {};
+}
+
+QString TReport::DocumentTitle() const
+{
+    if (!m_documentTitle.trimmed().isEmpty())
+        return m_documentTitle.trimmed();
+    const QString kind = Variable(QStringLiteral("单据名称")).toString().trimmed();
+    const QString code = Variable(QStringLiteral("单据编号")).toString().trimmed();
+    if (!kind.isEmpty() || !code.isEmpty())
+        return (kind + u' ' + code).trimmed();
+    static const QRegularExpression titleTag(QStringLiteral("<title>([^<]*)</title>"), QRegularExpression::CaseInsensitiveOption);
+    const QString own = titleTag.match(m_template).captured(1).trimmed();
+    if (!own.isEmpty())
+        return own;
+    return QFileInfo(m_path).completeBaseName();
+}
+
 void TReport::SetVariableProvider(std::function<QVariant(const QString &)> provider)
 {
     m_provider = std::move(provider);

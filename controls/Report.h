@@ -85,6 +85,8 @@ public:
     void ClearDataSets();
 
     void SetVariable(const QString &name, const QVariant &value);
+    // The value set for `name`; invalid when none was set.
+    QVariant Variable(const QString &name) const;
     void ClearVariables();
     // Asked for every name the template uses that is neither a set variable, a data set nor
     // a column; an invalid QVariant leaves the name empty.
@@ -102,6 +104,14 @@ public:
     QString PageHtml() const;
     static QString ErrorPageHtml(const QString &templatePath, const TReportResult &error,
                                  const QString &templateText);
+
+    // The name of what is printed: the preview's title, the print job's name and the proposed
+    // PDF file name. Unset: the document's type and code when the variables "单据名称" and
+    // "单据编号" are set ("采购进货 CG2612140101"), else the template's own title.
+    void SetDocumentTitle(const QString &title) { m_documentTitle = title; }
+    QString DocumentTitle() const;
+    // "采购进货 CG2612140101.pdf": a title with what a file name cannot hold replaced.
+    static QString PdfFileName(const QString &title);
 
     // Modal print preview (its print button asks for the printer) with a "导出PDF" action.
     void ShowPreview(QWidget *parent = nullptr) const;
@@ -129,6 +139,7 @@ private:
     QString m_path;
     QString m_template;
     QString m_loadError;
+    QString m_documentTitle;
     QList<DataSet> m_dataSets;
     QList<QPair<QString, QVariant>> m_variables;
     std::function<QVariant(const QString &)> m_provider;

@@ -367,3 +367,22 @@ bool TransCodeTaken(TDBOperator &db, const QString &code)
 {
     return db.Scalar(QStringLiteral("select count(*) from transinfo where transcode=:c"), SqlArgs{{"c", code}}).toInt() > 0;
 }
+
+QVariantMap StoredPurchaseMoney(TDBOperator &db, const QString &code)
+{
+    const RowSet rs = db.Query(QStringLiteral("select csid,transmoney,paidmoney,offersmoney from transinfo where transcode=:tc"),
+                               SqlArgs{{"tc", code}});
+    if (rs.isEmpty())
+        return {};
+    // Returns carry negative amounts; the printout shows them as they are stored.
+    const Money amount = Money::fromVariant(rs.value(0, QStringLiteral("transmoney")));
+    const Money paid = Money::fromVariant(rs.value(0, QStringLiteral("paidmoney")));
+    const Money offers = Money::fromVariant(rs.value(0, QStringLiteral("offersmoney")));
+    QVariantMap v;
+    v[QStringLiteral("应收金额")] = QVariant::fromValue(amount);
+    v[QStringLiteral("支付金额")] = QVariant::fromValue(paid);
+    v[QStringLiteral("优惠金额")] = QVariant::fromValue(offers);
+    v[QStringLiteral("本单欠款")] = QVariant::fromValue(amount - paid - offers);
+    v[QStringLiteral("累计欠款")] = QVariant::fromValue(SupplierArrears(db, rs.text(0, QStringLiteral("csid"))));
+    return v;
+}
