@@ -191,6 +191,7 @@ private slots:
         QTest::addColumn<int>("pages");
         QTest::newRow("thermal, same goods twice") << u"barcode"_s << 2 << 2;
         QTest::newRow("thermal, one") << u"barcode"_s << 1 << 1;
+        QTest::newRow("thermal, none: an empty page") << u"barcode"_s << 0 << 1;
         QTest::newRow("A4, a full sheet") << u"shelflabel"_s << 24 << 1;
         QTest::newRow("A4, one more") << u"shelflabel"_s << 25 << 2;
     }
@@ -210,7 +211,7 @@ private slots:
         // barcode pictures, not counting the shelf sheet's spacers
         QCOMPARE(res.html.count(u"data:image/png;base64,"_s) - res.html.count(u"AAAAEAAAABCAAAAAA6fptV"_s), labels);
         QCOMPARE(res.html.count(u"康师傅红烧牛肉面 120g"_s), labels);
-        QVERIFY(res.html.contains(u"4.50"_s));
+        QCOMPARE(res.html.contains(u"4.50"_s), labels > 0);
         QCOMPARE(r.PageCount(), pages);
         if (layout == u"barcode") {
             QCOMPARE(r.PageSetup().width, 40.0);

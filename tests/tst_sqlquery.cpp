@@ -124,6 +124,14 @@ private slots:
         QVERIFY(!t->db().InTransaction());
         QCOMPARE(count(u"select count(*) from syslog"_s), logs + 2);
         QCOMPARE(count(u"select count(*) from goodsinfo"_s), 2);
+
+        // a table made, used and dropped from the console: nothing kept prepared holds it
+        RunSql(t->db(), ctx, u"create table console_t (a integer)"_s);
+        QCOMPARE(RunSql(t->db(), ctx, u"insert into console_t values (1)"_s).Affected, 1);
+        TSqlRun rows = RunSql(t->db(), ctx, u"select * from console_t"_s);
+        QCOMPARE(rowsOf(rows), 1);
+        RunSql(t->db(), ctx, u"drop table console_t"_s);
+        QCOMPARE(count(u"select count(*) from rdb$relations where rdb$relation_name='CONSOLE_T'"_s), 0);
     }
 
     void refusalsAndErrors_data()

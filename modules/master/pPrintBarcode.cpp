@@ -18,6 +18,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSettings>
 #include <QSplitter>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -38,6 +39,11 @@ QList<TGridColumn> labelColumns()
         TGridColumn(QStringLiteral("saleprice1"), QStringLiteral("零售价"), fmt).money(),
         TGridColumn(QStringLiteral("placeoforigin"), QStringLiteral("产地")),
     };
+}
+
+QSettings labelSettings()
+{
+    return QSettings(QStringLiteral("vonamng"), QStringLiteral("labels"));
 }
 
 QVariantMap labelValues(const TGridModel *model, int row)
@@ -77,6 +83,11 @@ void TPrintBarcodeFrm::buildToolbar()
     cmbLayout->setObjectName(QStringLiteral("cmbLayout"));
     for (const TLabelLayout &layout : LabelLayouts())
         cmbLayout->addItem(layout.Caption, layout.Template);
+    // The workstation keeps to the labels its printer takes.
+    const int last = cmbLayout->findData(labelSettings().value(QStringLiteral("Layout")).toString());
+    cmbLayout->setCurrentIndex(std::max(0, last));
+    connect(cmbLayout, &QComboBox::activated, this,
+            [this] { labelSettings().setValue(QStringLiteral("Layout"), TemplateName()); });
     ToolBar->addWidget(cmbLayout);
     ToolBar->addSeparator();
     actClose = AddToolCommand(ToolBar, {QStringLiteral("关闭窗口"), "actClose"}, [this] { reject(); });
