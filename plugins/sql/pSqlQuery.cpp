@@ -246,8 +246,11 @@ void TSqlQueryFrm::Execute()
         SynMemo2->append(QStringLiteral("执行时间：%1秒\n").arg(clock.elapsed() / 1000.0, 0, 'f', 6));
         if (run.Affected >= 0)
             SynMemo2->append(QStringLiteral("影响记录：%1行\n").arg(run.Affected));
-        if (FCapped)
+        if (FCapped) {
+            // nothing more is read: the query's transaction need not stay open
+            FCursor->close();
             SynMemo2->append(cappedNote(maxRows()));
+        }
         // rows to look at, or else what the statement did
         const bool rows = query || !run.Rows.columns.isEmpty();
         PageControl1->setCurrentWidget(rows ? static_cast<QWidget *>(DBGridEh1) : SynMemo2);
@@ -281,6 +284,7 @@ bool TSqlQueryFrm::FetchMore()
     }
     if (!FCursor->atEnd() && DBGridEh1->model()->recordCount() >= maxRows()) {
         FCapped = true;
+        FCursor->close();
         SynMemo2->append(cappedNote(maxRows()));
     }
     return DBGridEh1->model()->recordCount() > shown;
