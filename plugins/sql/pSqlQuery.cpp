@@ -46,7 +46,8 @@ QFont editorFont()
     QFont font(QStringLiteral("Courier New"));
     font.setStyleHint(QFont::Monospace);
     font.setFixedPitch(true);
-    font.setPixelSize(13);
+    // 13 pixels on a 96 dpi screen; the editor takes sizes in points only
+    font.setPointSize(10);
     return font;
 }
 
@@ -139,6 +140,7 @@ void TSqlQueryFrm::buildEditors()
     SynMemo1->setTabIndents(true);
     SynMemo1->setBackspaceUnindents(true);
     SynMemo1->setMarginType(0, QsciScintilla::NumberMargin);
+    SynMemo1->setMarginsFont(editorFont());
     SynMemo1->setMarginWidth(0, QStringLiteral("00000"));
     SynMemo1->setBraceMatching(QsciScintilla::SloppyBraceMatch);
     // Enter is the editor's own: a new line, not the next control.
@@ -185,8 +187,8 @@ void TSqlQueryFrm::wireCommands()
         if (value >= DBGridEh1->view()->verticalScrollBar()->maximum())
             FetchMore();
     });
-    connect(spnMaxRows, &QSpinBox::valueChanged, this,
-            [](int rows) { consoleSettings().setValue(QStringLiteral("MaxRows"), rows); });
+    connect(spnMaxRows, &QSpinBox::editingFinished, this,
+            [this] { consoleSettings().setValue(QStringLiteral("MaxRows"), spnMaxRows->value()); });
     auto *find = new QAction(this);
     find->setShortcut(QKeySequence::Find);
     connect(find, &QAction::triggered, this, [this] { findText(); });
