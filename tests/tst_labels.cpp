@@ -12,6 +12,8 @@
 #include "pPrintBarcode.h"
 
 #include <QAction>
+#include <QPushButton>
+#include <QTreeWidget>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -240,6 +242,7 @@ private slots:
 
     // The form: candidates on show, a double click adds (twice gives two labels), "全选" adds
     // every candidate of the search, a double click on a selected row removes it, "全消" empties;
+    // "查询" after a category searches every category;
     // a barcode that cannot be drawn is named before printing.
     void form()
     {
@@ -250,6 +253,16 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&f));
         auto *candidates = child<TDataGrid>(f, "DBGridEh1");
         auto *selected = child<TDataGrid>(f, "DBGridEh2");
+        QCOMPARE(candidates->model()->recordCount(), 3);
+        // a category lists its goods; "查询" afterwards searches every category again
+        auto *tree = child<QTreeWidget>(f, "TV");
+        auto *browser = f.findChild<TGoodsBrowser *>();
+        QVERIFY(tree && browser);
+        const QList<QTreeWidgetItem *> household = tree->findItems(u"日用品"_s, Qt::MatchRecursive);
+        QCOMPARE(household.size(), 1);
+        browser->showCategory(household.first());
+        QCOMPARE(candidates->model()->recordCount(), 1);
+        QTest::mouseClick(child<QPushButton>(f, "btnQuery"), Qt::LeftButton);
         QCOMPARE(candidates->model()->recordCount(), 3);
         f.AddCandidate(0);
         f.AddCandidate(0);
