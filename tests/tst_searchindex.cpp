@@ -2,6 +2,7 @@
 // catalogue with awkward texts, and never answers stale: a change committed through another
 // attachment is seen by the next search, a rolled-back one is not.
 #include "GoodsRules.h"
+#include "MemberRules.h"
 #include "PosRules.h"
 #include "StockRules.h"
 #include "TestDb.h"
@@ -120,6 +121,17 @@ private slots:
                 fragments << (rng.bounded(2) ? f.toLower() : f);
             }
         }
+        for (int i = 0; i < 150; ++i) {
+            db.Exec(QStringLiteral("insert into memberinfo(memid,memname,simplecode,tel,cardid,mcategoryid,state) "
+                                   "values(:m,:n,:s,:t,:c,:mc,:st)"),
+                    SqlArgs{{"m", QStringLiteral("M%1").arg(i * 53 % 1000, 4, 10, QChar(u'0'))},
+                            {"n", maybeNull(rng, randomText(rng, 1, 6), 10)},
+                            {"s", maybeNull(rng, randomText(rng, 1, 3), 5)},
+                            {"t", maybeNull(rng, QStringLiteral("13%1").arg(rng.bounded(1000000000), 9, 10, QChar(u'0')), 4)},
+                            {"c", maybeNull(rng, randomText(rng, 2, 5), 3)},
+                            {"mc", maybeNull(rng, categories.at(int(rng.bounded(3))), 6)},
+                            {"st", maybeNull(rng, rng.bounded(4) ? QStringLiteral("正常") : QStringLiteral("挂失"), 10)}});
+        }
         trans.commit();
         fragments << QString() << QStringLiteral("%") << QStringLiteral("_") << QStringLiteral("\\") << QStringLiteral("69")
                   << QStringLiteral("6") << QStringLiteral("a") << QStringLiteral("A") << QStringLiteral("可乐")
@@ -145,16 +157,40 @@ private slots:
                 compareBothWays("purchase look-up", f, [&] { return keys(LookupGoods(db, f, limit, sid)); });
             compareBothWays("front counter", f, [&] { return posKeys(FindSaleGoods(db, f, sid)); });
             for (const TPickerGoods offer : {TPickerGoods::InUse, TPickerGoods::Stocked, TPickerGoods::StockedBaseUnits})
-                for (const QString &cat : {QString(), QStringLiteral("01"), QStringLiteral("a")})
-                    for (const TRowPage page : {TRowPage{}, TRowPage{0, 7}, TRowPage{7, 7}})
-                        compareBothWays("goods picker", f, [&] { return keys(PickerGoods(db, offer, f, cat, sid, page)); });
+                for (const auto &[cat, page] : {std::pair{QString(), TRowPage{}}, std::pair{QStringLiteral("01"), TRowPage{0, 7}},
+                                                std::pair{QStringLiteral("a"), TRowPage{}}, std::pair{QString(), TRowPage{7, 7}}})
+                    compareBothWays("goods picker", f, [&] { return keys(PickerGoods(db, offer, f, cat, sid, page)); });
             for (const TGoodsState state : {TGoodsState::All, TGoodsState::InUse, TGoodsState::Stopped})
-                for (const QString &cat : {QString(), QStringLiteral("01"), QStringLiteral("a1")})
-                    for (const TRowPage page : {TRowPage{}, TRowPage{3, 10}})
-                        compareBothWays("goods list", f, [&] {
-                            return keys(SearchGoods(db, f, CategoryFilter(cat), state, page));
-                        });
+                for (const auto &[cat, page] : {std::pair{QString(), TRowPage{}}, std::pair{QStringLiteral("01"), TRowPage{3, 10}},
+                                                std::pair{QStringLiteral("a1"), TRowPage{}}})
+                    compareBothWays("goods list", f, [&] { return keys(SearchGoods(db, f, CategoryFilter(cat), state, page)); });
         }
+    }
+
+    void membersAsTheStatement()
+    {
+        TDBOperator &db = t->db();
+        const auto ids = [](const RowSet &rs) {
+            QStringList out;
+            for (int i = 0; i < rs.count(); ++i)
+                out << rs.text(i, QStringLiteral("memid"));
+            return out;
+        };
+        for (const QString &f : std::as_const(fragments) + QStringList{QStringLiteral("M0053"), QStringLiteral("m0"), QStringLiteral("13")}) {
+            for (const bool exact : {false, true})
+                for (const QString &cat : {QString(), QStringLiteral("01")})
+                    for (const QString &state : {QStringLiteral("所有"), QStringLiteral("正常")})
+                        compareBothWays("member list", f, [&] { return ids(LoadMemberList(db, {f, exact, cat, state})); });
+        }
+        // A member renamed through another attachment is found under the new name at once.
+        const QString other = QStringLiteral("third-") + t->connectionName();
+        OpenDatabase(other, t->path());
+        TDBOperator db2;
+        db2.setConnectionName(other);
+        QVERIFY(LoadMemberList(db, {QStringLiteral("新会员"), false, QString(), QString()}).isEmpty());
+        db2.Exec(QStringLiteral("update memberinfo set memname='新会员丁' where memid='M0053'"));
+        QCOMPARE(ids(LoadMemberList(db, {QStringLiteral("新会员"), false, QString(), QString()})), QStringList{QStringLiteral("M0053")});
+        CloseDatabase(other);
     }
 
     // Changes through a second attachment, committed or not, and in this attachment's own

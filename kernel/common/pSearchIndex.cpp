@@ -362,10 +362,13 @@ size_t TGoodsIndex::MemoryBytes() const
 
 void TMemberIndex::Load(TDBOperator &db)
 {
-    FText.Clear(4);
-    const RowSet rs = db.Query(QStringLiteral("select memid,memname,simplecode,tel from memberinfo order by memid"));
-    for (const QVariantList &r : rs.rows)
-        FText.Add({textOf(r.at(0)), textOf(r.at(1)), textOf(r.at(2)), textOf(r.at(3))});
+    FText.Clear(7);
+    const RowSet rs = db.Query(QStringLiteral(
+        "select memid,memname,simplecode,tel,cardid,mcategoryid,state from memberinfo order by memid"));
+    for (const QVariantList &r : rs.rows) {
+        FText.Add({textOf(r.at(0)), textOf(r.at(1)), textOf(r.at(2)), textOf(r.at(3)), textOf(r.at(4)),
+                   textOf(r.at(5)), textOf(r.at(6))});
+    }
     FText.Finish();
 }
 
@@ -469,11 +472,13 @@ void WithMemberIndex(TDBOperator &db, const std::function<void(const TMemberInde
 bool SearchIndexEnabled() { return indexOn.load(); }
 void SetSearchIndexEnabled(bool on) { indexOn.store(on); }
 
-RowSet RowsByIds(TDBOperator &db, const QString &columns, const QString &fromWhere, const QString &idColumn,
-                 const QVector<int> &ids, const SqlArgs &args)
+namespace {
+
+RowSet rowsByKeys(TDBOperator &db, const QString &columns, const QString &fromWhere, const QString &idColumn,
+                  const QVariantList &ids, const SqlArgs &args)
 {
-    // One statement text whatever the number of ids (prepared once): unused keys get -1,
-    // which no row has.
+    // One statement text whatever the number of ids (prepared once): unused keys are NULL,
+    // which "in" never matches.
     constexpr int Chunk = 64;
     static const QString keys = [] {
         QStringList k;
@@ -482,24 +487,22 @@ RowSet RowsByIds(TDBOperator &db, const QString &columns, const QString &fromWhe
         return k.join(u',');
     }();
     const QString sql = columns + u',' + idColumn + u' ' + fromWhere + idColumn + QStringLiteral(" in (") + keys + u')';
-    QHash<int, int> order;
+    QHash<QString, int> order;
     order.reserve(ids.size());
     for (int i = 0; i < ids.size(); ++i)
-        order.insert(ids.at(i), i);
+        order.insert(ids.at(i).toString(), i);
     RowSet out;
     std::optional<TransGuard> trans;
     if (ids.size() > Chunk && !db.InTransaction())
         trans.emplace(db); // the parts see one state of the data
-    for (int from = 0; from < ids.size() || (from == 0 && out.columns.isEmpty()); from += Chunk) {
+    for (int from = 0; from == 0 || from < ids.size(); from += Chunk) {
         SqlArgs a = args;
         for (int i = 0; i < Chunk; ++i)
-            a.add(QStringLiteral("k%1").arg(i), from + i < ids.size() ? ids.at(from + i) : -1);
+            a.add(QStringLiteral("k%1").arg(i), from + i < ids.size() ? ids.at(from + i) : QVariant());
         RowSet part = db.Query(sql, a);
         if (out.columns.isEmpty())
             out.columns = part.columns;
         out.rows += part.rows;
-        if (ids.isEmpty())
-            break;
     }
     if (trans)
         trans->commit();
@@ -507,7 +510,7 @@ RowSet RowsByIds(TDBOperator &db, const QString &columns, const QString &fromWhe
         return out;
     const int idCol = int(out.columns.size()) - 1;
     std::stable_sort(out.rows.begin(), out.rows.end(), [&](const QVariantList &x, const QVariantList &y) {
-        return order.value(x.at(idCol).toInt(), INT_MAX) < order.value(y.at(idCol).toInt(), INT_MAX);
+        return order.value(x.at(idCol).toString(), INT_MAX) < order.value(y.at(idCol).toString(), INT_MAX);
     });
     out.columns.removeLast();
     for (QVariantList &r : out.rows) {
@@ -515,4 +518,26 @@ RowSet RowsByIds(TDBOperator &db, const QString &columns, const QString &fromWhe
             r.removeLast();
     }
     return out;
+}
+
+} // namespace
+
+RowSet RowsByIds(TDBOperator &db, const QString &columns, const QString &fromWhere, const QString &idColumn,
+                 const QVector<int> &ids, const SqlArgs &args)
+{
+    QVariantList keys;
+    keys.reserve(ids.size());
+    for (const int id : ids)
+        keys << id;
+    return rowsByKeys(db, columns, fromWhere, idColumn, keys, args);
+}
+
+RowSet RowsByIds(TDBOperator &db, const QString &columns, const QString &fromWhere, const QString &idColumn,
+                 const QStringList &ids, const SqlArgs &args)
+{
+    QVariantList keys;
+    keys.reserve(ids.size());
+    for (const QString &id : ids)
+        keys << id;
+    return rowsByKeys(db, columns, fromWhere, idColumn, keys, args);
 }

@@ -135,21 +135,22 @@ private:
     std::vector<qint8> FUnitBase;
 };
 
-// The searched columns of the members: card number, name, simple code, telephone, in card
-// number order.
+// The searched columns of the members in card number order: card number, name, simple code,
+// telephone, card id, and the category and state the lists filter by.
 class TMemberIndex {
 public:
-    enum Field { MemID, MemName, SimpleCode, Tel };
+    enum Field { MemID, MemName, SimpleCode, Tel, CardID, Category, State };
     // Card numbers of the members where any of `fields` matches, in card number order.
     QStringList Find(const QString &text, const QList<Field> &fields, TMatchRule rule,
                      const std::function<bool(int member)> &keep, int offset, int limit) const;
     QStringView Text(int member, Field f) const { return FText.Text(member, f, false); }
+    bool IsNull(int member, Field f) const { return FText.IsNull(member, f); }
     int Count() const { return FText.Count(); }
     size_t MemoryBytes() const { return FText.MemoryBytes(); }
     void Load(TDBOperator &db);
 
 private:
-    TTextIndex FText{4};
+    TTextIndex FText{7};
 };
 
 // The current index of the attachment behind `db`, read or read again when the searched tables
@@ -166,3 +167,5 @@ void SetSearchIndexEnabled(bool on);
 // "where " or "and "; `args` holds its other values. Reads a bounded number of keys per statement.
 RowSet RowsByIds(TDBOperator &db, const QString &columns, const QString &fromWhere, const QString &idColumn,
                  const QVector<int> &ids, const SqlArgs &args = {});
+RowSet RowsByIds(TDBOperator &db, const QString &columns, const QString &fromWhere, const QString &idColumn,
+                 const QStringList &ids, const SqlArgs &args = {});
