@@ -10,11 +10,20 @@
 //                            breaks in the value become <br/>. {{{name}}} inserts it raw.
 //   {{#set}}..{{/set}}       repeats for every row of a data set; {{^set}}..{{/set}} when empty.
 //   {{_index}}               1-based row number inside a data set section.
+//   {{#_first}}, {{^_last}}  true on the first / last row of a data set (a page break after
+//                            every label but the last).
 //   {{#_money}}..{{/_money}} the enclosed number with two decimals ("12.5000" -> "12.50").
 //   {{#_qty}}..{{/_qty}}     the enclosed number with at most four decimals, no trailing zeros.
 //   {{#x}}..{{/x}}           for a variable: shown only when x is not empty.
 //   {{set_count}}            number of rows of the data set "set".
 //   {{set_sum.nmoney}}       sum of a column of the data set "set" (exact decimal text).
+//   {{#_barcode}}..{{/_barcode}}  the enclosed text as a barcode picture 36 x 16 mm (EAN-13,
+//                            EAN-8 or Code 128, see Barcode.h); {{#_barcode_40x20}} sets the
+//                            size in millimetres. Text that cannot be encoded shows as text.
+//   {{#set_by3}}..{{/set_by3}}  the rows of "set" three at a time (any N up to 99), each group
+//                            with the list {{#_cells}}..{{/_cells}} of its rows; the last group
+//                            is filled up with blank cells in which {{#_blank}} is true;
+//                            {{#_more}} is true in every cell but a group's last (a gap column).
 // Names of variables and columns are matched without regard to letter case. Money values
 // (QVariant holding Money) always show with two decimals. Document totals (amount due, paid,
 // owing) are supplied as variables.
