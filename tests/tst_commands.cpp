@@ -20,15 +20,6 @@ namespace {
 const QStringList NotBuiltYet = {
     // master data
     QStringLiteral("TPrintBarcodeFrm"),
-    // statistics
-    QStringLiteral("TSaleStockStatisticsFrm"),
-    QStringLiteral("TSaleStockListFrm"),
-    QStringLiteral("TMSCollectFrm"),
-    QStringLiteral("TStaffStatisticsFrm"),
-    QStringLiteral("TBusinessStatisticsFrm"),
-    QStringLiteral("TCheckInStatisticFrm"),
-    QStringLiteral("TStaffTCFrm"),
-    QStringLiteral("TOperShiftLogFrm"),
 };
 
 // The file of the loaded library that holds `address`.
