@@ -14,6 +14,12 @@
 #include "TestDb.h"
 #include "TransQueryRules.h"
 #include "pBusinessStatistics.h"
+#include "pCheckInStatistic.h"
+#include "pMSCollect.h"
+#include "pSaleStockList.h"
+#include "pSaleStockStatistics.h"
+#include "pStaffStatistics.h"
+#include "pStaffTCStatistics.h"
 #include "pCommon.h"
 #include "pDBOperator.h"
 #include "pKernel.h"
@@ -21,6 +27,12 @@
 #include "pWorkContext.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTreeWidget>
 #include <QMap>
 #include <QPushButton>
 #include <QRadioButton>
@@ -146,6 +158,8 @@ private slots:
                                  "values('03','银行卡',1,1,1,1,0)"));
         db().Exec(QStringLiteral("insert into CostTypeInfo(ID,InOutType,inout) values('01','房租','支出')"));
         db().Exec(QStringLiteral("insert into CostTypeInfo(ID,InOutType,inout) values('02','废品','收入')"));
+        db().Exec(QStringLiteral("insert into goodscategory(categoryid,category,parentid) values('01','大类','0')"));
+        db().Exec(QStringLiteral("insert into goodscategory(categoryid,category,parentid) values('0101','子类','01')"));
         addGoods(QStringLiteral("G1"), "1");
         addGoods(QStringLiteral("G2"), "2.5");
         addGoods(QStringLiteral("G3"), "0.3333", QStringLiteral("0101"));
@@ -382,7 +396,242 @@ private slots:
         QVERIFY(checkedRows > 20);
     }
 
-    // ---- Screens ---------------------------------------------------------------------
+
+    // ---- Staff and payment modes -----------------------------------------------------
+
+    // A sale of 100 and a return of 30 by one staff member: one row of 70, two detail lines;
+    // a staff member not in the staff list is not counted.
+    void staffSales()
+    {
+        sale(QStringLiteral("2018-01-10 10:00:00"), "100", "0", "100", QStringLiteral("02"));
+        settle(SettleKind::SaleReturn, QStringLiteral("M1"), QStringLiteral("2018-01-11 10:00:00"),
+               {line(QStringLiteral("G1"), 1, M("30"), M("1"))}, Money(), M("30"), QStringLiteral("02"));
+        sale(QStringLiteral("2018-01-12 10:00:00"), "55", "0", "55", QStringLiteral("99"));
+        const RowSet rs = StaffSales(db(), QDate(2018, 1, 1), QDate(2018, 1, 31));
+        QCOMPARE(rs.count(), 1);
+        QCOMPARE(rs.text(0, QStringLiteral("staffname")), QStringLiteral("李四"));
+        QCOMPARE(Money::fromVariant(rs.value(0, QStringLiteral("totalmoney"))), M("70"));
+        const RowSet lines = StaffSaleLines(db(), QStringLiteral("02"), QDate(2018, 1, 1), QDate(2018, 1, 31));
+        QCOMPARE(lines.count(), 2);
+        QCOMPARE(lines.value(1, QStringLiteral("num")).toDouble(), -1.0);
+        QCOMPARE(Money::fromVariant(lines.value(1, QStringLiteral("nmoney"))), M("-30"));
+        QCOMPARE(lines.text(0, QStringLiteral("transdate")), QStringLiteral("2018-01-10"));
+    }
+
+    // Ratio 0.05, a sale of 200 with 20 off and 150 paid: unpaid 50, commission 9.
+    void commission()
+    {
+        sale(QStringLiteral("2018-02-10 10:00:00"), "200", "20", "150", QStringLiteral("01"));
+        const RowSet rs = StaffCommission(db(), QDate(2018, 2, 1), QDate(2018, 2, 28));
+        QCOMPARE(rs.count(), 1);
+        QCOMPARE(Money::fromVariant(rs.value(0, QStringLiteral("transmoney"))), M("200"));
+        QCOMPARE(Money::fromVariant(rs.value(0, QStringLiteral("paidmoney"))), M("150"));
+        QCOMPARE(Money::fromVariant(rs.value(0, QStringLiteral("offersmoney"))), M("20"));
+        QCOMPARE(Money::fromVariant(rs.value(0, QStringLiteral("wsmoney"))), M("50"));
+        QCOMPARE(Money::fromVariant(rs.value(0, QStringLiteral("tcmoney"))), M("9"));
+    }
+
+    // Money per mode counts the period's sales with what was collected on them later, and
+    // not a deposit of change.
+    void payModes()
+    {
+        const QString code = sale(QStringLiteral("2018-03-10 10:00:00"), "80", "0", "30");
+        sale(QStringLiteral("2018-03-11 10:00:00"), "20", "0", "20", QStringLiteral("01"), QStringLiteral("03"));
+        TSinglePayInput pay;
+        pay.TransCode = code;
+        pay.Shares = {{QStringLiteral("03"), QStringLiteral("银行卡"), M("50")}};
+        pay.Tendered = M("50");
+        pay.StaffID = QStringLiteral("01");
+        pay.When = QDateTime(QDate(2018, 4, 20), QTime(9, 0)); // after the period
+        PaySingleDocument(db(), ctx, pay);
+        // change of a sale kept as the member's stored value
+        TSettleInput in;
+        in.ReckonType = SettleKind::Sale;
+        in.StorageID = Shop;
+        in.CSID = QStringLiteral("M1");
+        in.StaffID = QStringLiteral("01");
+        in.TransDate = QStringLiteral("2018-03-12 10:00:00");
+        in.Lines = {line(QStringLiteral("G1"), 1, M("7"), M("1"))};
+        in.BillMoney = M("7");
+        in.Payments = {cash(M("7"))};
+        in.Tendered = M("10");
+        in.ChangeToDeposit = true;
+        SaveSettlement(db(), in, ctx);
+        const RowSet rs = PayModeStatistics(db(), QDate(2018, 3, 1), QDate(2018, 3, 31));
+        QStringList got;
+        for (int i = 0; i < rs.count(); ++i)
+            got << rs.text(i, QStringLiteral("checkoutname")) + u'=' + Money::fromVariant(rs.value(i, QStringLiteral("totalmoney"))).toString();
+        QCOMPARE(got, (QStringList{QStringLiteral("现金=37"), QStringLiteral("银行卡=70")}));
+    }
+
+    // ---- Goods and partners ----------------------------------------------------------
+
+    void goodsAndPartners_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("exact");
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QStringList>("goods");
+        QTest::newRow("all") << QString() << false << QString() << QStringList{QStringLiteral("G1"), QStringLiteral("G3")};
+        QTest::newRow("contains") << QStringLiteral("g3") << false << QString() << QStringList{QStringLiteral("G3")};
+        QTest::newRow("exact number") << QStringLiteral("g3") << true << QString() << QStringList{QStringLiteral("G3")};
+        QTest::newRow("exact is not a part") << QStringLiteral("商品G") << true << QString() << QStringList{};
+        QTest::newRow("exact simple code") << QStringLiteral("spg1") << true << QString() << QStringList{QStringLiteral("G1")};
+        QTest::newRow("exact barcode") << QStringLiteral("69G3") << true << QString() << QStringList{QStringLiteral("G3")};
+        QTest::newRow("sub-category") << QString() << false << QStringLiteral("0101") << QStringList{QStringLiteral("G3")};
+        QTest::newRow("top category") << QString() << false << QStringLiteral("01") << QStringList{QStringLiteral("G1"), QStringLiteral("G3")};
+    }
+    // 5 sold and 2 returned of one goods unit; a sale in another storage is not counted.
+    void goodsAndPartners()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, exact);
+        QFETCH(QString, category);
+        QFETCH(QStringList, goods);
+        if (db().Scalar(QStringLiteral("select count(*) from transinfo where transdate starting with '2017-'")).toInt() == 0) {
+            db().Exec(QStringLiteral("insert into storageinfo(storageid,storage) values('002','二号仓')"));
+            settle(SettleKind::Sale, QStringLiteral("M1"), QStringLiteral("2017-05-01 10:00:00"),
+                   {line(QStringLiteral("G1"), 5, M("3"), M("1")), line(QStringLiteral("G3"), 1, M("2"), M("0.3333"))}, Money(), M("17"));
+            settle(SettleKind::SaleReturn, QStringLiteral("M1"), QStringLiteral("2017-05-02 10:00:00"),
+                   {line(QStringLiteral("G1"), 2, M("3"), M("1"))}, Money(), M("6"));
+            TSettleInput other;
+            other.ReckonType = SettleKind::Sale;
+            other.StorageID = QStringLiteral("002");
+            other.CSID = QStringLiteral("M1");
+            other.StaffID = QStringLiteral("01");
+            other.TransDate = QStringLiteral("2017-05-03 10:00:00");
+            other.Lines = {line(QStringLiteral("G2"), 1, M("9"), M("2.5"))};
+            other.BillMoney = M("9");
+            other.Payments = {cash(M("9"))};
+            SaveSettlement(db(), other, ctx);
+        }
+        TGoodsStatFilter f;
+        f.From = QDate(2017, 5, 1);
+        f.To = QDate(2017, 5, 31);
+        f.Text = text;
+        f.Exact = exact;
+        f.CategoryID = category;
+        f.ShopID = Shop;
+        const RowSet rs = GoodsStatistics(db(), f);
+        QStringList got;
+        for (int i = 0; i < rs.count(); ++i)
+            got << rs.text(i, QStringLiteral("goodsid"));
+        QCOMPARE(got, goods);
+        if (!goods.contains(QStringLiteral("G1")))
+            return;
+        QCOMPARE(rs.value(0, QStringLiteral("snum")).toDouble(), 5.0);
+        QCOMPARE(rs.value(0, QStringLiteral("tnum")).toDouble(), 2.0);
+        QCOMPARE(rs.value(0, QStringLiteral("fnum")).toDouble(), 3.0);
+        QCOMPARE(Money::fromVariant(rs.value(0, QStringLiteral("smoney"))), M("15"));
+        QCOMPARE(Money::fromVariant(rs.value(0, QStringLiteral("tmoney"))), M("6"));
+        QCOMPARE(Money::fromVariant(rs.value(0, QStringLiteral("fmoney"))), M("9"));
+        QCOMPARE(Money::fromVariant(rs.value(0, QStringLiteral("mlmoney"))), M("6")); // 9 less a cost of 3
+        // the line list shows 5 and -2, and its totals come from every line
+        const RowSet lines = GoodsLines(db(), f, {});
+        QStringList nums;
+        for (int i = 0; i < lines.count(); ++i)
+            if (lines.text(i, QStringLiteral("goodsid")) == QLatin1String("G1"))
+                nums << QString::number(lines.value(i, QStringLiteral("num")).toDouble());
+        QCOMPARE(nums, (QStringList{QStringLiteral("5"), QStringLiteral("-2")}));
+        const TGoodsLineTotals totals = GoodsLineTotals(db(), f);
+        QCOMPARE(totals.Count, lines.count());
+        if (category.isEmpty() && text.isEmpty()) {
+            QCOMPARE(totals.NMoney, M("11"));
+            // members: 17 bought here and 9 in the other storage, 6 returned
+            const RowSet members = PartnerSummary(db(), false, f.From, f.To, QStringLiteral("王"));
+            QCOMPARE(members.count(), 1);
+            QCOMPARE(Money::fromVariant(members.value(0, QStringLiteral("smoney"))), M("26"));
+            QCOMPARE(Money::fromVariant(members.value(0, QStringLiteral("tmoney"))), M("6"));
+            QCOMPARE(Money::fromVariant(members.value(0, QStringLiteral("fmoney"))), M("20"));
+            QCOMPARE(members.text(0, QStringLiteral("levelname")), QStringLiteral("普通会员"));
+            QCOMPARE(PartnerSummary(db(), false, f.From, f.To, QStringLiteral("nobody")).count(), 0);
+        }
+    }
+
+    void staffScreens()
+    {
+        TStaffStatisticsFrm f;
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        // today has no sales: clicking the empty summary leaves the lines empty
+        QTest::mouseClick(f.Summary()->view()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(f.Detail()->model()->recordCount(), 0);
+        f.Period()->setDates(QDate(2018, 1, 1), QDate(2018, 1, 31));
+        f.QueryButton()->click();
+        QCOMPARE(f.Summary()->model()->recordCount(), 1);
+        const QRect cell = f.Summary()->view()->visualRect(f.Summary()->view()->model()->index(0, 1));
+        QTest::mouseClick(f.Summary()->view()->viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(f.Detail()->model()->recordCount(), 2);
+        QVERIFY(f.printHeader().startsWith(QStringLiteral("统计日期：2018-01-01至2018-01-31   业务员：李四  打印时间：")));
+        f.QueryButton()->click();
+        QCOMPARE(f.Detail()->model()->recordCount(), 0); // a new summary empties the lines
+
+        TStaffTCFrm tc;
+        tc.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tc));
+        tc.Period()->setDates(QDate(2018, 2, 1), QDate(2018, 2, 28));
+        tc.QueryButton()->click();
+        QCOMPARE(tc.Grid()->footerText(tc.Grid()->model()->columnOf(QStringLiteral("tcmoney"))), QStringLiteral("￥9.00"));
+        QCOMPARE(tc.Grid()->footerText(tc.Grid()->model()->columnOf(QStringLiteral("staffname"))), QStringLiteral("1条记录"));
+    }
+
+    void payModeScreen()
+    {
+        TCheckInStatisticFrm f;
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        f.Period()->setPeriod(TPeriodChooser::All);
+        QCOMPARE(f.Period()->fromDate(), QDate(1900, 1, 1));
+        QCOMPARE(f.Period()->toDate(), QDate(9999, 12, 31));
+        QVERIFY(f.Period()->fromEdit()->isEnabled());
+        f.Period()->setDates(QDate(2018, 3, 1), QDate(2018, 3, 31));
+        f.QueryButton()->click();
+        QCOMPARE(f.Grid()->model()->recordCount(), 2);
+        QVERIFY(f.Pie()->isVisible());
+        QCOMPARE(f.Pie()->labels(), (QStringList{QStringLiteral("现金 37 (34.6%)"), QStringLiteral("银行卡 70 (65.4%)")}));
+    }
+
+    void goodsScreens()
+    {
+        TSaleStockStatisticsFrm st;
+        st.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&st));
+        QCOMPARE(st.windowTitle(), QStringLiteral("商品销售统计"));
+        st.Period()->setDates(QDate(2017, 5, 1), QDate(2017, 5, 31));
+        child<QLineEdit>(st, "edtFind")->setText(QStringLiteral("g1"));
+        QTest::keyClick(child<QLineEdit>(st, "edtFind"), Qt::Key_Return);
+        QCOMPARE(st.Grid()->model()->recordCount(), 1);
+        QCOMPARE(st.Grid()->footerText(st.Grid()->model()->columnOf(QStringLiteral("mlmoney"))), QStringLiteral("￥6.00"));
+        // a click on the sub-category narrows to it; "查询" looks in all again
+        child<QLineEdit>(st, "edtFind")->clear();
+        auto *tree = child<QTreeWidget>(st, "tvCategory");
+        QTreeWidgetItem *sub = tree->findItems(QStringLiteral("子类"), Qt::MatchRecursive).value(0);
+        QVERIFY(sub);
+        emit tree->itemClicked(sub, 0);
+        QCOMPARE(st.Grid()->model()->recordCount(), 1);
+        st.QueryButton()->click();
+        QCOMPARE(st.Grid()->model()->recordCount(), 2);
+
+        TSaleStockListFrm list;
+        list.setTag(1); // purchases
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QCOMPARE(list.windowTitle(), QStringLiteral("商品采购明细"));
+        list.Period()->setDates(QDate(2019, 8, 1), QDate(2019, 8, 1));
+        list.QueryButton()->click();
+        QCOMPARE(list.Grid()->model()->recordCount(), 1);
+        QCOMPARE(list.TotalsLabel()->text(), QStringLiteral("合计：1条记录    数量：4    合计金额：￥10.00"));
+
+        TMSCollectFrm ms;
+        ms.setTag(1);
+        ms.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&ms));
+        QCOMPARE(ms.windowTitle(), QStringLiteral("供货商采购汇总"));
+        ms.Period()->setDates(QDate(2019, 8, 1), QDate(2019, 8, 31));
+        ms.QueryButton()->click();
+        QCOMPARE(ms.Grid()->model()->recordCount(), 1);
+        QCOMPARE(ms.Grid()->footerText(ms.Grid()->model()->columnOf(QStringLiteral("fmoney"))), QStringLiteral("￥10.00"));
+    }
 
     void businessScreen()
     {
