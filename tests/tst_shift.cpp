@@ -214,11 +214,13 @@ private slots:
     // An empty shift prints nothing; a recount over a quiet time shows no money.
     void emptyShift()
     {
-        HostState().CurOperID = QStringLiteral("003");
+        HostState().CurOperID = QStringLiteral("002");
         TOperChangeFrm f;
-        f.setShiftStart(QStringLiteral("20240602080000"));
+        f.setShiftStart(QStringLiteral("20240601080000"));
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QVERIFY(f.Grid()->model()->recordCount() > 0);
+        child<QLineEdit>(f, "MaskEdit1")->setText(QStringLiteral("2024-06-02 08:00:00"));
         child<QLineEdit>(f, "MaskEdit2")->setText(QStringLiteral("2024-06-02 09:00:00"));
         child<QPushButton>(f, "Button4")->click();
         QCOMPARE(f.Grid()->model()->recordCount(), 0);
