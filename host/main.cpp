@@ -32,6 +32,9 @@
 namespace {
 
 int signalPipe[2] = {-1, -1};
+// Set once a termination signal has been taken: one that lands before the main loop runs
+// must still end the program when the loop would start.
+bool quitRequested = false;
 
 // Termination signals are blocked in every thread (the database engine's threads inherit the
 // mask) and taken by one thread of ours, which hands them to the event loop: the program then
@@ -66,6 +69,7 @@ void quitOnSignals()
     QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
         char c;
         [[maybe_unused]] const auto n = ::read(signalPipe[1], &c, 1);
+        quitRequested = true;
         QCoreApplication::exit(0);
     });
 }
@@ -84,6 +88,8 @@ int main(int argc, char *argv[])
 {
     blockQuitSignals();
     TSafeApplication app(argc, argv);
+    // From here a termination signal ends every event loop, a message box's included.
+    quitOnSignals();
     // Only one copy runs: a second one says so and ends, instead of vanishing without a word.
     const TInstanceLock instanceLock;
     if (instanceLock.heldByOther()) {
@@ -132,7 +138,6 @@ int main(int argc, char *argv[])
             return 1;
         }
         DBOperator().setConnectionName(dm.GetDBConnection());
-        quitOnSignals();
 
         for (const TModuleLibrary &m : ModuleLibraries()) {
             splash.SetText(m.Progress);
@@ -145,7 +150,7 @@ int main(int argc, char *argv[])
         }
 
         TForm1 mainWindow;
-        if (!LoginHandOff(&splash))
+        if (quitRequested || !LoginHandOff(&splash) || quitRequested)
             return 0;
         mainWindow.show();
         rc = app.exec();

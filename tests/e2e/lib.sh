@@ -48,8 +48,10 @@ export QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8
 
 start_display() {
   # -displayfd: the server picks a free display number itself and writes it to us, so two
-  # checks started together never share a screen.
-  Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp 3>"$WORK/display" >/dev/null 2>&1 &
+  # checks started together never share a screen. -noreset: by default the server resets each
+  # time its last client leaves, and a program connecting during that reset is turned away
+  # ("could not connect to display"): here that is every start after xdotool or a closed program.
+  Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp -noreset 3>"$WORK/display" >/dev/null 2>&1 &
   XVFB_PID=$!
   for _ in $(seq 100); do
     if [ -s "$WORK/display" ]; then

@@ -18,7 +18,7 @@ for case in missing damaged; do
   [ "$case" = damaged ] && head -c 300000 /dev/urandom >"$APP/data/vona.fdb"
   "$VONA_DIR/vona" 2>"$WORK/err.txt" &
   VONA_PID=$!
-  answer_hint "$case database"
+  answer_hint "$case database (stderr: $(cat "$WORK/err.txt" 2>/dev/null))"
   wait_exit "$VONA_PID" 30
   rc=$EXIT_RC
   VONA_PID=""
