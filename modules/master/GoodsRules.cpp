@@ -4,6 +4,7 @@
 #include "pCommon.h"
 #include "pDBOperator.h"
 #include "pSearch.h"
+#include "pSearchIndex.h"
 
 #include <QHash>
 #include <QSet>
@@ -297,7 +298,68 @@ QString CategoryFilter(const QString &categoryID)
     return PrefixPattern(id);
 }
 
+namespace {
+
+// The prefix a category filter made by CategoryFilter stands for; nullopt when the pattern is
+// not of that form.
+std::optional<QString> filterPrefix(const QString &pattern)
+{
+    if (!pattern.endsWith(u'%'))
+        return std::nullopt;
+    QString prefix;
+    for (qsizetype i = 0; i + 1 < pattern.size(); ++i) {
+        const QChar c = pattern.at(i);
+        if (c == u'\\') {
+            if (i + 2 >= pattern.size())
+                return std::nullopt;
+            prefix += pattern.at(++i);
+        } else if (c == u'%' || c == u'_') {
+            return std::nullopt;
+        } else {
+            prefix += c;
+        }
+    }
+    return prefix;
+}
+
+} // namespace
+
 RowSet SearchGoods(TDBOperator &db, const QString &text, const QString &categoryFilter, TGoodsState state,
+                   const TRowPage &page)
+{
+    const std::optional<QString> prefix = filterPrefix(categoryFilter.isEmpty() ? QStringLiteral("%") : categoryFilter);
+    if (!SearchIndexEnabled() || !prefix)
+        return SearchGoodsByStatement(db, text, categoryFilter, state, page);
+    // Base units of goods in a known category; number, name and initials compared upper-cased,
+    // barcodes as stored with the upper-cased text.
+    QVector<int> ids;
+    WithGoodsIndex(db, [&](const TGoodsIndex &ix) {
+        TGoodsIndex::Query q;
+        q.Text = text.trimmed();
+        q.Barcode = {false, true};
+        q.Keep = [&](int g, int u) {
+            if (ix.IsBase(u) == 0 || ix.IsBase(u) == -1 || !ix.CategoryKnown(g)
+                || !ix.Category(g, true).startsWith(*prefix))
+                return false;
+            if (state == TGoodsState::InUse)
+                return ix.IsStop(g) == 0;
+            if (state == TGoodsState::Stopped)
+                return ix.IsStop(g) == 1;
+            return true;
+        };
+        q.Offset = page.Offset;
+        q.Limit = page.Limit;
+        ids = ix.Find(q);
+    });
+    return RowsByIds(db,
+                     QStringLiteral("select T1.*,T4.unit,category,spec,barcode,saleprice1,saleprice2,inprice,saleprice3,"
+                                    "saleprice4,lowestprice,CRates,isbase"),
+                     QStringLiteral("from goodsinfo T1,goodsCategory T3,goodsunitdetail T4 where "
+                                    "T1.Categoryid=T3.CategoryID and T1.goodsid=T4.goodsid and "),
+                     QStringLiteral("T4.ID"), ids);
+}
+
+RowSet SearchGoodsByStatement(TDBOperator &db, const QString &text, const QString &categoryFilter, TGoodsState state,
                    const TRowPage &page)
 {
     QString sql = QStringLiteral(

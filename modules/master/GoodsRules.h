@@ -130,3 +130,6 @@ QString CategoryFilter(const QString &categoryID);
 // of `page` only.
 RowSet SearchGoods(TDBOperator &db, const QString &text, const QString &categoryFilter, TGoodsState state,
                    const TRowPage &page = {});
+// The same answer from the statement alone, without the in-memory index.
+RowSet SearchGoodsByStatement(TDBOperator &db, const QString &text, const QString &categoryFilter, TGoodsState state,
+                   const TRowPage &page = {});

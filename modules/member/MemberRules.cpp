@@ -3,6 +3,7 @@
 #include "pCommon.h"
 #include "pDBOperator.h"
 #include "pSearch.h"
+#include "pSearchIndex.h"
 
 namespace {
 
@@ -35,13 +36,64 @@ const QString MemberColumns = QStringLiteral(
 
 // ---- The list ---------------------------------------------------------------------------
 
+namespace {
+const QString MemberListColumns = QStringLiteral(
+    "select T1.memid,T1.memname,T1.sex,T1.birthday,T1.birthdaytype,T2.levelname,T1.useprice,T1.memrebate,T1.state,"
+    "T1.indate,T1.balance,T1.integral,T1.cardtype,T1.cardid,T1.tel,T1.address,T1.email,T1.exprisedate,T1.lastdate,"
+    "T1.remark,T1.isdef,T1.mcategoryid,T1.simplecode");
+const QString MemberListFrom = QStringLiteral("from memberinfo T1 left join memlevel T2 on T1.memlevelid=T2.levelid ");
+} // namespace
+
 RowSet LoadMemberList(TDBOperator &db, const TMemberListQuery &q)
 {
+    const QString text = q.Search.trimmed().toUpper();
+    if (text.isEmpty() || !SearchIndexEnabled())
+        return LoadMemberListByStatement(db, q);
+    // The cards that match, found in memory; a text most cards hold is read in one pass instead
+    // of key by key.
+    constexpr int MostByKey = 1000;
+    QStringList ids;
+    bool many = false;
+    WithMemberIndex(db, [&](const TMemberIndex &ix) {
+        // The database compares texts as if padded with spaces: trailing ones do not count.
+        const auto unpadded = [](QString v) {
+            while (v.endsWith(u' '))
+                v.chop(1);
+            return v;
+        };
+        const QString pattern = unpadded(text.left(MaxSearchText));
+        ids = ix.Find(text, {TMemberIndex::MemID, TMemberIndex::MemName, TMemberIndex::SimpleCode, TMemberIndex::Tel,
+                             TMemberIndex::CardID},
+                      {true, true},
+                      [&](int m) {
+                          if (!q.CategoryID.isEmpty()
+                              && (ix.IsNull(m, TMemberIndex::Category) || !ix.Text(m, TMemberIndex::Category).startsWith(q.CategoryID)))
+                              return false;
+                          if (!q.State.isEmpty() && q.State != QStringLiteral("所有")
+                              && (ix.IsNull(m, TMemberIndex::State) || ix.Text(m, TMemberIndex::State) != q.State))
+                              return false;
+                          if (!q.Exact)
+                              return true;
+                          // the exact search: a whole column equal to the text
+                          for (const TMemberIndex::Field f : {TMemberIndex::MemID, TMemberIndex::MemName, TMemberIndex::SimpleCode,
+                                                               TMemberIndex::Tel, TMemberIndex::CardID}) {
+                              if (!ix.IsNull(m, f) && unpadded(DatabaseUpper(ix.Text(m, f))) == pattern)
+                                  return true;
+                          }
+                          return false;
+                      },
+                      0, MostByKey + 1);
+        many = ids.size() > MostByKey;
+    });
+    if (many)
+        return LoadMemberListByStatement(db, q);
+    return RowsByIds(db, MemberListColumns, MemberListFrom + QStringLiteral("where "), QStringLiteral("T1.memid"), ids);
+}
+
+RowSet LoadMemberListByStatement(TDBOperator &db, const TMemberListQuery &q)
+{
     QString sql = QStringLiteral(
-        "select T1.memid,T1.memname,T1.sex,T1.birthday,T1.birthdaytype,T2.levelname,T1.useprice,T1.memrebate,T1.state,"
-        "T1.indate,T1.balance,T1.integral,T1.cardtype,T1.cardid,T1.tel,T1.address,T1.email,T1.exprisedate,T1.lastdate,"
-        "T1.remark,T1.isdef,T1.mcategoryid,T1.simplecode "
-        "from memberinfo T1 left join memlevel T2 on T1.memlevelid=T2.levelid where 1=1");
+        "%1 %2 1=1").arg(MemberListColumns, MemberListFrom + QStringLiteral("where"));
     SqlArgs args;
     const QString text = q.Search.trimmed().toUpper();
     if (!text.isEmpty()) {
@@ -49,7 +101,7 @@ RowSet LoadMemberList(TDBOperator &db, const TMemberListQuery &q)
                                   QStringLiteral("T1.tel"), QStringLiteral("T1.cardid")};
         QStringList conds;
         for (const QString &c : cols) {
-            conds << (q.Exact ? QStringLiteral("upper(%1)=cast(:p as varchar(400))").arg(c)
+            conds << (q.Exact ? QStringLiteral("upper(%1)=cast(:p as varchar(%2))").arg(c).arg(MaxSearchText)
                               : LikeCondition(c, QStringLiteral("p")));
         }
         sql += QStringLiteral(" and (") + conds.join(QStringLiteral(" or ")) + u')';

@@ -31,6 +31,8 @@ struct TMemberListQuery {
 // The rows of the member list. Members without a category or whose level row is gone are
 // listed too (their level name is empty), so no card can hide from the list.
 RowSet LoadMemberList(TDBOperator &db, const TMemberListQuery &q);
+// The same answer from the statement alone, without the in-memory index.
+RowSet LoadMemberListByStatement(TDBOperator &db, const TMemberListQuery &q);
 
 // The age of a last-sale date as the list shows it ("2026-11-01  一个月前") and how its
 // cell is painted.

@@ -3,6 +3,7 @@
 #include "pCommon.h"
 #include "pDBOperator.h"
 #include "pSearch.h"
+#include "pSearchIndex.h"
 
 #include <QSet>
 
@@ -10,19 +11,48 @@
 #include <cmath>
 #include <optional>
 
+namespace {
+
+const QString LookupColumns = QStringLiteral(
+    "select T1.goodsid,T1.goodsname,T1.simplecode,T1.costprice,T3.unit,T3.barcode,T3.spec,"
+    "T3.inprice,T3.CRates,T3.guincode,T3.isbase,TB2.storagecount ");
+const QString LookupStock = QStringLiteral(
+    "left join goodsstorageinfo TB2 on TB2.goodsid=T1.goodsid and TB2.storageid=:sid ");
+const QString LookupGoodsUnits = QStringLiteral(
+    "from goodsinfo T1 join goodsunitdetail T3 on T1.goodsid=T3.goodsid ");
+
+} // namespace
+
 RowSet LookupGoods(TDBOperator &db, const QString &text, int limit, const QString &storageID)
 {
     const QString t = text.trimmed().toUpper();
     if (t.isEmpty())
         return {};
+    if (!SearchIndexEnabled())
+        return LookupGoodsByStatement(db, text, limit, storageID);
+    // Goods in use whose number, name or initials hold the text bring every unit; a unit whose
+    // barcode holds it brings itself.
+    QVector<int> ids;
+    WithGoodsIndex(db, [&](const TGoodsIndex &ix) {
+        TGoodsIndex::Query q;
+        q.Text = t;
+        q.Keep = [&ix](int g, int) { return ix.IsStorage(g) == 1 && ix.IsStop(g) == 0; };
+        q.Limit = std::max(limit, 0);
+        ids = ix.Find(q);
+    });
+    return RowsByIds(db, LookupColumns, LookupGoodsUnits + LookupStock + QStringLiteral("where "),
+                     QStringLiteral("T3.ID"), ids, SqlArgs{{"sid", storageID}});
+}
+
+RowSet LookupGoodsByStatement(TDBOperator &db, const QString &text, int limit, const QString &storageID)
+{
+    const QString t = text.trimmed().toUpper();
+    if (t.isEmpty())
+        return {};
     const QString pattern = ContainsPattern(t);
-    static const QString columns = QStringLiteral(
-        "select T1.goodsid,T1.goodsname,T1.simplecode,T1.costprice,T3.unit,T3.barcode,T3.spec,"
-        "T3.inprice,T3.CRates,T3.guincode,T3.isbase,TB2.storagecount ");
-    static const QString stock = QStringLiteral(
-        "left join goodsstorageinfo TB2 on TB2.goodsid=T1.goodsid and TB2.storageid=:sid ");
-    static const QString goodsUnits = QStringLiteral(
-        "from goodsinfo T1 join goodsunitdetail T3 on T1.goodsid=T3.goodsid ");
+    const QString &columns = LookupColumns;
+    const QString &stock = LookupStock;
+    const QString &goodsUnits = LookupGoodsUnits;
     static const QString inUse = QStringLiteral("T1.isstorage=1 and T1.isstop=0");
     static const QString goodsMatch = QStringLiteral("(") + LikeCondition(QStringLiteral("T1.goodsid"), QStringLiteral("p"))
         + QStringLiteral(" or ") + LikeCondition(QStringLiteral("T1.goodsname"), QStringLiteral("p"))
@@ -38,7 +68,8 @@ RowSet LookupGoods(TDBOperator &db, const QString &text, int limit, const QStrin
             const QString gx = x[g].toString(), gy = y[g].toString();
             if (gx != gy)
                 return gx < gy;
-            const int bx = x[b].toInt(), by = y[b].toInt();
+            // an unset base mark sorts after every set one, as "isbase desc" does in the lists
+            const int bx = x[b].isNull() ? -1 : x[b].toInt(), by = y[b].isNull() ? -1 : y[b].toInt();
             if (bx != by)
                 return bx > by;
             return x[u].toString() < y[u].toString();
@@ -197,6 +228,40 @@ Money SupplierBalance(TDBOperator &db, const QString &supplierID)
 }
 
 RowSet PickerGoods(TDBOperator &db, TPickerGoods offer, const QString &text, const QString &categoryID,
+                   const QString &storageID, const TRowPage &page)
+{
+    static const QString columns = QStringLiteral(
+        "select T1.*,T3.unit,T3.barcode,T3.spec,T3.inprice,T3.CRates,T3.saleprice1,T3.saleprice2,"
+        "T3.saleprice3,T3.saleprice4,T3.lowestprice,T3.guincode,T3.isbase,TB2.storagecount ");
+    static const QString from = QStringLiteral(
+        "from goodsinfo T1 join goodsunitdetail T3 on T1.goodsid=T3.goodsid "
+        "left join goodsstorageinfo TB2 on TB2.goodsid=T1.goodsid and TB2.storageid=:sid ");
+    if (!SearchIndexEnabled())
+        return PickerGoodsByStatement(db, offer, text, categoryID, storageID, page);
+    // Compared as stored, the category as a prefix of the goods item's (no category: none).
+    QVector<int> ids;
+    const QString category = categoryID.left(MaxSearchText);
+    WithGoodsIndex(db, [&](const TGoodsIndex &ix) {
+        TGoodsIndex::Query q;
+        q.Text = text.trimmed();
+        q.Goods = {false, false};
+        q.Barcode = {false, false};
+        q.Keep = [&](int g, int u) {
+            if (ix.IsStop(g) != 0 || ix.CategoryIsNull(g) || !ix.Category(g, false).startsWith(category))
+                return false;
+            if ((offer == TPickerGoods::Stocked || offer == TPickerGoods::StockedBaseUnits) && ix.IsStorage(g) != 1)
+                return false;
+            return offer != TPickerGoods::StockedBaseUnits || ix.IsBase(u) == 1;
+        };
+        q.Offset = page.Offset;
+        q.Limit = page.Limit;
+        ids = ix.Find(q);
+    });
+    return RowsByIds(db, columns, from + QStringLiteral("where "), QStringLiteral("T3.ID"), ids,
+                     SqlArgs{{"sid", storageID}});
+}
+
+RowSet PickerGoodsByStatement(TDBOperator &db, TPickerGoods offer, const QString &text, const QString &categoryID,
                    const QString &storageID, const TRowPage &page)
 {
     QString sql = QStringLiteral(

@@ -24,6 +24,9 @@ constexpr int StockLookupLimit = 200;
 // The text is bound as a parameter.
 RowSet LookupGoods(TDBOperator &db, const QString &text, int limit,
                    const QString &storageID = QStringLiteral("001"));
+// The same answer from the statements alone, without the in-memory index.
+RowSet LookupGoodsByStatement(TDBOperator &db, const QString &text, int limit,
+                   const QString &storageID = QStringLiteral("001"));
 
 // The lists the purchase form offers: every supplier by number, the staff in service by
 // number, the units of one goods item in the order they were stored.
@@ -50,6 +53,9 @@ enum class TStockDirection : int { Purchase = 1, Return = -1 };
 // lowestprice, guincode, isbase and storagecount. Ordered by goods number.
 RowSet PickerGoods(TDBOperator &db, TPickerGoods offer, const QString &text, const QString &categoryID,
                    const QString &storageID, const TRowPage &page = {});
+// The same answer from the statement alone, without the in-memory index.
+RowSet PickerGoodsByStatement(TDBOperator &db, TPickerGoods offer, const QString &text, const QString &categoryID,
+                   const QString &storageID, const TRowPage &page );
 
 // What is missing before a purchase document can be settled, in the order the form asks.
 // The field is "Supplier", "Staff" or "Lines".
