@@ -5,7 +5,9 @@
 // Every save really commits, so each run leaves its documents in the database; they are
 // a few hundred among 200 000 and change nothing measurable.
 #include "SettleRules.h"
+#include "StatisticsRules.h"
 #include "StockReportRules.h"
+#include "pShift.h"
 #include "StorageRules.h"
 #include "StockRules.h"
 #include "PayRules.h"
@@ -737,6 +739,71 @@ void BM_ImportGoods10000(benchmark::State &state)
 }
 
 
+// ---- Statistics ---------------------------------------------------------------------
+
+// The last month of the database's two years, and the whole two years.
+QDate LastDocDay()
+{
+    return QDate::fromString(Db.Scalar(QStringLiteral("select max(left(transdate,10)) from transinfo")).toString(),
+                             QStringLiteral("yyyy-MM-dd"));
+}
+
+void BM_BusinessStatistics(benchmark::State &state, bool byMonth)
+{
+    const QDate last = LastDocDay();
+    const QDate from = byMonth ? last.addYears(-2) : QDate(last.year(), last.month(), 1);
+    qint64 rows = 0;
+    for (auto _ : state) {
+        rows = BusinessStatistics(Db, byMonth ? TStatGrain::Month : TStatGrain::Day, from, last).count();
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["rows"] = double(rows);
+}
+
+void BM_GoodsStatisticsMonth(benchmark::State &state)
+{
+    const QDate last = LastDocDay();
+    TGoodsStatFilter f;
+    f.From = QDate(last.year(), last.month(), 1);
+    f.To = last;
+    f.ShopID = QStringLiteral("001");
+    qint64 rows = 0;
+    for (auto _ : state) {
+        rows = GoodsStatistics(Db, f).count();
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["rows"] = double(rows);
+}
+
+void BM_StaffAndModesMonth(benchmark::State &state)
+{
+    const QDate last = LastDocDay();
+    const QDate first(last.year(), last.month(), 1);
+    qint64 rows = 0;
+    for (auto _ : state) {
+        rows = StaffSales(Db, first, last).count() + StaffCommission(Db, first, last).count()
+               + PayModeStatistics(Db, first, last).count();
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["rows"] = double(rows);
+}
+
+// The shift of the operator with the most documents on the busiest day.
+void BM_ShiftSummaryBusyDay(benchmark::State &state)
+{
+    const RowSet busy = Db.Query(QStringLiteral("select first 1 left(transdate,10) as d,operid,count(*) as n from transinfo "
+                                                "group by 1,2 order by 3 desc"));
+    const QString day = busy.text(0, QStringLiteral("d"));
+    const QString oper = busy.text(0, QStringLiteral("operid"));
+    qint64 rows = 0;
+    for (auto _ : state) {
+        rows = ShiftMoney(Db, oper, day + QStringLiteral(" 00:00:00"), day + QStringLiteral(" 23:59:59")).size();
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["rows"] = double(rows);
+    state.counters["docs"] = busy.value(0, QStringLiteral("n")).toDouble();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -805,6 +872,13 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("BM_Recharge", BM_Recharge)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
     benchmark::RegisterBenchmark("BM_ChangeCard1000", BM_ChangeCard1000)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
     benchmark::RegisterBenchmark("BM_ImportGoods10000", BM_ImportGoods10000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->DisplayAggregatesOnly(true);
+    for (bool byMonth : {false, true})
+        benchmark::RegisterBenchmark(byMonth ? "BM_BusinessStatistics/month2y" : "BM_BusinessStatistics/day1m",
+                                     BM_BusinessStatistics, byMonth)
+            ->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+    benchmark::RegisterBenchmark("BM_GoodsStatisticsMonth", BM_GoodsStatisticsMonth)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+    benchmark::RegisterBenchmark("BM_StaffAndModesMonth", BM_StaffAndModesMonth)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+    benchmark::RegisterBenchmark("BM_ShiftSummaryBusyDay", BM_ShiftSummaryBusyDay)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
     try {
         benchmark::RunSpecifiedBenchmarks();
     } catch (const std::exception &e) {

@@ -6,6 +6,7 @@
 #include "OtherIORules.h"
 #include "PartnerRules.h"
 #include "PosRules.h"
+#include "StatisticsRules.h"
 #include "StockRules.h"
 #include "SysConfRules.h"
 #include "TestDb.h"
@@ -85,6 +86,8 @@ QList<TSearchFn> searches()
          [](TDBOperator &db, const QString &t) {
              return column(TransPartners(db, TTransFamily::Purchase, t), QStringLiteral("csname"));
          }},
+        {QStringLiteral("statistics partner box"), true,
+         [](TDBOperator &db, const QString &t) { return column(StatPartners(db, true, t), QStringLiteral("csname")); }},
         {QStringLiteral("prepayment supplier search"), true,
          [](TDBOperator &db, const QString &t) { return column(FindSuppliers(db, t), QStringLiteral("supplier")); }},
         {QStringLiteral("event log"), true,
