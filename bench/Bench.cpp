@@ -5,7 +5,9 @@
 // Every save really commits, so each run leaves its documents in the database; they are
 // a few hundred among 200 000 and change nothing measurable.
 #include "SettleRules.h"
+#include "StatisticsRules.h"
 #include "StockReportRules.h"
+#include "pShift.h"
 #include "StorageRules.h"
 #include "StockRules.h"
 #include "PayRules.h"
@@ -16,6 +18,9 @@
 #include "pKernel.h"
 #include "pPromotion.h"
 #include "pSchema.h"
+#include "pSearchIndex.h"
+#include "GoodsRules.h"
+#include "PosRules.h"
 
 #include "ImportRules.h"
 #include "MemCardRules.h"
@@ -331,6 +336,81 @@ void BM_GoodsLookup2(benchmark::State &state, const QString &text)
         rows = rs.count();
         benchmark::DoNotOptimize(rows);
     }
+    state.counters["rows"] = double(rows);
+}
+
+// ---- The in-memory search ----------------------------------------------------------------
+
+// Reading the catalogue into the index.
+void BM_GoodsIndexBuild(benchmark::State &state)
+{
+    size_t bytes = 0;
+    for (auto _ : state) {
+        TGoodsIndex ix;
+        ix.Load(Db);
+        bytes = ix.MemoryBytes();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["MB"] = double(bytes) / (1024.0 * 1024.0);
+}
+
+// The index's answer alone (the purchase look-up's rule and limit), once it is built.
+void BM_GoodsIndexFind(benchmark::State &state, const QString &text)
+{
+    qint64 rows = 0;
+    WithGoodsIndex(Db, [&](const TGoodsIndex &ix) {
+        for (auto _ : state) {
+            TGoodsIndex::Query q;
+            q.Text = text;
+            q.Keep = [&ix](int g, int) { return ix.IsStorage(g) == 1 && ix.IsStop(g) == 0; };
+            q.Limit = StockLookupLimit;
+            rows = ix.Find(q).size();
+            benchmark::DoNotOptimize(rows);
+        }
+    });
+    state.counters["rows"] = double(rows);
+}
+
+// The front counter: a full barcode scanned, the goods read for the line.
+void BM_CounterScan(benchmark::State &state)
+{
+    const QString barcode = Db.Scalar(QStringLiteral(
+        "select first 1 skip 5000 barcode from goodsunitdetail where barcode is not null order by ID")).toString();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FindSaleGoods(Db, barcode, QStringLiteral("001")).size());
+}
+
+// The counter's look-up by two initials (every unit of every match, as the pick list shows).
+void BM_CounterLookup(benchmark::State &state, const QString &text)
+{
+    qint64 rows = 0;
+    for (auto _ : state) {
+        rows = FindSaleGoods(Db, text, QStringLiteral("001")).size();
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["rows"] = double(rows);
+}
+
+// The goods list as it opens: the first page of every goods item.
+void BM_GoodsListFirstPage(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SearchGoods(Db, QString(), CategoryFilter(QString()), TGoodsState::All, TRowPage{0, 200}).count());
+}
+
+// The member index's answer for a fragment (card number, name, initials, telephone, card id).
+void BM_MemberIndexFind(benchmark::State &state, const QString &text)
+{
+    qint64 rows = 0;
+    WithMemberIndex(Db, [&](const TMemberIndex &ix) {
+        for (auto _ : state) {
+            rows = ix.Find(text, {TMemberIndex::MemID, TMemberIndex::MemName, TMemberIndex::SimpleCode, TMemberIndex::Tel,
+                                  TMemberIndex::CardID},
+                           {true, true}, {}, 0, 1001)
+                       .size();
+            benchmark::DoNotOptimize(rows);
+        }
+    });
     state.counters["rows"] = double(rows);
 }
 
@@ -659,6 +739,71 @@ void BM_ImportGoods10000(benchmark::State &state)
 }
 
 
+// ---- Statistics ---------------------------------------------------------------------
+
+// The last month of the database's two years, and the whole two years.
+QDate LastDocDay()
+{
+    return QDate::fromString(Db.Scalar(QStringLiteral("select max(left(transdate,10)) from transinfo")).toString(),
+                             QStringLiteral("yyyy-MM-dd"));
+}
+
+void BM_BusinessStatistics(benchmark::State &state, bool byMonth)
+{
+    const QDate last = LastDocDay();
+    const QDate from = byMonth ? last.addYears(-2) : QDate(last.year(), last.month(), 1);
+    qint64 rows = 0;
+    for (auto _ : state) {
+        rows = BusinessStatistics(Db, byMonth ? TStatGrain::Month : TStatGrain::Day, from, last).count();
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["rows"] = double(rows);
+}
+
+void BM_GoodsStatisticsMonth(benchmark::State &state)
+{
+    const QDate last = LastDocDay();
+    TGoodsStatFilter f;
+    f.From = QDate(last.year(), last.month(), 1);
+    f.To = last;
+    f.ShopID = QStringLiteral("001");
+    qint64 rows = 0;
+    for (auto _ : state) {
+        rows = GoodsStatistics(Db, f).count();
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["rows"] = double(rows);
+}
+
+void BM_StaffAndModesMonth(benchmark::State &state)
+{
+    const QDate last = LastDocDay();
+    const QDate first(last.year(), last.month(), 1);
+    qint64 rows = 0;
+    for (auto _ : state) {
+        rows = StaffSales(Db, first, last).count() + StaffCommission(Db, first, last).count()
+               + PayModeStatistics(Db, first, last).count();
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["rows"] = double(rows);
+}
+
+// The shift of the operator with the most documents on the busiest day.
+void BM_ShiftSummaryBusyDay(benchmark::State &state)
+{
+    const RowSet busy = Db.Query(QStringLiteral("select first 1 left(transdate,10) as d,operid,count(*) as n from transinfo "
+                                                "group by 1,2 order by 3 desc"));
+    const QString day = busy.text(0, QStringLiteral("d"));
+    const QString oper = busy.text(0, QStringLiteral("operid"));
+    qint64 rows = 0;
+    for (auto _ : state) {
+        rows = ShiftMoney(Db, oper, day + QStringLiteral(" 00:00:00"), day + QStringLiteral(" 23:59:59")).size();
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["rows"] = double(rows);
+    state.counters["docs"] = busy.value(0, QStringLiteral("n")).toDouble();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -697,6 +842,18 @@ int main(int argc, char **argv)
     for (bool all : {false, true})
         benchmark::RegisterBenchmark(all ? "BM_QueryTrans/all" : "BM_QueryTrans/month", BM_QueryTrans, all)
             ->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+    benchmark::RegisterBenchmark("BM_GoodsIndexBuild", BM_GoodsIndexBuild)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->DisplayAggregatesOnly(true);
+    for (const char *text : {"KS", "QZ", "69", "6901", "8", "000123", "牛", "面包"})
+        benchmark::RegisterBenchmark((std::string("BM_GoodsIndexFind/") + text).c_str(), BM_GoodsIndexFind, QString::fromUtf8(text))
+            ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_CounterScan", BM_CounterScan)->Unit(benchmark::kMillisecond);
+    for (const char *text : {"KS", "QZ"})
+        benchmark::RegisterBenchmark((std::string("BM_CounterLookup/") + text).c_str(), BM_CounterLookup, QString::fromUtf8(text))
+            ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_GoodsListFirstPage", BM_GoodsListFirstPage)->Unit(benchmark::kMillisecond);
+    for (const char *text : {"13", "M001", "张", "0088"})
+        benchmark::RegisterBenchmark((std::string("BM_MemberIndexFind/") + text).c_str(), BM_MemberIndexFind, QString::fromUtf8(text))
+            ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_PartnerOpenDocs", BM_PartnerOpenDocs)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
     benchmark::RegisterBenchmark("BM_RemovePurchase20", BM_RemovePurchase20)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
     benchmark::RegisterBenchmark("BM_PromoLinePrice1000", BM_PromoLinePrice1000)->Unit(benchmark::kMicrosecond);
@@ -715,6 +872,13 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("BM_Recharge", BM_Recharge)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
     benchmark::RegisterBenchmark("BM_ChangeCard1000", BM_ChangeCard1000)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
     benchmark::RegisterBenchmark("BM_ImportGoods10000", BM_ImportGoods10000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->DisplayAggregatesOnly(true);
+    for (bool byMonth : {false, true})
+        benchmark::RegisterBenchmark(byMonth ? "BM_BusinessStatistics/month2y" : "BM_BusinessStatistics/day1m",
+                                     BM_BusinessStatistics, byMonth)
+            ->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+    benchmark::RegisterBenchmark("BM_GoodsStatisticsMonth", BM_GoodsStatisticsMonth)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+    benchmark::RegisterBenchmark("BM_StaffAndModesMonth", BM_StaffAndModesMonth)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+    benchmark::RegisterBenchmark("BM_ShiftSummaryBusyDay", BM_ShiftSummaryBusyDay)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
     try {
         benchmark::RunSpecifiedBenchmarks();
     } catch (const std::exception &e) {

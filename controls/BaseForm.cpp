@@ -49,8 +49,10 @@ bool TBaseForm::MyKeyProcess(QObject *watched, QKeyEvent *event)
 
 bool TBaseForm::isOwnWidget(QObject *watched) const
 {
+    // Within the form's own window: a form embedded in the main window (the counter) has the
+    // main window as its window, and a dialog it opens is a window of its own.
     auto *w = qobject_cast<QWidget *>(watched);
-    return w && w->window() == this;
+    return w && (w == this || isAncestorOf(w));
 }
 
 bool TBaseForm::eventFilter(QObject *watched, QEvent *event)

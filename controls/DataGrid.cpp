@@ -5,7 +5,19 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
+
+namespace {
+
+// Room a cell needs for `text`: the style's text margins, the grid line and a little air.
+int cellWidthFor(const QWidget *view, const QFontMetrics &fm, const QString &text)
+{
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    return fm.horizontalAdvance(text) + 2 * margin + 10;
+}
+
+} // namespace
 
 using namespace GridInternal;
 
@@ -129,6 +141,39 @@ void TDataGrid::wireModel()
         applyColumnState();
         onCurrentChanged();
     });
+    // Lines typed into a document arrive one by one: a column fitted to the empty grid widens
+    // for a longer amount instead of cutting it off.
+    auto grow = [this](int first, int last) {
+        const auto &cols = m_model->columns();
+        if (first < 0 || last < first)
+            return;
+        QFont boldFont = m_view->font();
+        boldFont.setBold(true);
+        const QFontMetrics bold(boldFont);
+        last = qMin(last, first + 200);
+        m_settingWidths = true;
+        for (int c = 0; c < cols.size(); ++c) {
+            if ((c < m_userWidths.size() && m_userWidths[c] > 0) || !cols[c].visible)
+                continue;
+            int w = m_view->columnWidth(c);
+            for (int r = first; r <= last && r < m_proxy->rowCount(); ++r)
+                w = qMax(w, cellWidthFor(m_view, bold, m_model->displayText(recordOf(r), c)));
+            if (cols[c].footer == TFooterKind::Sum && isFooterShown())
+                w = qMax(w, cellWidthFor(m_view, bold, footerText(c)));
+            w = qMin(w, 360);
+            if (w > m_view->columnWidth(c)) {
+                m_view->setColumnWidth(c, w);
+                if (c < m_frozenLogicalEnd)
+                    m_frozen->setColumnWidth(c, w);
+            }
+        }
+        m_settingWidths = false;
+        updateFrozenGeometry();
+    };
+    connect(m_proxy, &QAbstractItemModel::rowsInserted, this,
+            [grow](const QModelIndex &, int first, int last) { grow(first, last); });
+    connect(m_proxy, &QAbstractItemModel::dataChanged, this,
+            [grow](const QModelIndex &from, const QModelIndex &to) { grow(from.row(), to.row()); });
     for (auto sig : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
         connect(m_proxy, sig, this, [this] {
             refreshFooter();
@@ -139,6 +184,8 @@ void TDataGrid::wireModel()
         onCurrentChanged();
     });
     connect(m_proxy, &QAbstractItemModel::dataChanged, this, [this] { refreshFooter(); });
+    // the whole result's count arrives after its first page
+    connect(m_proxy, &QAbstractItemModel::headerDataChanged, this, [this] { refreshFooter(); });
 }
 
 void TDataGrid::buildLayout()
@@ -317,6 +364,10 @@ void TDataGrid::autoSizeColumns()
 {
     const auto &cols = m_model->columns();
     const QFontMetrics fm(m_view->font());
+    // Bold cells and totals are wider than the plain text of the same digits.
+    QFont boldFont = m_view->font();
+    boldFont.setBold(true);
+    const QFontMetrics bold(boldFont);
     const int rows = qMin(m_proxy->rowCount(), 200);
     m_settingWidths = true;
     for (int c = 0; c < cols.size(); ++c) {
@@ -326,7 +377,9 @@ void TDataGrid::autoSizeColumns()
         const int bar = int(cap.indexOf(u'|'));
         int w = fm.horizontalAdvance(bar >= 0 ? cap.mid(bar + 1) : cap) + 24;
         for (int r = 0; r < rows; ++r)
-            w = qMax(w, fm.horizontalAdvance(m_model->displayText(recordOf(r), c)) + 14);
+            w = qMax(w, cellWidthFor(m_view, bold, m_model->displayText(recordOf(r), c)));
+        if (cols[c].footer != TFooterKind::None && isFooterShown())
+            w = qMax(w, cellWidthFor(m_view, bold, footerText(c)));
         if (cols[c].kind == TColumnKind::Check)
             w = qMax(w, 40);
         w = qBound(40, w, 360);
@@ -337,6 +390,7 @@ void TDataGrid::autoSizeColumns()
     m_settingWidths = false;
     updateFrozenGeometry();
 }
+
 
 void TDataGrid::recomputeFrozen()
 {

@@ -1,7 +1,10 @@
 #include "GridParts.h"
 #include "DisplayFormat.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -81,6 +84,24 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
         return;
     }
     QStyledItemDelegate::paint(painter, option, index);
+}
+
+bool GridDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                             const QModelIndex &index)
+{
+    if (event->type() != QEvent::ToolTip || !index.isValid())
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const QString text = index.data(Qt::DisplayRole).toString();
+    QStyleOptionViewItem opt(option);
+    initStyleOption(&opt, index);
+    // The text's room: the cell less the style's margins on both sides.
+    const int room = option.rect.width() - 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, &opt, view) + 1);
+    if (!text.isEmpty() && opt.fontMetrics.horizontalAdvance(text) > room) {
+        QToolTip::showText(event->globalPos(), text, view->viewport(), option.rect);
+        return true;
+    }
+    QToolTip::hideText();
+    return true;
 }
 
 bool GridDelegate::eventFilter(QObject *editor, QEvent *event)

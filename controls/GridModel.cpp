@@ -105,8 +105,15 @@ QVariant TGridModel::convertForColumn(int column, const QVariant &value) const
     return convertForField(fieldOfColumn(column), value);
 }
 
+void TGridModel::setResultCount(int rows)
+{
+    m_resultCount = rows;
+    emit headerDataChanged(Qt::Horizontal, 0, qMax(0, columnCount() - 1));
+}
+
 void TGridModel::setRowSet(const RowSet &rows)
 {
+    m_resultCount = -1;
     beginResetModel();
     m_fields = rows.columns;
     m_rows = rows.rows;
@@ -308,9 +315,11 @@ QString TGridModel::footerText(int column, const QList<int> &rows) const
     switch (c.footer) {
     case TFooterKind::Text:
         return c.footerText;
-    case TFooterKind::Count:
+    case TFooterKind::Count: {
+        const bool whole = m_resultCount >= 0 && rows.size() == m_rows.size();
         return FormatDisplay(c.footerFormat.isEmpty() ? QStringLiteral("0") : c.footerFormat,
-                             qlonglong(rows.size()));
+                             qlonglong(whole ? qMax<qsizetype>(m_resultCount, rows.size()) : rows.size()));
+    }
     case TFooterKind::Sum: {
         const QVariant s = sumColumn(column, rows);
         const QString fmt = c.footerFormat.isEmpty() ? c.format : c.footerFormat;

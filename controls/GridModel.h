@@ -96,6 +96,10 @@ public:
     RowSet rowSet() const;
     // Adds the rows of a further page of the same query; its columns are matched by name.
     void appendRowSet(const RowSet &rows);
+    // Rows of the whole result when only its first pages are read (-1: every row is here);
+    // a count footer shows it while no filter hides rows. setRowSet resets it.
+    void setResultCount(int rows);
+    int resultCount() const { return m_resultCount; }
     // An empty in-memory table with these fields (keeps the columns).
     Q_INVOKABLE void setFields(const QStringList &fields);
     Q_INVOKABLE QStringList fields() const { return m_fields; }
@@ -156,6 +160,7 @@ private:
 
     QStringList m_fields;
     QList<QVariantList> m_rows;
+    int m_resultCount = -1;
     QList<TGridColumn> m_columns;
     QList<int> m_columnField; // column -> field index, -1 when the field is missing
     bool m_explicitColumns = false;

@@ -1,6 +1,7 @@
 #include "GridPrint.h"
 #include "DataGrid.h"
 #include "GridModel.h"
+#include "ReportLayout.h"
 
 #include <QPainter>
 #include <QPrintPreviewDialog>
@@ -61,7 +62,9 @@ int paint(QPrinter *printer, TDataGrid *grid, const TGridPrintOptions &o)
     const double lh = pageRect.height() / s;
     p.scale(s, s);
 
-    QFont body = p.font();
+    // One Chinese font for every character: with the printer's default font the Chinese
+    // glyphs came from a fallback font and sat below the Latin baseline.
+    QFont body = ReportInternal::documentFont();
     body.setPixelSize(12);
     QFont titleFont = body;
     titleFont.setPixelSize(18);
@@ -191,6 +194,6 @@ void PrintPreviewGrid(QWidget *parent, TDataGrid *grid, const TGridPrintOptions 
                                                : QStringLiteral("打印预览 - %1").arg(options.title));
     QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg,
                      [grid, &options](QPrinter *pr) { paint(pr, grid, options); });
-    dlg.resize(900, 700);
+    ReportInternal::FitPreviewToScreen(dlg, QSize(900, 700));
     dlg.exec();
 }

@@ -1,5 +1,6 @@
 #include "Report.h"
 
+#include "Barcode.h"
 #include "Money.h"
 
 #include <kainjow/mustache.hpp>
@@ -189,6 +190,46 @@ mu::data formatHelper(bool money)
 
 QString htmlEscaped(const QString &s) { return s.toHtmlEscaped(); }
 
+QString unescapeHtml(QString s)
+{
+    s.replace(QLatin1String("<br/>"), QLatin1String("\n"));
+    s.replace(QLatin1String("&lt;"), QLatin1String("<"));
+    s.replace(QLatin1String("&gt;"), QLatin1String(">"));
+    s.replace(QLatin1String("&quot;"), QLatin1String("\""));
+    s.replace(QLatin1String("&#39;"), QLatin1String("'"));
+    s.replace(QLatin1String("&amp;"), QLatin1String("&"));
+    return s;
+}
+
+// {{#_barcode}}..{{/_barcode}} and {{#_barcode_WxH}}..{{/_barcode_WxH}} (millimetres): the
+// enclosed text as a barcode picture, or as text when it cannot be encoded.
+const QRegularExpression &barcodeTagRe()
+{
+    static const QRegularExpression re(QStringLiteral(R"re(^_barcode(?:_(\d{1,3})x(\d{1,3}))?$)re"));
+    return re;
+}
+constexpr double DefaultBarcodeWidthMm = 36;
+constexpr double DefaultBarcodeHeightMm = 16;
+
+mu::data barcodeHelper(double widthMm, double heightMm)
+{
+    return mu::data(mu::lambda2{[widthMm, heightMm](const std::string &text, const mu::renderer &render) {
+        const QString value = unescapeHtml(QString::fromStdString(render(text)));
+        if (value.trimmed().isEmpty())
+            return std::string();
+        return utf8(BarcodeHtml(value, widthMm, heightMm));
+    }});
+}
+
+// {{#set_byN}}..{{#_cells}}..{{/_cells}}..{{/set_byN}}: the rows of a data set N at a time, for
+// sheets of labels laid out N across. The last group is filled up with blank cells
+// ({{#_blank}} is true in them), so every table row has its N cells.
+const QRegularExpression &groupTagRe()
+{
+    static const QRegularExpression re(QStringLiteral(R"re(^(.+)_by(\d{1,2})$)re"));
+    return re;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -313,6 +354,29 @@ void TReport::SetVariable(const QString &name, const QVariant &value)
 
 void TReport::ClearVariables() { m_variables.clear(); }
 
+QVariant TReport::Variable(const QString &name) const
+{
+    for (const auto &var : m_variables)
+        if (var.first == name)
+            return var.second;
+    return {};
+}
+
+QString TReport::DocumentTitle() const
+{
+    if (!m_documentTitle.trimmed().isEmpty())
+        return m_documentTitle.trimmed();
+    const QString kind = Variable(QStringLiteral("单据名称")).toString().trimmed();
+    const QString code = Variable(QStringLiteral("单据编号")).toString().trimmed();
+    if (!kind.isEmpty() || !code.isEmpty())
+        return (kind + u' ' + code).trimmed();
+    static const QRegularExpression titleTag(QStringLiteral("<title>([^<]*)</title>"), QRegularExpression::CaseInsensitiveOption);
+    const QString own = titleTag.match(m_template).captured(1).trimmed();
+    if (!own.isEmpty())
+        return own;
+    return QFileInfo(m_path).completeBaseName();
+}
+
 void TReport::SetVariableProvider(std::function<QVariant(const QString &)> provider)
 {
     m_provider = std::move(provider);
@@ -400,6 +464,8 @@ TReportResult TReport::Render() const
                     row.set(k, value);
             }
             row.set(utf8(IndexName), mu::data(std::to_string(r + 1)));
+            row.set("_first", mu::data(r == 0));
+            row.set("_last", mu::data(r + 1 == ds.rows.size()));
             list << row;
         }
         return list;
@@ -433,12 +499,48 @@ TReportResult TReport::Render() const
         }
         return sums;
     };
+    for (const QString &tag : tags) {
+        const auto m = barcodeTagRe().match(tag);
+        if (!m.hasMatch())
+            continue;
+        const bool sized = !m.captured(1).isEmpty();
+        const double w = sized ? m.captured(1).toDouble() : DefaultBarcodeWidthMm;
+        const double h = sized ? m.captured(2).toDouble() : DefaultBarcodeHeightMm;
+        if (w > 0 && h > 0)
+            root.set(utf8(tag), barcodeHelper(w, h));
+    }
     static const QString SumSuffix = QStringLiteral("_sum");
     static const QString CountSuffix = QStringLiteral("_count");
     QStringList sumPrefixes;
     for (const QString &tag : tags) {
-        if (tag == MoneyHelper || tag == QtyHelper || tag == IndexName)
+        static const QStringList rowFlags{QStringLiteral("_first"), QStringLiteral("_last"), QStringLiteral("_blank"),
+                                          QStringLiteral("_cells"), QStringLiteral("_more")};
+        if (tag == MoneyHelper || tag == QtyHelper || tag == IndexName || rowFlags.contains(tag)
+            || barcodeTagRe().match(tag).hasMatch())
             continue;
+        if (const auto g = groupTagRe().match(tag); g.hasMatch() && g.captured(2).toInt() > 0) {
+            if (const DataSet *ds = findSet(g.captured(1))) {
+                const int n = g.captured(2).toInt();
+                const mu::data rows = rowsOf(*ds);
+                mu::data groups{mu::data::type::list};
+                const auto &list = rows.list_value();
+                mu::data blank;
+                blank.set("_blank", mu::data(true));
+                for (size_t at = 0; at < list.size(); at += size_t(n)) {
+                    mu::data cells{mu::data::type::list};
+                    for (size_t i = at; i < at + size_t(n); ++i) {
+                        mu::data cell(i < list.size() ? list[i] : blank);
+                        cell.set("_more", mu::data(i + 1 < at + size_t(n)));
+                        cells << cell;
+                    }
+                    mu::data group;
+                    group.set("_cells", cells);
+                    groups << group;
+                }
+                root.set(utf8(tag), groups);
+                continue;
+            }
+        }
         if (const DataSet *ds = findSet(tag)) {
             if (ds->name != tag)
                 root.set(utf8(tag), rowsOf(*ds));

@@ -10,11 +10,20 @@
 //                            breaks in the value become <br/>. {{{name}}} inserts it raw.
 //   {{#set}}..{{/set}}       repeats for every row of a data set; {{^set}}..{{/set}} when empty.
 //   {{_index}}               1-based row number inside a data set section.
+//   {{#_first}}, {{^_last}}  true on the first / last row of a data set (a page break after
+//                            every label but the last).
 //   {{#_money}}..{{/_money}} the enclosed number with two decimals ("12.5000" -> "12.50").
 //   {{#_qty}}..{{/_qty}}     the enclosed number with at most four decimals, no trailing zeros.
 //   {{#x}}..{{/x}}           for a variable: shown only when x is not empty.
 //   {{set_count}}            number of rows of the data set "set".
 //   {{set_sum.nmoney}}       sum of a column of the data set "set" (exact decimal text).
+//   {{#_barcode}}..{{/_barcode}}  the enclosed text as a barcode picture 36 x 16 mm (EAN-13,
+//                            EAN-8 or Code 128, see Barcode.h); {{#_barcode_40x20}} sets the
+//                            size in millimetres. Text that cannot be encoded shows as text.
+//   {{#set_by3}}..{{/set_by3}}  the rows of "set" three at a time (any N up to 99), each group
+//                            with the list {{#_cells}}..{{/_cells}} of its rows; the last group
+//                            is filled up with blank cells in which {{#_blank}} is true;
+//                            {{#_more}} is true in every cell but a group's last (a gap column).
 // Names of variables and columns are matched without regard to letter case. Money values
 // (QVariant holding Money) always show with two decimals. Document totals (amount due, paid,
 // owing) are supplied as variables.
@@ -85,6 +94,8 @@ public:
     void ClearDataSets();
 
     void SetVariable(const QString &name, const QVariant &value);
+    // The value set for `name`; invalid when none was set.
+    QVariant Variable(const QString &name) const;
     void ClearVariables();
     // Asked for every name the template uses that is neither a set variable, a data set nor
     // a column; an invalid QVariant leaves the name empty.
@@ -102,6 +113,14 @@ public:
     QString PageHtml() const;
     static QString ErrorPageHtml(const QString &templatePath, const TReportResult &error,
                                  const QString &templateText);
+
+    // The name of what is printed: the preview's title, the print job's name and the proposed
+    // PDF file name. Unset: the document's type and code when the variables "单据名称" and
+    // "单据编号" are set ("采购进货 CG2612140101"), else the template's own title.
+    void SetDocumentTitle(const QString &title) { m_documentTitle = title; }
+    QString DocumentTitle() const;
+    // "采购进货 CG2612140101.pdf": a title with what a file name cannot hold replaced.
+    static QString PdfFileName(const QString &title);
 
     // Modal print preview (its print button asks for the printer) with a "导出PDF" action.
     void ShowPreview(QWidget *parent = nullptr) const;
@@ -129,6 +148,7 @@ private:
     QString m_path;
     QString m_template;
     QString m_loadError;
+    QString m_documentTitle;
     QList<DataSet> m_dataSets;
     QList<QPair<QString, QVariant>> m_variables;
     std::function<QVariant(const QString &)> m_provider;

@@ -16,6 +16,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QRegularExpression>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QToolBar>
 #include <QUrl>
 
@@ -167,7 +169,7 @@ Prepared prepare(const TReport &report)
     } else {
         p.html = TReport::ErrorPageHtml(report.TemplatePath(), r, report.TemplateText());
     }
-    p.title = QFileInfo(report.TemplatePath()).completeBaseName();
+    p.title = report.DocumentTitle();
     if (!report.TemplatePath().isEmpty())
         p.baseDir = QFileInfo(report.TemplatePath()).absolutePath();
     return p;
@@ -304,7 +306,7 @@ void TReport::ShowPreview(QWidget *parent) const
     QPrintPreviewDialog dialog(&printer, parent);
     dialog.setWindowTitle(p.title.isEmpty() ? QStringLiteral("打印预览")
                                             : QStringLiteral("打印预览 - %1").arg(p.title));
-    dialog.resize(1000, 760);
+    FitPreviewToScreen(dialog, QSize(1000, 760));
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
                      [&p](QPrinter *target) { paintDocument(target, p, 1); });
     if (auto *bar = dialog.findChild<QToolBar *>()) {
@@ -314,8 +316,7 @@ void TReport::ShowPreview(QWidget *parent) const
         QObject::connect(pdf, &QAction::triggered, &dialog, [&dialog, &p] {
             QString path = QFileDialog::getSaveFileName(
                 &dialog, QStringLiteral("导出PDF"),
-                QDir::home().filePath((p.title.isEmpty() ? QStringLiteral("report") : p.title)
-                                      + QStringLiteral(".pdf")),
+                QDir::home().filePath(TReport::PdfFileName(p.title)),
                 QStringLiteral("PDF 文件 (*.pdf)"));
             if (path.isEmpty())
                 return;
@@ -351,3 +352,34 @@ bool TReport::ExportPdf(const QString &path) const
 {
     return exportPdf(path, prepare(*this));
 }
+
+namespace ReportInternal {
+
+void FitPreviewToScreen(QWidget &dialog, QSize wanted)
+{
+    const QScreen *screen = dialog.parentWidget() ? dialog.parentWidget()->screen() : dialog.screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen) {
+        dialog.resize(wanted);
+        return;
+    }
+    const QRect avail = screen->availableGeometry();
+    // Room for the window frame and title bar, which resize() does not count.
+    const QSize room = avail.size() - QSize(16, 48);
+    dialog.resize(wanted.boundedTo(room));
+    dialog.move(avail.center() - QPoint(dialog.width() / 2, (dialog.height() + 32) / 2));
+}
+
+} // namespace ReportInternal
+
+QString TReport::PdfFileName(const QString &title)
+{
+    static const QRegularExpression unsafe(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f]"));
+    QString name = title.trimmed();
+    name.replace(unsafe, QStringLiteral("_"));
+    if (name.isEmpty())
+        name = QStringLiteral("report");
+    return name + QStringLiteral(".pdf");
+}
+

@@ -40,4 +40,8 @@ void applyPageSetup(QPrinter *printer, const Prepared &p);
 bool paintDocument(QPrinter *printer, const Prepared &p, int copies);
 bool exportPdf(const QString &path, const Prepared &p);
 
+// A preview window as large as asked, but never beyond the screen it opens on (a shop's
+// 1366 x 768 screen with its panel), centred there.
+void FitPreviewToScreen(QWidget &dialog, QSize wanted);
+
 } // namespace ReportInternal

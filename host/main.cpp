@@ -8,6 +8,9 @@
 #include "pBackupStore.h"
 #include "pDM.h"
 #include "pDbConfig.h"
+#include "pCommandUI.h"
+#include "pFirstRunGuide.h"
+#include "pModuleForms.h"
 #include "pHostLogin.h"
 #include "pInstanceLock.h"
 #include "pKernel.h"
@@ -16,12 +19,14 @@
 #include "pModuleTable.h"
 #include "pSplash.h"
 #include "pSysConfCls.h"
+#include "pTranslations.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <csignal>
 #include <pthread.h>
 #include <thread>
@@ -89,6 +94,7 @@ int main(int argc, char *argv[])
 {
     blockQuitSignals();
     TSafeApplication app(argc, argv);
+    InstallQtTranslations(&app);
     // From here a termination signal ends every event loop, a message box's included.
     quitOnSignals();
     // Only one copy runs: a second one says so and ends, instead of vanishing without a word.
@@ -161,6 +167,18 @@ int main(int argc, char *argv[])
         if (quitRequested || !LoginHandOff(&splash) || quitRequested)
             return 0;
         mainWindow.show();
+        // A new store's first start: what the first purchase and sale need, one step at a time.
+        QTimer::singleShot(0, &mainWindow, [&mainWindow] {
+            TFirstRunGuide::Offer(DBOperator(), [&mainWindow](int code) {
+                if (code == TFirstRunGuide::StaffCommand) {
+                    // Straight to a new staff member: the list's own "添加" needs both rights.
+                    if (CheckOperRights(&mainWindow, {TFirstRunGuide::StaffCommand, 110}))
+                        OpenModuleForm(QStringLiteral("基础资料"), QStringLiteral("TStaffEditFrm"), 0);
+                    return;
+                }
+                mainWindow.Dispatch(code);
+            }, &mainWindow);
+        });
         rc = app.exec();
     } catch (const DbError &e) {
         std::fprintf(stderr, "vona: %s\n", qPrintable(e.message()));

@@ -11,6 +11,7 @@
 #include "pCommon.h"
 #include "pCommonUI.h"
 #include "pDBOperator.h"
+#include "pFormGuard.h"
 #include "pHostLogin.h"
 #include "pKernel.h"
 #include "pMainPages.h"
@@ -583,8 +584,17 @@ void TForm1::OperatorHandover()
     if (!mo)
         return;
     std::unique_ptr<QDialog> form(CreateForm(mo, this));
-    if (form)
-        form->exec();
+    if (!form)
+        return;
+    // The shift began when this operator logged in.
+    form->setProperty("ShiftStart", HostState().LoginTime.toString(QStringLiteral("yyyyMMddHHmmss")));
+    if (form->exec() != QDialog::Accepted)
+        return;
+    if (!GuardSlot(this, [&] { QMetaObject::invokeMethod(form.get(), "AppendShiftLog"); }))
+        return;
+    form.reset();
+    // The next operator takes over the workstation under their own name.
+    Relogin();
 }
 
 void TForm1::OpenBackupTool(int mode)

@@ -230,12 +230,12 @@ private slots:
         const QString live = appPath + QStringLiteral("data/vona.fdb");
         QVERIFY(writeFile(live, "the live database"));
         const QString cut = appPath + QStringLiteral("cut.fbk");
-        // The file ends in the zero padding of its last block, which holds nothing: the cut is
-        // taken from what comes before it.
+        // The engine pads a backup to whole blocks with zero bytes; the cut is of what comes
+        // before the padding, so that something is really missing.
         qsizetype content = whole.size();
         while (content > 0 && whole.at(content - 1) == '\0')
             --content;
-        QVERIFY(writeFile(cut, whole.left(qsizetype(double(content) * kept))));
+        QVERIFY(writeFile(cut, whole.left(qMin(content - 1, qsizetype(double(content) * kept)))));
 
         auto restore = std::async(std::launch::async, [&] {
             try {

@@ -18,17 +18,6 @@ namespace {
 // Forms whose commands are in the catalogue but whose classes no library registers yet. Take a
 // class off this list when its form lands: the test fails while a registered class is still on it.
 const QStringList NotBuiltYet = {
-    // master data
-    QStringLiteral("TPrintBarcodeFrm"),
-    // statistics
-    QStringLiteral("TSaleStockStatisticsFrm"),
-    QStringLiteral("TSaleStockListFrm"),
-    QStringLiteral("TMSCollectFrm"),
-    QStringLiteral("TStaffStatisticsFrm"),
-    QStringLiteral("TBusinessStatisticsFrm"),
-    QStringLiteral("TCheckInStatisticFrm"),
-    QStringLiteral("TStaffTCFrm"),
-    QStringLiteral("TOperShiftLogFrm"),
 };
 
 // The file of the loaded library that holds `address`.

@@ -3,6 +3,7 @@
 // the failure and leaves the form open; a refusal focuses its field; a save rolls back; and a
 // failure nobody handles reaches the operator in a "查询错误" box while the program carries on.
 #include "FormTest.h"
+#include "MsgBox.h"
 #include "SafeApp.h"
 #include "TestDb.h"
 #include "pCheckoutModeEdit.h"
@@ -11,6 +12,8 @@
 #include "pKernel.h"
 
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -57,6 +60,25 @@ private slots:
     {
         DBOperator().setConnectionName(QString());
         t.reset();
+    }
+
+    // A box with a short message is still wide enough for its title "系统提示" next to the
+    // window manager's buttons.
+    void shortMessageKeepsTitleWhole()
+    {
+        int width = 0;
+        QString title;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            width = box->width();
+            title = box->windowTitle();
+            box->accept();
+        });
+        ShowError(nullptr, QStringLiteral("请选经办人！"));
+        QCOMPARE(title, QStringLiteral("系统提示"));
+        QVERIFY2(width >= 300, qPrintable(QString::number(width)));
     }
 
     // The payment-mode editor opened for a mode on a failing connection: one box, then the

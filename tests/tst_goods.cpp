@@ -97,6 +97,7 @@ private slots:
     void browserReadsPages();
 
     void editorAddSaves();
+    void editorTakesCategoryDefaults();
     void editorRefusesAndKeepsInput();
     void editorEditSavesAndCloses();
     void unitDialog();
@@ -404,9 +405,15 @@ void TstGoods::browserReadsPages()
             out << browser.grid()->model()->text(r, u"goodsid"_s).trimmed();
         return out;
     };
+    browser.setCountQuery([&db](const TGoodsSearch &s) {
+        return CountGoods(db, s.Text, CategoryFilter(s.CategoryID), TGoodsState::All);
+    });
+    browser.grid()->setColumns({TGridColumn(u"goodsid"_s, u"商品编号"_s).count(u"0条记录"_s)});
     browser.loadCategories();
     browser.showAll();
     QCOMPARE(ids(), (QStringList{u"6001"_s, u"6002"_s}));
+    // the count footer tells the whole result, not the rows read so far
+    QCOMPARE(browser.grid()->footerText(0), u"5条记录"_s);
     QVERIFY(browser.readMore());
     QVERIFY(browser.readMore());
     QCOMPARE(ids(), (QStringList{u"6001"_s, u"6002"_s, u"6003"_s, u"6004"_s, u"6005"_s}));
@@ -546,6 +553,48 @@ void TstGoods::editorAddSaves()
     QCOMPARE(points->value(), 200);
     QCOMPARE(ed.unitTable()->recordCount(), 0);
     QCOMPARE(child<TGoodsCategoryPick>(ed, "cmbCategory")->categoryID(), u"0101"_s);
+}
+
+// A new item takes its category's default unit and stock floor while the operator has not
+// typed his own; the next item after a save takes them again.
+void TstGoods::editorTakesCategoryDefaults()
+{
+    TDBOperator &db = m_t->db();
+    db.Exec(u"update or insert into goodscategory(categoryid,category,unit,mincount,parentid,dspidx) "
+            "values('03','散装','包',5,'0',0) matching(categoryid)"_s);
+    BoxCatcher boxes;
+    TGoodsEditFrm ed;
+    ed.setTag(0);
+    ed.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ed));
+    auto *pick = child<TGoodsCategoryPick>(ed, "cmbCategory");
+    auto *unit = child<QLineEdit>(ed, "edtBaseUnit");
+    auto *floor = child<TNumberEdit>(ed, "edtMinCount");
+
+    QVERIFY(pick->setCategoryID(u"03"_s));
+    QCOMPARE(unit->text(), u"包"_s);
+    QCOMPARE(floor->value(), 5.0);
+    QVERIFY(!pick->setCategoryID(QString())); // no category: no defaults either
+    QCOMPARE(unit->text(), QString());
+    QVERIFY(pick->setCategoryID(u"03"_s));
+    QVERIFY(pick->setCategoryID(u"02"_s)); // no defaults: the proposal goes with the choice
+    QCOMPARE(unit->text(), QString());
+    QCOMPARE(floor->value(), 0.0);
+    QVERIFY(pick->setCategoryID(u"03"_s));
+    unit->setText(u"袋"_s);
+    floor->setValue(8);
+    QVERIFY(pick->setCategoryID(u"02"_s));
+    QVERIFY(pick->setCategoryID(u"03"_s));
+    QCOMPARE(unit->text(), u"袋"_s); // typed by the operator: kept
+    QCOMPARE(floor->value(), 8.0);
+
+    child<QLineEdit>(ed, "edtName")->setText(u"散装花生"_s);
+    child<QPushButton>(ed, "btnSave")->click();
+    QCOMPARE(boxes.seen, QStringList{});
+    QCOMPARE(m_t->db().Scalar(u"select mincount from goodsinfo where goodsname='散装花生'"_s).toDouble(), 8.0);
+    QCOMPARE(pick->categoryID(), u"03"_s);
+    QCOMPARE(unit->text(), u"包"_s);
+    QCOMPARE(floor->value(), 5.0);
 }
 
 void TstGoods::editorRefusesAndKeepsInput()

@@ -468,8 +468,13 @@ void TstLogin::lockScreen()
     setOperator(QStringLiteral("007"), QStringLiteral("锁屏员"), HashPassword(QStringLiteral("lockpw")));
     HostState().CurOperID = QStringLiteral("007");
     BoxCatcher boxes;
-    TLockSysFrm f;
+    QWidget work; // the main window with the operator's work
+    work.setWindowTitle(QStringLiteral("主窗口"));
+    work.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&work));
+    TLockSysFrm f(&work);
     QVERIFY(showActive(f));
+    QVERIFY(!work.isVisible()); // nothing readable behind the lock
     QCOMPARE(child<QLineEdit>(f, "LumLabeledEdit5")->text(), QStringLiteral("007"));
     QCOMPARE(child<QLineEdit>(f, "LumLabeledEdit1")->text(), QStringLiteral("锁屏员"));
     auto *psw = child<QLineEdit>(f, "LumLabeledEdit2");
@@ -489,10 +494,12 @@ void TstLogin::lockScreen()
     QCOMPARE(f.focusWidget(), psw);
     QCOMPARE(psw->selectedText(), QStringLiteral("other")); // selected for retyping
 
+    QVERIFY(!work.isVisible());
     QTest::keyClicks(psw, QStringLiteral("lockpw"));
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(f.result(), int(QDialog::Accepted));
     QVERIFY(!f.isVisible());
+    QVERIFY(work.isVisible()); // back on unlock
 }
 
 void TstLogin::lockScreenOfRemovedOperator()

@@ -367,10 +367,10 @@ void TstPartners::supplierDialog()
     QVERIFY(r->IsDef);
     QVERIFY(!r->IsStop);
     QCOMPARE(defaults(u"supplierinfo"_s, u"supplierid"_s), QStringList{u"002"_s});
-    // Cleared and left open for the next supplier, without a proposal.
+    // Cleared and left open for the next supplier, whose number is proposed like the first's.
     QVERIFY(dlg.isVisible());
     QCOMPARE(name->text(), QString());
-    QCOMPARE(id->text(), QString());
+    QCOMPARE(id->text(), u"003"_s);
     QVERIFY(!child<QCheckBox>(dlg, "chkDef")->isChecked());
 
     {

@@ -9,6 +9,7 @@
 #include "PosRules.h"
 #include "Report.h"
 #include "FormTest.h"
+#include "MsgBox.h"
 #include "TestDb.h"
 #include "pDBOperator.h"
 #include "pKernel.h"
@@ -25,6 +26,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QtTest>
 
 namespace {
@@ -331,9 +333,7 @@ private slots:
             mode->setFocus();
             QTest::keyClick(mode, Qt::Key_Up); // to "01"
             QTest::keyClicks(dlg->focusWidget(), QStringLiteral("45"));
-            QTest::keyClick(dlg->focusWidget(), Qt::Key_Return);
-            QTest::keyClick(dlg->focusWidget(), Qt::Key_Return);
-            QTest::keyClick(dlg->focusWidget(), Qt::Key_Return);
+            QTest::keyClick(dlg->focusWidget(), Qt::Key_Return); // paid up: this Enter settles
         });
         press(frm, Qt::Key_F5);
 
@@ -368,6 +368,55 @@ private slots:
         TVonaEvent q(VonaUnsavedSaleQuery);
         QCoreApplication::sendEvent(&frm, &q);
         QCOMPARE(q.result, 0);
+    }
+
+    // Embedded in the main window, the counter has its code field ready at once, and gets it
+    // back after a message box or a trip elsewhere; a field the cashier was sent to keeps it.
+    void focusStaysOnTheCodeField()
+    {
+        BoxCatcher boxes;
+        QWidget host;
+        auto *elsewhere = new QPushButton(QStringLiteral("其他"), &host);
+        auto *frm = new TPosSaleFrm;
+        frm->setParent(&host, Qt::Widget);
+        auto *lay = new QVBoxLayout(&host);
+        lay->addWidget(elsewhere);
+        lay->addWidget(frm);
+        host.show();
+        host.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&host));
+        elsewhere->setFocus();
+        frm->show();
+        frm->setFocus(); // what the main window does after embedding it
+        auto *entry = child<QLineEdit>(*frm, "edtEntry");
+        QCOMPARE(QApplication::focusWidget(), entry);
+
+        QTest::keyClicks(entry, QStringLiteral("NOSUCH"));
+        QTest::keyClick(entry, Qt::Key_Return);
+        QCOMPARE(boxes.seen.size(), 1);
+        host.activateWindow(); // what the window manager does when the box goes
+        QVERIFY(QTest::qWaitForWindowActive(&host));
+        QTRY_COMPARE(QApplication::focusWidget(), entry);
+
+        // Focus wandered off, then a box came and went: back in the code field.
+        elsewhere->setFocus();
+        ShowInfo(&host, QStringLiteral("提示"));
+        host.activateWindow(); // what the window manager does when the box goes
+        QVERIFY(QTest::qWaitForWindowActive(&host));
+        QTRY_COMPARE(QApplication::focusWidget(), entry);
+
+        // A refused quantity keeps the cashier in the quantity field.
+        QTest::keyClicks(entry, QStringLiteral("6901234500011"));
+        QTest::keyClick(entry, Qt::Key_Return);
+        QTest::keyClick(entry, Qt::Key_F2);
+        auto *qty = child<QLineEdit>(*frm, "edtQty");
+        qty->setText(QStringLiteral("-3"));
+        QTest::keyClick(qty, Qt::Key_Return);
+        host.activateWindow(); // what the window manager does when the box goes
+        QVERIFY(QTest::qWaitForWindowActive(&host));
+        QTRY_COMPARE(QApplication::focusWidget(), qty);
+        QCOMPARE(boxes.seen.size(), 3);
+        frm->lines()->clearRows();
     }
 
     // The counter's keys do not reach the settlement dialog it opened: F10 pressed there leaves
@@ -417,8 +466,6 @@ private slots:
                 return;
             kind = dlg->ReckonType();
             sign = dlg->Tag();
-            QTest::keyClick(dlg->focusWidget(), Qt::Key_Return);
-            QTest::keyClick(dlg->focusWidget(), Qt::Key_Return);
             QTest::keyClick(dlg->focusWidget(), Qt::Key_Return);
         });
         press(frm, Qt::Key_Plus);

@@ -805,8 +805,6 @@ private slots:
             QCOMPARE(child<QLabel>(pos, "lblTotal")->text(), QStringLiteral("13.50"));
             WhenModal<TTradeSettleFrm>(&pos, [](TTradeSettleFrm *dlg) {
                 QTest::keyClick(dlg->focusWidget(), Qt::Key_Return);
-                QTest::keyClick(dlg->focusWidget(), Qt::Key_Return);
-                QTest::keyClick(dlg->focusWidget(), Qt::Key_Return);
             });
             QTest::keyClick(pos.focusWidget(), Qt::Key_F5);
             QCOMPARE(lines->recordCount(), 0);

@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QScreen>
 #include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QStandardItemModel>
@@ -375,6 +377,32 @@ private slots:
                 QVERIFY(view);
                 QTRY_VERIFY(view->pageCount() >= 1);
                 QVERIFY(dlg->findChild<QAction *>(QStringLiteral("exportPdf")));
+            },
+            [&] { r.ShowPreview(); });
+    }
+
+    // A printed document is named after itself: the preview's title and the print job carry the
+    // document's type and code, and the preview fits the screen it opens on.
+    void previewNamedAfterTheDocument()
+    {
+        TReport r(SourceDir);
+        QVERIFY(r.LoadFromFile(QStringLiteral("Stockio")));
+        QCOMPARE(r.DocumentTitle(), QStringLiteral("采购单据")); // the template's own title
+        fillPurchaseVariables(r);
+        QCOMPARE(r.DocumentTitle(), QStringLiteral("采购进货 CG2405180101"));
+        QCOMPARE(TReport::PdfFileName(r.DocumentTitle()), QStringLiteral("采购进货 CG2405180101.pdf"));
+        QCOMPARE(TReport::PdfFileName(QStringLiteral("a/b:c")), QStringLiteral("a_b_c.pdf"));
+        r.SetDocumentTitle(QStringLiteral("会员充值 CZ24051801001"));
+        QCOMPARE(r.DocumentTitle(), QStringLiteral("会员充值 CZ24051801001"));
+        r.SetDocumentTitle({});
+        whenShown<QPrintPreviewDialog>(
+            [](QPrintPreviewDialog *dlg) {
+                QCOMPARE(dlg->windowTitle(), QStringLiteral("打印预览 - 采购进货 CG2405180101"));
+                QCOMPARE(dlg->printer()->docName(), QStringLiteral("采购进货 CG2405180101"));
+                const QRect avail = dlg->screen()->availableGeometry();
+                QVERIFY2(avail.contains(dlg->geometry()), qPrintable(QStringLiteral("%1x%2 on %3x%4")
+                                                                          .arg(dlg->width()).arg(dlg->height())
+                                                                          .arg(avail.width()).arg(avail.height())));
             },
             [&] { r.ShowPreview(); });
     }

@@ -2,9 +2,11 @@
 // escape character, quotes, long texts, Chinese and mixed letter case are found literally,
 // exactly where a plain "contains" finds them, and never make a search fail.
 #include "GoodsRules.h"
+#include "LabelRules.h"
 #include "OtherIORules.h"
 #include "PartnerRules.h"
 #include "PosRules.h"
+#include "StatisticsRules.h"
 #include "StockRules.h"
 #include "SysConfRules.h"
 #include "TestDb.h"
@@ -71,6 +73,11 @@ QList<TSearchFn> searches()
              return column(PickerGoods(db, TPickerGoods::InUse, t, QString(), QStringLiteral("001")), QStringLiteral("goodsname"));
          }},
         {QStringLiteral("front counter"), true, posNames},
+        // the label search leaves names out: the fixture stores each name as the simple code too
+        {QStringLiteral("label candidates"), true,
+         [](TDBOperator &db, const QString &t) {
+             return column(LabelCandidates(db, t, QString()), QStringLiteral("goodsname"));
+         }},
         {QStringLiteral("supplier list"), false,
          [](TDBOperator &db, const QString &t) {
              return column(LoadSupplierList(db, t, SupplierState::All), QStringLiteral("supplier"));
@@ -79,6 +86,8 @@ QList<TSearchFn> searches()
          [](TDBOperator &db, const QString &t) {
              return column(TransPartners(db, TTransFamily::Purchase, t), QStringLiteral("csname"));
          }},
+        {QStringLiteral("statistics partner box"), true,
+         [](TDBOperator &db, const QString &t) { return column(StatPartners(db, true, t), QStringLiteral("csname")); }},
         {QStringLiteral("prepayment supplier search"), true,
          [](TDBOperator &db, const QString &t) { return column(FindSuppliers(db, t), QStringLiteral("supplier")); }},
         {QStringLiteral("event log"), true,
@@ -105,8 +114,8 @@ private slots:
         const QString now = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 10:00:00");
         for (int i = 0; i < Names.size(); ++i) {
             const QString id = QStringLiteral("G%1").arg(i, 2, 10, QChar(u'0'));
-            db.Exec(QStringLiteral("insert into goodsinfo(goodsid,goodsname,categoryid,isstorage,isstop) "
-                                   "values(:g,:n,'01',1,0)"),
+            db.Exec(QStringLiteral("insert into goodsinfo(goodsid,goodsname,simplecode,categoryid,isstorage,isstop) "
+                                   "values(:g,:n,:n,'01',1,0)"),
                     SqlArgs{{"g", id}, {"n", Names[i]}});
             db.Exec(QStringLiteral("insert into goodsunitdetail(guincode,goodsid,unit,barcode,CRates,isbase) "
                                    "values(:u,:g,'个',:b,1,1)"),

@@ -164,6 +164,11 @@ private slots:
                 for (const auto &[cat, page] : {std::pair{QString(), TRowPage{}}, std::pair{QStringLiteral("01"), TRowPage{3, 10}},
                                                 std::pair{QStringLiteral("a1"), TRowPage{}}})
                     compareBothWays("goods list", f, [&] { return keys(SearchGoods(db, f, CategoryFilter(cat), state, page)); });
+            // the count footers: as many as the whole result's rows
+            QCOMPARE(CountGoods(db, f, CategoryFilter(QString()), TGoodsState::InUse),
+                     SearchGoodsByStatement(db, f, CategoryFilter(QString()), TGoodsState::InUse).count());
+            QCOMPARE(CountPickerGoods(db, TPickerGoods::Stocked, f, QStringLiteral("01")),
+                     PickerGoodsByStatement(db, TPickerGoods::Stocked, f, QStringLiteral("01"), sid, {}).count());
         }
     }
 

@@ -22,8 +22,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QtTest>
 
@@ -228,8 +230,8 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(TSettleError, ReadSettleLines(nullptr, SettleKind::Purchase));
     }
 
-    // A purchase of two lines paid in cash with the keyboard: 100 handed over on 70, Enter,
-    // Enter to "确定", Enter to save.
+    // A purchase of two lines paid in cash with the keyboard: 100 handed over on 70, and the
+    // one Enter that pays it up settles.
     void purchaseByKeyboard()
     {
         const QString g1 = addGoods(M("4"));
@@ -253,13 +255,11 @@ private slots:
 
         type(dlg, QStringLiteral("100"));
         QCOMPARE(child<TMoneyEdit>(dlg, "aceChangeMoney")->value(), M("30"));
+        QVERIFY(child<QCheckBox>(dlg, "chkToFill")->isEnabled()); // F6 before Enter keeps the change
+        QVERIFY(!child<QWidget>(dlg, "pnlArrearsHint")->isVisible());
         press(dlg, Qt::Key_Return);
         QCOMPARE(payments(dlg), QStringList{QStringLiteral("01=70")});
         QCOMPARE(child<TMoneyEdit>(dlg, "acePaiedMoney")->value(), M("100"));
-        QVERIFY(child<QCheckBox>(dlg, "chkToFill")->isEnabled());
-        press(dlg, Qt::Key_Return);
-        QCOMPARE(focusName(dlg), QStringLiteral("btnOK"));
-        press(dlg, Qt::Key_Return);
 
         QCOMPARE(boxes.seen, QStringList());
         QCOMPARE(dlg.result(), 1);
@@ -284,6 +284,72 @@ private slots:
         QCOMPARE(moneyOf(QStringLiteral("select inprice from goodsunitdetail where guincode=:u"), {g1 + u'B'}), M("30"));
         // The change was handed back, not kept as a prepayment.
         QCOMPARE(moneyOf(QStringLiteral("select balance from supplierinfo where supplierid='S1'")), Money());
+    }
+
+    // Leaving part owed while the setting forbids it: the dialog says which setting allows it;
+    // only an operator with the settings right gets the switch, which saves the setting and
+    // logs it. Then F5 ticks the owed box and Enter on the amount settles.
+    void partOwedNeedsTheSetting()
+    {
+        const QString g = addGoods(M("5"));
+        TGridModel lines;
+        addLine(lines, g, QStringLiteral("U"), 5, 5, M("5"), M("25"));
+        const QString code = QStringLiteral("JH240506077");
+        const auto restore = qScopeGuard([] {
+            HostState().RightsLoaded = false;
+            HostState().OperRights.clear();
+            SysConf().setAllowArrearsReckon(false);
+            SysConf().SaveSet();
+        });
+        HostState().RightsLoaded = true;
+        HostState().OperRights = {QStringLiteral("201")};
+        {
+            BoxCatcher boxes;
+            TTradeSettleFrm dlg;
+            setUp(dlg, SettleKind::Purchase, 1, lines, M("25"), QStringLiteral("S1"), code);
+            QVERIFY(showActive(dlg));
+            QVERIFY(!child<QWidget>(dlg, "pnlArrearsHint")->isVisible()); // the whole amount is offered
+            type(dlg, QStringLiteral("10"));
+            press(dlg, Qt::Key_Return);
+            QVERIFY(dlg.isVisible()); // not paid up, nothing owed: Enter does not settle
+            QCOMPARE(child<QLabel>(dlg, "lblArrearsHint")->text(), TTradeSettleFrm::ArrearsHintText);
+            QVERIFY(child<QWidget>(dlg, "pnlArrearsHint")->isVisible());
+            QVERIFY(!child<QWidget>(dlg, "btnAllowArrears")->isVisible());
+            press(dlg, Qt::Key_F5);
+            QVERIFY(!child<QCheckBox>(dlg, "chkArrears")->isChecked());
+            QCOMPARE(boxes.seen, QStringList());
+            press(dlg, Qt::Key_Escape);
+        }
+        HostState().OperRights << QStringLiteral("601");
+        BoxAnswerer boxes(QMessageBox::Yes, BoxAnswerer::TitleText);
+        TTradeSettleFrm dlg;
+        setUp(dlg, SettleKind::Purchase, 1, lines, M("25"), QStringLiteral("S1"), code);
+        QVERIFY(showActive(dlg));
+        type(dlg, QStringLiteral("10"));
+        press(dlg, Qt::Key_Return);
+        auto *allow = child<QPushButton>(dlg, "btnAllowArrears");
+        QVERIFY(allow->isVisible());
+        allow->click();
+        QCOMPARE(boxes.seen.size(), 1);
+        QVERIFY(boxes.seen[0].startsWith(QStringLiteral("系统提示|开启后")));
+        QVERIFY(!child<QWidget>(dlg, "pnlArrearsHint")->isVisible());
+        QVERIFY(child<QCheckBox>(dlg, "chkArrears")->isEnabled());
+        SysConf().setAllowArrearsReckon(false);
+        SysConf().LoadSet();
+        QVERIFY(SysConf().AllowArrearsReckon()); // stored, not only switched in this dialog
+        QCOMPARE(countOf(QStringLiteral("select count(*) from syslog where context=:t"),
+                         {QStringLiteral("修改系统设置：允许欠款结算（少收款）")}), 1);
+
+        QCOMPARE(focusName(dlg), QStringLiteral("acePayMoney"));
+        press(dlg, Qt::Key_F5);
+        QVERIFY(child<QCheckBox>(dlg, "chkArrears")->isChecked());
+        press(dlg, Qt::Key_Return);
+        QCOMPARE(dlg.result(), 1);
+        QCOMPARE(boxes.seen.size(), 1);
+        const RowSet h = db().Query(QStringLiteral("select * from transinfo where transcode=:c"), {code});
+        QCOMPARE(h.count(), 1);
+        QCOMPARE(Money::fromVariant(h.value(0, "transmoney")), M("25"));
+        QCOMPARE(Money::fromVariant(h.value(0, "paidmoney")), M("10"));
     }
 
     // A member sale of 80 with 100 stored: "02" comes preselected with 80; 30 from stored value,
@@ -322,8 +388,6 @@ private slots:
         type(dlg, QStringLiteral("50"));
         press(dlg, Qt::Key_Return);
         QCOMPARE(payments(dlg), (QStringList{QStringLiteral("02=30"), QStringLiteral("01=50")}));
-        press(dlg, Qt::Key_Return);
-        press(dlg, Qt::Key_Return);
 
         QCOMPARE(boxes.seen, QStringList());
         QCOMPARE(dlg.result(), 1);
@@ -369,7 +433,6 @@ private slots:
         setUp(dlg, SettleKind::Purchase, 1, lines, M("6"), QStringLiteral("S1"), QStringLiteral("JH-TAKEN"));
         QVERIFY(showActive(dlg));
         press(dlg, Qt::Key_Return);
-        child<QPushButton>(dlg, "btnOK")->click();
 
         QCOMPARE(boxes.seen.size(), 1);
         QVERIFY2(boxes.seen[0].startsWith(QStringLiteral("系统提示|单据编号 JH-TAKEN 已被其他工作站使用")), qPrintable(boxes.seen[0]));
@@ -425,8 +488,6 @@ private slots:
         QCOMPARE(child<TMoneyEdit>(dlg, "aceChangeMoney")->value(), Money());
         QCOMPARE(focusName(dlg), QStringLiteral("acePayMoney"));
 
-        press(dlg, Qt::Key_Return);
-        press(dlg, Qt::Key_Return);
         press(dlg, Qt::Key_Return);
         QCOMPARE(boxes.seen, QStringList());
         QCOMPARE(dlg.result(), 1);

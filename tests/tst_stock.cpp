@@ -538,7 +538,8 @@ private slots:
         QCOMPARE(f->Lines()->recordCount(), 2);
         QCOMPARE(f->BillNo(), code);
 
-        // Paid in cash: Enter takes the amount due, Enter goes to "确定", Enter saves.
+        // Paid in cash: one Enter takes the amount due and settles.
+        child<QLineEdit>(w, "txtRemark")->setText(QStringLiteral(" 月初补货 "));
         QString dlgBill;
         Money dlgMoney;
         whenReady(f.get(), [&] {
@@ -547,8 +548,7 @@ private slots:
                 return false;
             dlgBill = dlg->BillNo();
             dlgMoney = dlg->BillMoney();
-            for (int i = 0; i < 3; ++i)
-                QTest::keyClick(dlg->focusWidget(), Qt::Key_Return);
+            QTest::keyClick(dlg->focusWidget(), Qt::Key_Return); // the amount due, paid: settled
             return true;
         });
         pressSave(w);
@@ -558,6 +558,15 @@ private slots:
         QCOMPARE(h.count(), 1);
         QCOMPARE(h.text(0, "transtype"), QStringLiteral("采购进货"));
         QCOMPARE(h.text(0, "csid"), QStringLiteral("S1"));
+        QCOMPARE(h.text(0, "remark"), QStringLiteral("月初补货"));
+        // Its printout shows what was paid and what is still owed; a preview before a save none.
+        const QVariantMap printed = StoredPurchaseMoney(db(), code);
+        QCOMPARE(printed.value(QStringLiteral("应收金额")).value<Money>(), M("58"));
+        QCOMPARE(printed.value(QStringLiteral("支付金额")).value<Money>(), M("58"));
+        QCOMPARE(printed.value(QStringLiteral("本单欠款")).value<Money>(), Money());
+        QVERIFY(printed.contains(QStringLiteral("累计欠款")));
+        QVERIFY(StoredPurchaseMoney(db(), QStringLiteral("CG-NOT-STORED")).isEmpty());
+        QVERIFY(child<QLineEdit>(w, "txtRemark")->text().isEmpty()); // not carried into the next document
         QCOMPARE(Money::fromVariant(h.value(0, "transmoney")), M("58"));
         QCOMPARE(db().Scalar(QStringLiteral("select count(*) from transdetail where transcode=:c"), {code}).toInt(), 2);
         QCOMPARE(db().Scalar(QStringLiteral("select StorageCount from GoodsStorageInfo where storageid='001' and goodsid='G002'")).toDouble(), 11.0);
@@ -612,8 +621,7 @@ private slots:
                     return false;
                 kind = dlg->ReckonType();
                 sign = dlg->Tag();
-                for (int k = 0; k < 3; ++k)
-                    QTest::keyClick(dlg->focusWidget(), Qt::Key_Return);
+                QTest::keyClick(dlg->focusWidget(), Qt::Key_Return);
                 return true;
             });
             pressSave(*f);
@@ -629,7 +637,7 @@ private slots:
         QCOMPARE(db().Scalar(QStringLiteral("select StorageCount from GoodsStorageInfo where storageid='001' and goodsid='G002'")).toDouble(), 9.0);
     }
 
-    // Adding a supplier (F8) or a goods item (F9) from the purchase form needs the rights of
+    // Adding a supplier (F8), a goods item (F9) or a staff member (F7) from the purchase form needs the rights of
     // that list and its "添加"; the purchase right alone is not enough, whatever the route.
     void addSupplierAndGoodsNeedTheirRights_data()
     {
@@ -641,6 +649,8 @@ private slots:
         QTest::newRow("F8") << "actAddSupplier" << int(Qt::Key_F8) << "TSupplierEditFrm" << "105"
                             << "对不起，您没有“添加”的操作权限！";
         QTest::newRow("F9") << "actAddGoods" << int(Qt::Key_F9) << "TGoodsEditFrm" << "102"
+                            << "对不起，您没有“添加”的操作权限！";
+        QTest::newRow("F7") << "actAddStaff" << int(Qt::Key_F7) << "TStaffEditFrm" << "104"
                             << "对不起，您没有“添加”的操作权限！";
     }
 

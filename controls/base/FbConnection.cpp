@@ -672,3 +672,177 @@ TFbResult TFbConnection::execute(const QString &sql, const QVariantList &params,
         return result;
     });
 }
+
+// ---------------------------------------------------------------------------------------------
+
+struct TFbCursor::Impl {
+    std::shared_ptr<TFbConnection> conn;
+    ITransaction *tra = nullptr;
+    std::shared_ptr<Statement> stmt;
+    IResultSet *rs = nullptr;
+    QByteArray out;
+    QStringList names;
+    bool query = false;
+    bool transactionControl = false;
+    bool atEnd = true;
+
+    void close()
+    {
+        if (rs) {
+            try {
+                Status s;
+                rs->close(&s);
+            } catch (...) {
+                rs->release();
+            }
+            rs = nullptr;
+        }
+        stmt.reset();
+        if (tra) {
+            // read only: nothing to keep, commit only ends it
+            try {
+                Status s;
+                tra->commit(&s);
+            } catch (...) {
+                try {
+                    Status r;
+                    tra->rollback(&r);
+                } catch (...) {
+                    tra->release();
+                }
+            }
+            tra = nullptr;
+        }
+        atEnd = true;
+    }
+};
+
+TFbCursor::TFbCursor() : d(std::make_unique<Impl>()) {}
+
+TFbCursor::~TFbCursor()
+{
+    close();
+}
+
+void TFbCursor::close()
+{
+    d->close();
+}
+
+bool TFbCursor::isQuery() const
+{
+    return d->query;
+}
+
+const QStringList &TFbCursor::columns() const
+{
+    return d->names;
+}
+
+bool TFbCursor::isTransactionControl() const
+{
+    return d->transactionControl;
+}
+
+bool TFbCursor::atEnd() const
+{
+    return d->atEnd;
+}
+
+QList<QVariantList> TFbCursor::fetch(int maxRows)
+{
+    QList<QVariantList> rows;
+    if (d->atEnd || !d->rs)
+        return rows;
+    guarded([&] {
+        Status s;
+        while (rows.size() < maxRows) {
+            if (d->rs->fetchNext(&s, d->out.data()) != IStatus::RESULT_OK) {
+                d->atEnd = true;
+                break;
+            }
+            rows << d->conn->d->readRow(s, d->tra, *d->stmt, d->out.constData());
+        }
+        return 0;
+    });
+    if (d->atEnd) {
+        // the rows are read: the transaction need not stay open while they are looked at
+        d->close();
+        d->atEnd = true;
+    }
+    return rows;
+}
+
+std::unique_ptr<TFbCursor> TFbConnection::openCursor(const std::shared_ptr<TFbConnection> &conn, const QString &sql)
+{
+    std::unique_ptr<TFbCursor> cursor(new TFbCursor);
+    TFbCursor::Impl &c = *cursor->d;
+    c.conn = conn;
+    guarded([&] {
+        Status s;
+        IUtil *util = master()->getUtilInterface();
+        IXpbBuilder *tpb = util->getXpbBuilder(&s, IXpbBuilder::TPB, nullptr, 0);
+        tpb->insertTag(&s, isc_tpb_read);
+        tpb->insertTag(&s, isc_tpb_read_committed);
+        tpb->insertTag(&s, isc_tpb_rec_version);
+        tpb->insertTag(&s, isc_tpb_nowait);
+        try {
+            c.tra = conn->d->att->startTransaction(&s, tpb->getBufferLength(&s), tpb->getBuffer(&s));
+        } catch (...) {
+            tpb->dispose();
+            throw;
+        }
+        tpb->dispose();
+        try {
+            // Its own statement, not one of the cache: a cached one may be running elsewhere.
+            auto stmt = std::make_shared<Statement>();
+            const QByteArray text = sql.toUtf8();
+            stmt->st = conn->d->att->prepare(&s, c.tra, unsigned(text.size()), text.constData(), SQL_DIALECT_V6,
+                                             IStatement::PREPARE_PREFETCH_METADATA);
+            stmt->type = stmt->st->getType(&s);
+            IMessageMetadata *in = stmt->st->getInputMetadata(&s);
+            stmt->paramCount = in->getCount(&s);
+            stmt->blobParam.resize(stmt->paramCount);
+            stmt->capacity.assign(stmt->paramCount, 0);
+            for (unsigned i = 0; i < stmt->paramCount; ++i)
+                stmt->blobParam[i] = (in->getType(&s, i) & ~1u) == SQL_BLOB;
+            if (stmt->paramCount > 0)
+                stmt->inMeta = in;
+            else
+                in->release();
+            IMessageMetadata *outMeta = stmt->st->getOutputMetadata(&s);
+            if (outMeta->getCount(&s) > 0) {
+                stmt->outMeta = outMeta;
+                stmt->outLength = outMeta->getMessageLength(&s);
+                stmt->outCols = describe(s, outMeta);
+                for (unsigned i = 0; i < stmt->outCols.size(); ++i)
+                    stmt->names << QString::fromUtf8(outMeta->getAlias(&s, i));
+            } else {
+                outMeta->release();
+            }
+            c.stmt = stmt;
+            c.names = stmt->names;
+            c.transactionControl = stmt->type == isc_info_sql_stmt_commit || stmt->type == isc_info_sql_stmt_rollback
+                                   || stmt->type == isc_info_sql_stmt_start_trans;
+            c.query = stmt->outMeta
+                      && (stmt->type == isc_info_sql_stmt_select || stmt->type == isc_info_sql_stmt_select_for_upd);
+            if (c.query) {
+                IMessageMetadata *inMeta = nullptr;
+                QByteArray inBuf = conn->d->bind(s, c.tra, *stmt, {}, &inMeta);
+                c.rs = stmt->st->openCursor(&s, c.tra, inMeta, inBuf.isEmpty() ? nullptr : inBuf.data(),
+                                            stmt->outMeta, 0);
+                c.out = QByteArray(int(stmt->outLength), '\0');
+                c.atEnd = false;
+            }
+        } catch (...) {
+            c.close();
+            throw;
+        }
+        return 0;
+    });
+    // Nothing runs for a statement that is not a query, and it is not kept prepared: it would
+    // hold the tables it names while the caller runs it. Its columns stay known.
+    if (!c.query)
+        c.close();
+    return cursor;
+}

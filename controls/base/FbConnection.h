@@ -54,6 +54,8 @@ struct TFbResult {
     qint64 affected = -1;      // rows inserted, updated or deleted
 };
 
+class TFbCursor;
+
 class COREBASE_EXPORT TFbConnection {
 public:
     // Opens an attachment and registers it under `name`, replacing (and closing) one of that
@@ -82,9 +84,44 @@ public:
     // Numbers with a scale come back as their exact decimal text ("12.5", "-0.0001").
     TFbResult execute(const QString &sql, const QVariantList &params, bool wantRows);
 
+    // Prepares `sql` (with '?' placeholders, all left null) in a read-only, read-committed
+    // transaction of its own and, when the engine made it a query, opens its cursor; the rows
+    // are then read a page at a time (see TFbCursor). Nothing is run for any other statement.
+    // The cursor keeps the attachment. Throws TFbError.
+    static std::unique_ptr<TFbCursor> openCursor(const std::shared_ptr<TFbConnection> &conn, const QString &sql);
+
     struct Impl;
 
 private:
+    friend class TFbCursor;
     TFbConnection() = default;
+    std::unique_ptr<Impl> d;
+};
+
+// A statement as the engine prepared it, and for a query its open cursor.
+class COREBASE_EXPORT TFbCursor {
+public:
+    ~TFbCursor();
+    TFbCursor(const TFbCursor &) = delete;
+    TFbCursor &operator=(const TFbCursor &) = delete;
+
+    // The engine prepared a query: it has result columns and rows to fetch.
+    bool isQuery() const;
+    // Result columns (aliases as the engine names them); a statement that is not a query may
+    // have some too (a procedure's outputs, "returning").
+    const QStringList &columns() const;
+    // The statement ends or starts a transaction (COMMIT, ROLLBACK, SET TRANSACTION).
+    bool isTransactionControl() const;
+    // Reads at most `maxRows` further rows; fewer means the end was reached. Throws TFbError.
+    QList<QVariantList> fetch(int maxRows);
+    bool atEnd() const;
+    // Ends the cursor and its transaction (also done by the destructor).
+    void close();
+
+    struct Impl;
+
+private:
+    friend class TFbConnection;
+    TFbCursor();
     std::unique_ptr<Impl> d;
 };

@@ -3,10 +3,12 @@
 #include "pBackupStore.h"
 #include "pDBOperator.h"
 #include "pDbConfig.h"
+#include "pFirstRun.h"
 #include "pInstanceLock.h"
 #include "pKernel.h"
 #include "pLedger.h"
 #include "pPassword.h"
+#include "pRefusal.h"
 #include "pSchema.h"
 #include "pSysConfCls.h"
 
@@ -64,7 +66,8 @@ std::optional<QString> takeTarget(QStringList &args, const QString &fallback)
 int usage()
 {
     std::fprintf(stderr,
-                 "usage: vona-admin create [--admin-password PASSWORD | --admin-password-stdin] [DATABASE]\n"
+                 "usage: vona-admin create [--admin-password PASSWORD | --admin-password-stdin]\n"
+                 "                         [--company NAME] [--staff NAME] [DATABASE]\n"
                  "       vona-admin backup FILE [DATABASE]\n"
                  "       vona-admin restore FILE [--server HOST[/PORT] --db NEWPATH]\n"
                  "       vona-admin check [DATABASE]\n"
@@ -73,7 +76,9 @@ int usage()
                  "  Firebird server (PATH on the server); without it, data/vona.fdb of the program folder\n"
                  "  create   makes data/vona.fdb under the program folder (never overwrites a file);\n"
                  "           --admin-password-stdin reads the administrator's password from the\n"
-                 "           first line of standard input, keeping it off the command line\n"
+                 "           first line of standard input, keeping it off the command line;\n"
+                 "           --company names the shop (receipts, reports), --staff adds the first staff\n"
+                 "           member, who handles purchases; asked for when run at a terminal\n"
                  "  backup   writes a backup of data/vona.fdb to FILE (.fbk); while the program runs it\n"
                  "           holds the database, so back up from its menu then\n"
                  "  restore  restores FILE into a new database file and uses it from the next start;\n"
@@ -102,6 +107,48 @@ QString readPasswordLine()
     return QString::fromUtf8(line);
 }
 
+// One answer typed at the terminal; empty when skipped or there is no terminal.
+QString ask(const char *question)
+{
+    std::printf("%s", question);
+    std::fflush(stdout);
+    QFile in;
+    if (!in.open(stdin, QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(in.readLine()).trimmed();
+}
+
+// The shop's name and the first staff member, so that the first purchase does not stop at
+// "请选经办人！". Anything left out is offered again at the program's first start.
+bool fillFirstDay(const QString &path, const QString &company, const QString &staff)
+{
+    if (company.isEmpty() && staff.isEmpty())
+        return true;
+    const QString conn = QStringLiteral("vona-admin-create");
+    bool ok = true;
+    try {
+        OpenDatabase(conn, IsServerTarget(path) ? path : QFileInfo(path).absoluteFilePath());
+        TDBOperator db;
+        db.setConnectionName(conn);
+        TransGuard tx(db);
+        SetCompanyName(db, company);
+        const QString staffID = AddFirstStaff(db, staff);
+        tx.commit();
+        if (!company.isEmpty())
+            std::printf("Shop: %s\n", qPrintable(company));
+        if (!staffID.isEmpty())
+            std::printf("Staff member %s: %s (the default for new documents)\n", qPrintable(staffID), qPrintable(staff));
+    } catch (const DbError &e) {
+        std::fprintf(stderr, "vona-admin: the database was created, but %s\n", qPrintable(e.message()));
+        ok = false;
+    } catch (const TRefused &e) {
+        std::fprintf(stderr, "vona-admin: %s\n", qPrintable(e.message()));
+        ok = false;
+    }
+    CloseDatabase(conn);
+    return ok;
+}
+
 int create(QStringList args)
 {
     QString password;
@@ -111,11 +158,16 @@ int create(QStringList args)
     const QString path = *target;
     bool generated = false;
     bool fromStdin = false;
+    std::optional<QString> company, staff;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QStringLiteral("--admin-password") && i + 1 < args.size() && !fromStdin)
             password = args[++i];
         else if (args[i] == QStringLiteral("--admin-password-stdin") && password.isNull())
             fromStdin = true;
+        else if (args[i] == QStringLiteral("--company") && i + 1 < args.size())
+            company = args[++i].trimmed();
+        else if (args[i] == QStringLiteral("--staff") && i + 1 < args.size())
+            staff = args[++i].trimmed();
         else
             return usage();
     }
@@ -144,7 +196,19 @@ int create(QStringList args)
     std::printf("Administrator: operator 001 (系统管理员)\n");
     if (generated)
         std::printf("Administrator password (shown only this once): %s\n", qPrintable(password));
-    return 0;
+
+    // At a terminal the owner is asked; a script gives the options or nothing, and is never
+    // held up by a question.
+    const bool terminal = !fromStdin && isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+    if (terminal && !company && !staff) {
+        std::printf("\nA few details for the first day (Enter skips; all can be changed in the program):\n");
+        company = ask("  Shop name, printed on receipts and reports: ");
+        staff = ask("  First staff member, who handles purchases and sales: ");
+    }
+    const bool filled = fillFirstDay(path, company.value_or(QString()), staff.value_or(QString()));
+    std::printf("Next: log in as operator 001. Operators for the other staff are added under "
+                "系统设置 -> 操作员管理; the first start offers these steps.\n");
+    return filled ? 0 : 1;
 }
 
 bool programRunning()

@@ -230,7 +230,7 @@ void runService(const QByteArray &service, const ParamBlock &request, const QStr
         throw DbError(QStringLiteral("%1失败：%2").arg(what, error));
 }
 
-// The constraints and indexes of a database as texts that do not depend on the names the
+// The constraints, indexes and triggers of a database as texts that do not depend on the names the
 // engine generated for them, each with how often it occurs; indexes only when active.
 struct TSchemaShape {
     QMap<QString, int> items;
@@ -281,14 +281,16 @@ TSchemaShape readShape(TDBOperator &db)
         ++shape.items[text];
     }
 
-    // Triggers come late in a backup: a file cut short there restores every table, index and
-    // constraint without them.
-    const RowSet triggers = db.Query(QStringLiteral(
-        "select trim(rdb$trigger_name), trim(coalesce(rdb$relation_name,'')), rdb$trigger_type, "
-        "coalesce(rdb$trigger_inactive,0) from rdb$triggers where coalesce(rdb$system_flag,0)=0"));
-    for (const auto &r : triggers.rows)
-        ++shape.items[QStringLiteral("trigger %1 on %2 type=%3 inactive=%4")
-                          .arg(r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString())];
+    // The program's own triggers (the search marks among them) come last in a backup.
+    const RowSet trig = db.Query(QStringLiteral(
+        "select trim(rdb$trigger_name), trim(rdb$relation_name), coalesce(rdb$trigger_inactive,0) "
+        "from rdb$triggers where coalesce(rdb$system_flag,0)=0"));
+    for (const auto &r : trig.rows) {
+        if (r[2].toInt() != 0)
+            shape.inactive << r[0].toString();
+        else
+            ++shape.items[QStringLiteral("trigger %1 on %2").arg(r[0].toString(), r[1].toString())];
+    }
     return shape;
 }
 

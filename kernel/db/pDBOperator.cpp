@@ -128,9 +128,8 @@ bool TDBOperator::MyExecSQL(const QString &sql, RowSet *data, bool execute, cons
     } catch (const TFbError &e) {
         rethrow(e);
     }
-    if (execute) {
-        m_affected = int(r.affected);
-    } else if (data && !r.rows.isEmpty()) {
+    m_affected = int(r.affected);
+    if (!execute && data && !r.rows.isEmpty()) {
         data->columns = r.columns;
         data->rows = std::move(r.rows);
     }

@@ -119,12 +119,17 @@ bool TGoodsBrowser::load(const TGoodsSearch &search)
     m_last = first;
     m_more = m_pageSize > 0 && rows.rows.size() >= m_pageSize;
     m_grid->setRowSet(rows);
+    if (m_more && m_count) {
+        int total = -1;
+        if (GuardSlot(this, [&] { total = m_count(first); }))
+            m_grid->model()->setResultCount(total);
+    }
     if (!current.isEmpty()) {
         const int row = m_grid->model()->findRow(m_keyField, current);
         if (row >= 0)
             m_grid->setCurrentRow(row);
     }
-    emit loaded(m_grid->model()->recordCount());
+    emit loaded(qMax(m_grid->model()->recordCount(), m_grid->model()->resultCount()));
     return true;
 }
 

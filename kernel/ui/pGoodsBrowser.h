@@ -43,6 +43,8 @@ public:
     explicit TGoodsBrowser(QWidget *parent = nullptr);
 
     void setQuery(TQuery query) { m_query = std::move(query); }
+    // How many rows the whole result has (the count footer shows it while pages are read).
+    void setCountQuery(std::function<int(const TGoodsSearch &)> count) { m_count = std::move(count); }
     // Rows read at a time (default 200); 0 reads every row at once.
     void setPageSize(int rows) { m_pageSize = rows; }
     // The field that names a row (default goodsid).
@@ -94,6 +96,7 @@ private:
     TDataGrid *m_grid = nullptr;
 
     TQuery m_query;
+    std::function<int(const TGoodsSearch &)> m_count;
     int m_pageSize = 200;
     QString m_keyField = QStringLiteral("goodsid");
     TGoodsSearch m_last;

@@ -6,6 +6,7 @@
 #include "pFormGuard.h"
 #include "pKernel.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -59,6 +60,7 @@ TLockSysFrm::TLockSysFrm(QWidget *parent)
 
 void TLockSysFrm::FormShow()
 {
+    hideOtherWindows();
     FLockedOperID = HostState().CurOperID;
     LumLabeledEdit5->setText(FLockedOperID);
     if (FRowMissing) {
@@ -132,6 +134,35 @@ void TLockSysFrm::unlock()
         return;
     }
     accept();
+}
+
+// Nothing of the operator's work stays readable behind the lock: the program's other windows
+// go away until the screen is unlocked.
+void TLockSysFrm::hideOtherWindows()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w == this || !w->isVisible())
+            continue;
+        const Qt::WindowType type = w->windowType();
+        if (type != Qt::Window && type != Qt::Dialog)
+            continue;
+        FHidden.append(w);
+        w->hide();
+    }
+}
+
+void TLockSysFrm::showOtherWindows()
+{
+    for (const QPointer<QWidget> &w : std::as_const(FHidden))
+        if (w)
+            w->show();
+    FHidden.clear();
+}
+
+void TLockSysFrm::done(int result)
+{
+    showOtherWindows();
+    TBaseForm::done(result);
 }
 
 void TLockSysFrm::reject()

@@ -3,6 +3,7 @@
 // password again. It cannot be closed any other way.
 #include "BaseForm.h"
 
+#include <QPointer>
 #include <optional>
 
 class QLineEdit;
@@ -16,6 +17,7 @@ public:
 
 public slots:
     void reject() override;
+    void done(int result) override;
 
 protected:
     void FormShow() override;
@@ -24,6 +26,8 @@ protected:
 private:
     void loadOperator();
     void unlock();
+    void hideOtherWindows();
+    void showOtherWindows();
 
     QLineEdit *LumLabeledEdit5;
     QLineEdit *LumLabeledEdit1;
@@ -38,4 +42,6 @@ private:
     bool FStandIn = false;
     bool FRowMissing = false; // the last look-up found no row (not: could not look)
     class QGroupBox *FGroup = nullptr;
+    // The program's windows hidden while the screen is locked, shown again on unlock.
+    QList<QPointer<QWidget>> FHidden;
 };

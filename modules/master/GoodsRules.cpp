@@ -322,7 +322,36 @@ std::optional<QString> filterPrefix(const QString &pattern)
     return prefix;
 }
 
+// Base units of goods in a known category; number, name and initials compared upper-cased,
+// barcodes as stored with the upper-cased text.
+TGoodsIndex::Query goodsListQuery(const TGoodsIndex &ix, const QString &text, const QString &prefix, TGoodsState state)
+{
+    TGoodsIndex::Query q;
+    q.Text = text.trimmed();
+    q.Barcode = {false, true};
+    q.Keep = [&ix, prefix, state](int g, int u) {
+        if (ix.IsBase(u) == 0 || ix.IsBase(u) == -1 || !ix.CategoryKnown(g) || !ix.Category(g, true).startsWith(prefix))
+            return false;
+        if (state == TGoodsState::InUse)
+            return ix.IsStop(g) == 0;
+        if (state == TGoodsState::Stopped)
+            return ix.IsStop(g) == 1;
+        return true;
+    };
+    return q;
+}
+
 } // namespace
+
+int CountGoods(TDBOperator &db, const QString &text, const QString &categoryFilter, TGoodsState state)
+{
+    const std::optional<QString> prefix = filterPrefix(categoryFilter.isEmpty() ? QStringLiteral("%") : categoryFilter);
+    if (!SearchIndexEnabled() || !prefix)
+        return SearchGoodsByStatement(db, text, categoryFilter, state).count();
+    int n = 0;
+    WithGoodsIndex(db, [&](const TGoodsIndex &ix) { n = int(ix.Find(goodsListQuery(ix, text, *prefix, state)).size()); });
+    return n;
+}
 
 RowSet SearchGoods(TDBOperator &db, const QString &text, const QString &categoryFilter, TGoodsState state,
                    const TRowPage &page)
@@ -330,23 +359,9 @@ RowSet SearchGoods(TDBOperator &db, const QString &text, const QString &category
     const std::optional<QString> prefix = filterPrefix(categoryFilter.isEmpty() ? QStringLiteral("%") : categoryFilter);
     if (!SearchIndexEnabled() || !prefix)
         return SearchGoodsByStatement(db, text, categoryFilter, state, page);
-    // Base units of goods in a known category; number, name and initials compared upper-cased,
-    // barcodes as stored with the upper-cased text.
     QVector<int> ids;
     WithGoodsIndex(db, [&](const TGoodsIndex &ix) {
-        TGoodsIndex::Query q;
-        q.Text = text.trimmed();
-        q.Barcode = {false, true};
-        q.Keep = [&](int g, int u) {
-            if (ix.IsBase(u) == 0 || ix.IsBase(u) == -1 || !ix.CategoryKnown(g)
-                || !ix.Category(g, true).startsWith(*prefix))
-                return false;
-            if (state == TGoodsState::InUse)
-                return ix.IsStop(g) == 0;
-            if (state == TGoodsState::Stopped)
-                return ix.IsStop(g) == 1;
-            return true;
-        };
+        TGoodsIndex::Query q = goodsListQuery(ix, text, *prefix, state);
         q.Offset = page.Offset;
         q.Limit = page.Limit;
         ids = ix.Find(q);

@@ -130,6 +130,8 @@ QString CategoryFilter(const QString &categoryID);
 // of `page` only.
 RowSet SearchGoods(TDBOperator &db, const QString &text, const QString &categoryFilter, TGoodsState state,
                    const TRowPage &page = {});
+// How many rows SearchGoods gives for the whole result.
+int CountGoods(TDBOperator &db, const QString &text, const QString &categoryFilter, TGoodsState state);
 // The same answer from the statement alone, without the in-memory index.
 RowSet SearchGoodsByStatement(TDBOperator &db, const QString &text, const QString &categoryFilter, TGoodsState state,
                    const TRowPage &page = {});

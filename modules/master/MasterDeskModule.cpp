@@ -7,6 +7,7 @@
 #include "pGoodsEdit.h"
 #include "pGoodsMng.h"
 #include "pImport.h"
+#include "pPrintBarcode.h"
 #include "pGoodsCatagoryMng.h"
 #include "pGoodsCategoryEdit.h"
 #include "pStaffEdit.h"
@@ -25,7 +26,8 @@ const FormClassRegistrar registrar{&TGoodsCatagoryMngFrm::staticMetaObject, &TGo
                                    &TStorageMngFrm::staticMetaObject, &TStorageEditFrm::staticMetaObject,
                                    &TGoodsMngFrm::staticMetaObject, &TGoodsEditFrm::staticMetaObject,
                                    &TCheckoutModeMngFrm::staticMetaObject, &TOtherSZPMngFrm::staticMetaObject,
-                                   &TStorageChangeMngFrm::staticMetaObject, &TImportFrm::staticMetaObject};
+                                   &TStorageChangeMngFrm::staticMetaObject, &TImportFrm::staticMetaObject,
+                                   &TPrintBarcodeFrm::staticMetaObject};
 // MasterDesk reads its settings once, when it is loaded.
 const bool settingsLoaded = (SysConf().LoadSet(), true);
 }

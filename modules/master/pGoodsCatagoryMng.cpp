@@ -99,8 +99,12 @@ TGoodsCatagoryMngFrm::TGoodsCatagoryMngFrm(QWidget *parent)
     TreeView1->setSelectionBehavior(QAbstractItemView::SelectRows);
     TreeView1->setAllColumnsShowFocus(true);
     TreeView1->setUniformRowHeights(true);
+    // Styling the items' borders takes their painting out of the platform style: the selected
+    // row then needs its colours said as well, or its text is drawn white on white.
     TreeView1->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #d8d8d8; "
-                                            "border-bottom: 1px solid #d8d8d8; }"));
+                                            "border-bottom: 1px solid #d8d8d8; }"
+                                            "QTreeView::item:selected { background: palette(highlight); "
+                                            "color: palette(highlighted-text); }"));
     TreeView1->header()->resizeSection(0, 220);
     TreeView1->headerItem()->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
 

@@ -1,6 +1,7 @@
 #include "pGoodsEdit.h"
 
 #include "BusyLock.h"
+#include "CategoryRules.h"
 #include "DataGrid.h"
 #include "GridModel.h"
 #include "MoneyEdit.h"
@@ -238,6 +239,7 @@ void TGoodsEditFrm::buildBasicPage(QWidget *page)
     connect(edtLowest, &TMoneyEdit::valueChanged, this,
             [this](const Money &m) { setBaseField(QStringLiteral("lowestprice"), m); });
     connect(cmbStorage, &QComboBox::currentIndexChanged, this, [this] { applyStoragePolicy(); });
+    connect(cmbCategory, &QComboBox::currentIndexChanged, this, [this] { takeCategoryDefaults(); });
     connect(chkChange, &QCheckBox::toggled, this, [this](bool on) {
         spnChange->setEnabled(on);
         lblChange->setEnabled(on);
@@ -385,6 +387,30 @@ void TGoodsEditFrm::applyStoragePolicy()
     lblCostPrice->setEnabled(stock);
 }
 
+// A new goods item starts with its category's default unit and stock floor; an edited item
+// keeps what it has.
+void TGoodsEditFrm::takeCategoryDefaults()
+{
+    if (isEditMode() || !isVisible())
+        return;
+    const QString id = cmbCategory->categoryID();
+    TCategoryRecord cat;
+    if (!id.isEmpty() && !GuardSlot(this, [&] { cat = LoadCategory(DBOperator(), id); }))
+        return;
+    // A category without defaults, or none at all, proposes nothing: what an earlier choice
+    // proposed goes with it.
+    const QString unit = edtBaseUnit->text().trimmed();
+    if (unit.isEmpty() || unit == FProposedUnit) {
+        edtBaseUnit->setText(cat.Unit.trimmed());
+        FProposedUnit = cat.Unit.trimmed();
+    }
+    const double floor = edtMinCount->value();
+    if (floor == 0 || floor == FProposedMinCount) {
+        edtMinCount->setValue(cat.MinCount);
+        FProposedMinCount = cat.MinCount;
+    }
+}
+
 TGoodsInput TGoodsEditFrm::input() const
 {
     TGoodsInput in = FGoodsFields.saved();
@@ -430,6 +456,7 @@ void TGoodsEditFrm::FormShow()
     if (!isEditMode()) {
         proposeNumber();
         applyStoragePolicy();
+        takeCategoryDefaults();
         edtName->setFocus();
         return;
     }
@@ -554,6 +581,10 @@ void TGoodsEditFrm::save()
     clearAfterSave();
     if (!isEditMode()) {
         proposeNumber();
+        // The category stays for the next item, and so do its defaults.
+        FProposedUnit.clear();
+        FProposedMinCount = 0;
+        takeCategoryDefaults();
         PageControl->setCurrentIndex(0);
         edtName->setFocus();
     }

@@ -60,6 +60,7 @@ private:
     void setBaseField(const QString &field, const QVariant &value);
     int baseUnitRow() const;
     void applyStoragePolicy();
+    void takeCategoryDefaults();
     void save();
     void showRefusal(const TGoodsCheck &check);
     void clearAfterSave();
@@ -68,6 +69,10 @@ private:
     void deleteUnit();
 
     QString FInCode;
+    // What the chosen category last proposed: a field still holding it follows the next choice,
+    // one the operator changed keeps what was typed.
+    QString FProposedUnit;
+    double FProposedMinCount = 0;
     // The goods item's own fields, and the fields of its base unit shown on the first page.
     TFieldBinder<TGoodsInput> FGoodsFields;
     TFieldBinder<TGoodsUnit> FBaseUnitFields;

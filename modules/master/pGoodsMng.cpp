@@ -77,6 +77,10 @@ void TGoodsMngFrm::buildBrowser()
         return SearchGoods(DBOperator(), s.Text, CategoryFilter(s.CategoryID),
                            static_cast<TGoodsState>(qBound(0, cmbState->currentIndex(), 2)), s.Page);
     });
+    FBrowser->setCountQuery([this](const TGoodsSearch &s) {
+        return CountGoods(DBOperator(), s.Text, CategoryFilter(s.CategoryID),
+                          static_cast<TGoodsState>(qBound(0, cmbState->currentIndex(), 2)));
+    });
     TV = FBrowser->categoryTree();
     edtSearch = FBrowser->searchEdit();
     btnQuery = FBrowser->queryButton();

@@ -98,10 +98,15 @@ void TSupplierEditFrm::FormShow()
             if (const std::optional<TSupplierRow> row = LoadSupplier(db, FSupID))
                 FFields.load(*row);
         } else {
-            edtID->setText(ProposeSupplierID(db));
+            propose();
         }
     });
     edtName->setFocus();
+}
+
+void TSupplierEditFrm::propose()
+{
+    GuardSlot(this, [&] { edtID->setText(ProposeSupplierID(DBOperator())); });
 }
 
 void TSupplierEditFrm::SaveClick()
@@ -122,5 +127,7 @@ void TSupplierEditFrm::SaveClick()
         accept();
         return;
     }
+    // The next supplier gets its own number proposal, as the first one did.
+    propose();
     edtName->setFocus();
 }

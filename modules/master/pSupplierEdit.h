@@ -26,6 +26,8 @@ protected:
     void FormShow() override;
 
 private:
+    void propose();
+
     QLineEdit *edtName;
     QLineEdit *edtID;
     QLineEdit *edtSimpleCode;

@@ -836,6 +836,18 @@ bool TSettleSession::ArrearsEnabled() const
     return !walkInSale() && m_settings.AllowArrearsReckon && Change() < Money();
 }
 
+bool TSettleSession::ArrearsForbiddenBySetting() const
+{
+    return !walkInSale() && !m_settings.AllowArrearsReckon && Change() < Money();
+}
+
+void TSettleSession::SetAllowArrears(bool on)
+{
+    m_settings.AllowArrearsReckon = on;
+    if (!on)
+        m_arrears = false;
+}
+
 bool TSettleSession::DepositEnabled() const
 {
     return !walkInSale() && m_settings.ChangeToFill && Change() > Money();

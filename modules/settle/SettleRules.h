@@ -241,6 +241,12 @@ public:
     void Reset();
 
     bool ArrearsEnabled() const;
+    // Leaving part owed is not possible only because the store's setting forbids it.
+    bool ArrearsForbiddenBySetting() const;
+    // The setting was switched while the dialog is open.
+    void SetAllowArrears(bool on);
+    // Nothing more to take: the payment covers the amount due, or the rest is left owed.
+    bool Complete() const { return m_payMoney.isZero() && (m_arrears || Due() <= m_tendered); }
     bool DepositEnabled() const;
     bool Arrears() const { return m_arrears; }
     bool Deposit() const { return m_deposit; }

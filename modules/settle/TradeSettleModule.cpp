@@ -7,5 +7,6 @@
 namespace {
 const FormClassRegistrar registrar{&TTradeSettleFrm::staticMetaObject};
 }
-// The receipt names the operator, so the name is taken over with the number.
-VONA_MODULE_EXPORTS(TakeOper | TakeOperName | TakeLocalFlag)
+// The receipt names the operator, so the name is taken over with the number; the rights say
+// whether the operator may switch on leaving part of a document owed from the dialog.
+VONA_MODULE_EXPORTS(TakeOper | TakeOperName | TakeLocalFlag | ReloadRights)

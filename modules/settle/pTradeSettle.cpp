@@ -9,8 +9,11 @@
 #include "pDBOperator.h"
 #include "pFormGuard.h"
 #include "pKernel.h"
+#include "pCommandUI.h"
 #include "pReckonyh.h"
+#include "pRights.h"
 #include "pSysConfCls.h"
+#include "pVonaEvents.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -30,8 +33,13 @@
 
 const QString TTradeSettleFrm::IdleCaption = QStringLiteral("结帐(按“ESC”键取消当前结帐窗口)");
 const QString TTradeSettleFrm::SavingCaption = QStringLiteral("正在结帐，请稍等.........");
+const QString TTradeSettleFrm::ArrearsHintText =
+    QStringLiteral("未付清的单据要欠款结帐，须在“系统设置 → 结算与会员”中勾选“允许欠款结算（少收款）”。");
 
 namespace {
+
+// "系统设置": the operator who may open the settings may also switch them here.
+constexpr int SettingsCommand = 601;
 
 TTradeSettleFrm::TReceiptPrinter &receiptPrinter()
 {
@@ -82,6 +90,7 @@ TTradeSettleFrm::TTradeSettleFrm(QWidget *parent)
     top->addLayout(buildAmounts());
     top->addWidget(buildRemark());
     top->addLayout(buildChecks());
+    top->addWidget(buildArrearsHint());
     top->addLayout(buildKeyHints());
     top->addLayout(buildButtons());
     wireKeys();
@@ -191,6 +200,27 @@ QHBoxLayout *TTradeSettleFrm::buildChecks()
     return checks;
 }
 
+// Why "此单据欠款" cannot be ticked, and for an operator who may change the settings, the
+// switch that allows it.
+QWidget *TTradeSettleFrm::buildArrearsHint()
+{
+    pnlArrearsHint = new QWidget(this);
+    pnlArrearsHint->setObjectName(QStringLiteral("pnlArrearsHint"));
+    lblArrearsHint = new QLabel(ArrearsHintText, pnlArrearsHint);
+    lblArrearsHint->setObjectName(QStringLiteral("lblArrearsHint"));
+    lblArrearsHint->setWordWrap(true);
+    lblArrearsHint->setStyleSheet(QStringLiteral("color: #a05a00;"));
+    btnAllowArrears = new QPushButton(QStringLiteral("允许欠款结算"), pnlArrearsHint);
+    btnAllowArrears->setObjectName(QStringLiteral("btnAllowArrears"));
+    btnAllowArrears->setAutoDefault(false);
+    auto *row = new QHBoxLayout(pnlArrearsHint);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(lblArrearsHint, 1);
+    row->addWidget(btnAllowArrears);
+    pnlArrearsHint->setVisible(false);
+    return pnlArrearsHint;
+}
+
 QHBoxLayout *TTradeSettleFrm::buildKeyHints()
 {
     auto *hints = new QHBoxLayout;
@@ -234,6 +264,7 @@ void TTradeSettleFrm::wireKeys()
     connect(chkToFill, &QCheckBox::toggled, this, &TTradeSettleFrm::depositToggled);
     ConnectBusy(btnOK, [this] { save(); });
     connect(btnCancel, &QPushButton::clicked, this, &TTradeSettleFrm::reject);
+    connect(btnAllowArrears, &QPushButton::clicked, this, &TTradeSettleFrm::allowArrears);
 }
 
 TTradeSettleFrm::~TTradeSettleFrm() = default;
@@ -342,6 +373,9 @@ void TTradeSettleFrm::showChange()
 {
     aceChangeMoney->setValue(FSession.Change());
     chkArrears->setEnabled(FSession.ArrearsEnabled());
+    const bool forbidden = FSession.ArrearsForbiddenBySetting();
+    pnlArrearsHint->setVisible(forbidden);
+    btnAllowArrears->setVisible(forbidden && OperatorHasRight(SettingsCommand));
     chkToFill->setEnabled(FSession.DepositEnabled());
     lblChange->setText(FSession.ChangeLabel());
 }
@@ -424,6 +458,36 @@ void TTradeSettleFrm::depositToggled(bool on)
     lblChange->setText(FSession.ChangeLabel());
 }
 
+void TTradeSettleFrm::allowArrears()
+{
+    if (!CheckOperRight(this, SettingsCommand))
+        return;
+    if (!AskYesNo(this, QStringLiteral("开启后，所有未付清的单据都可以欠款结帐。确定开启“允许欠款结算（少收款）”吗？"))) {
+        focusPayMoney();
+        return;
+    }
+    TSysConfCls &c = SysConf();
+    c.setAllowArrearsReckon(true);
+    if (!c.SaveSet()) {
+        const QString why = c.ErrorString();
+        c.LoadSet();
+        ShowError(this, QStringLiteral("系统设置保存失败：%1").arg(why));
+        return;
+    }
+    try {
+        WriteSysLog(HostState().CurOperID, QStringLiteral("修改系统设置：允许欠款结算（少收款）"));
+    } catch (const DbError &) {
+        // the setting is saved; a log line that cannot be stored does not undo that
+    }
+    if (QWidget *main = VonaMainWindow()) {
+        TVonaEvent changed(VonaSettingsChangedEvent);
+        QCoreApplication::sendEvent(main, &changed);
+    }
+    FSession.SetAllowArrears(true);
+    showChange();
+    focusPayMoney();
+}
+
 void TTradeSettleFrm::askDiscount()
 {
     Money discount = FSession.Discount();
@@ -488,7 +552,9 @@ bool TTradeSettleFrm::eventFilter(QObject *watched, QEvent *event)
         if (!(ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && handleKey(ke->key()))
             return true;
         if (watched == acePayMoney && (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter)) {
-            enterPayment();
+            // Paid up, or the rest left owed: the same Enter settles.
+            if (enterPayment() && FSession.Complete())
+                btnOK->click();
             return true;
         }
     }

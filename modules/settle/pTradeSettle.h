@@ -62,6 +62,7 @@ public:
 
     static const QString IdleCaption;
     static const QString SavingCaption;
+    static const QString ArrearsHintText;
 
     // Where the receipt of a counter document goes: the named printer, copies, no dialog.
     // Replaceable so that a receipt can be written elsewhere (a PDF file in the tests).
@@ -133,6 +134,7 @@ private:
     QHBoxLayout *buildAmounts();
     QWidget *buildRemark();
     QHBoxLayout *buildChecks();
+    QWidget *buildArrearsHint();
     QHBoxLayout *buildKeyHints();
     QHBoxLayout *buildButtons();
     void wireKeys();
@@ -148,6 +150,7 @@ private:
     bool enterPayment();
     void toggleIfUsable(QCheckBox *box);
     void arrearsToggled(bool on);
+    void allowArrears();
     void depositToggled(bool on);
     void askDiscount();
     void resetPayment();
@@ -170,6 +173,9 @@ private:
     QCheckBox *chkArrears;
     QCheckBox *chkToFill;
     QCheckBox *chkPrint;
+    QWidget *pnlArrearsHint;
+    QLabel *lblArrearsHint;
+    QPushButton *btnAllowArrears;
     QPushButton *btnOK;
     QPushButton *btnCancel;
 

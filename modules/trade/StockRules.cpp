@@ -227,6 +227,36 @@ Money SupplierBalance(TDBOperator &db, const QString &supplierID)
                                         SqlArgs{{"s", supplierID}}));
 }
 
+namespace {
+
+// Compared as stored, the category as a prefix of the goods item's (no category: none).
+TGoodsIndex::Query pickerQuery(const TGoodsIndex &ix, TPickerGoods offer, const QString &text, const QString &categoryID)
+{
+    TGoodsIndex::Query q;
+    q.Text = text.trimmed();
+    q.Goods = {false, false};
+    q.Barcode = {false, false};
+    q.Keep = [&ix, offer, category = categoryID.left(MaxSearchText)](int g, int u) {
+        if (ix.IsStop(g) != 0 || ix.CategoryIsNull(g) || !ix.Category(g, false).startsWith(category))
+            return false;
+        if ((offer == TPickerGoods::Stocked || offer == TPickerGoods::StockedBaseUnits) && ix.IsStorage(g) != 1)
+            return false;
+        return offer != TPickerGoods::StockedBaseUnits || ix.IsBase(u) == 1;
+    };
+    return q;
+}
+
+} // namespace
+
+int CountPickerGoods(TDBOperator &db, TPickerGoods offer, const QString &text, const QString &categoryID)
+{
+    if (!SearchIndexEnabled())
+        return PickerGoodsByStatement(db, offer, text, categoryID, QStringLiteral("001"), {}).count();
+    int n = 0;
+    WithGoodsIndex(db, [&](const TGoodsIndex &ix) { n = int(ix.Find(pickerQuery(ix, offer, text, categoryID)).size()); });
+    return n;
+}
+
 RowSet PickerGoods(TDBOperator &db, TPickerGoods offer, const QString &text, const QString &categoryID,
                    const QString &storageID, const TRowPage &page)
 {
@@ -238,21 +268,9 @@ RowSet PickerGoods(TDBOperator &db, TPickerGoods offer, const QString &text, con
         "left join goodsstorageinfo TB2 on TB2.goodsid=T1.goodsid and TB2.storageid=:sid ");
     if (!SearchIndexEnabled())
         return PickerGoodsByStatement(db, offer, text, categoryID, storageID, page);
-    // Compared as stored, the category as a prefix of the goods item's (no category: none).
     QVector<int> ids;
-    const QString category = categoryID.left(MaxSearchText);
     WithGoodsIndex(db, [&](const TGoodsIndex &ix) {
-        TGoodsIndex::Query q;
-        q.Text = text.trimmed();
-        q.Goods = {false, false};
-        q.Barcode = {false, false};
-        q.Keep = [&](int g, int u) {
-            if (ix.IsStop(g) != 0 || ix.CategoryIsNull(g) || !ix.Category(g, false).startsWith(category))
-                return false;
-            if ((offer == TPickerGoods::Stocked || offer == TPickerGoods::StockedBaseUnits) && ix.IsStorage(g) != 1)
-                return false;
-            return offer != TPickerGoods::StockedBaseUnits || ix.IsBase(u) == 1;
-        };
+        TGoodsIndex::Query q = pickerQuery(ix, offer, text, categoryID);
         q.Offset = page.Offset;
         q.Limit = page.Limit;
         ids = ix.Find(q);
@@ -348,4 +366,23 @@ double FactQuantity(double quantity, double rates)
 bool TransCodeTaken(TDBOperator &db, const QString &code)
 {
     return db.Scalar(QStringLiteral("select count(*) from transinfo where transcode=:c"), SqlArgs{{"c", code}}).toInt() > 0;
+}
+
+QVariantMap StoredPurchaseMoney(TDBOperator &db, const QString &code)
+{
+    const RowSet rs = db.Query(QStringLiteral("select csid,transmoney,paidmoney,offersmoney from transinfo where transcode=:tc"),
+                               SqlArgs{{"tc", code}});
+    if (rs.isEmpty())
+        return {};
+    // Returns carry negative amounts; the printout shows them as they are stored.
+    const Money amount = Money::fromVariant(rs.value(0, QStringLiteral("transmoney")));
+    const Money paid = Money::fromVariant(rs.value(0, QStringLiteral("paidmoney")));
+    const Money offers = Money::fromVariant(rs.value(0, QStringLiteral("offersmoney")));
+    QVariantMap v;
+    v[QStringLiteral("应收金额")] = QVariant::fromValue(amount);
+    v[QStringLiteral("支付金额")] = QVariant::fromValue(paid);
+    v[QStringLiteral("优惠金额")] = QVariant::fromValue(offers);
+    v[QStringLiteral("本单欠款")] = QVariant::fromValue(amount - paid - offers);
+    v[QStringLiteral("累计欠款")] = QVariant::fromValue(SupplierArrears(db, rs.text(0, QStringLiteral("csid"))));
+    return v;
 }

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
 #include <optional>
 
 class TDBOperator;
@@ -53,6 +54,8 @@ enum class TStockDirection : int { Purchase = 1, Return = -1 };
 // lowestprice, guincode, isbase and storagecount. Ordered by goods number.
 RowSet PickerGoods(TDBOperator &db, TPickerGoods offer, const QString &text, const QString &categoryID,
                    const QString &storageID, const TRowPage &page = {});
+// How many rows PickerGoods gives for the whole result.
+int CountPickerGoods(TDBOperator &db, TPickerGoods offer, const QString &text, const QString &categoryID);
 // The same answer from the statement alone, without the in-memory index.
 RowSet PickerGoodsByStatement(TDBOperator &db, TPickerGoods offer, const QString &text, const QString &categoryID,
                    const QString &storageID, const TRowPage &page );
@@ -75,3 +78,8 @@ double FactQuantity(double quantity, double rates);
 // Whether a document code is stored already (another workstation with the same local flag got
 // there first): the form then needs a new code before the next save.
 bool TransCodeTaken(TDBOperator &db, const QString &code);
+
+// The money of a stored purchase document for its printout: "应收金额" (the amount),
+// "支付金额", "优惠金额", "本单欠款" (still owed on it) and "累计欠款" (owed to its supplier
+// on every document). Empty when the code is not stored (a preview before the save).
+QVariantMap StoredPurchaseMoney(TDBOperator &db, const QString &code);

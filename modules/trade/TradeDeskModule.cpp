@@ -3,6 +3,14 @@
 #include "pKernel.h"
 #include "pModuleTable.h"
 #include "pBatchPD.h"
+#include "pBusinessStatistics.h"
+#include "pCheckInStatistic.h"
+#include "pMSCollect.h"
+#include "pOperShiftLot.h"
+#include "pSaleStockList.h"
+#include "pSaleStockStatistics.h"
+#include "pStaffStatistics.h"
+#include "pStaffTCStatistics.h"
 #include "pInventory.h"
 #include "pOtherBD.h"
 #include "pOtherStorageBDQuery.h"
@@ -33,6 +41,12 @@ const FormClassRegistrar registrar{&TStockFrm::staticMetaObject, &TSelGoodsFrm::
                                      &TMultiPayMoenyFrm::staticMetaObject, &TPayGetQueryFrm::staticMetaObject,
                                      &TOtherIOFrm::staticMetaObject, &TOtherIOMngFrm::staticMetaObject,
                                      &TFTSFrm::staticMetaObject, &TSuppFillRptFrm::staticMetaObject};
+// Statistics.
+const FormClassRegistrar statisticsRegistrar{
+    &TBusinessStatisticsFrm::staticMetaObject, &TSaleStockListFrm::staticMetaObject,
+    &TSaleStockStatisticsFrm::staticMetaObject, &TMSCollectFrm::staticMetaObject,
+    &TStaffStatisticsFrm::staticMetaObject, &TStaffTCFrm::staticMetaObject,
+    &TCheckInStatisticFrm::staticMetaObject, &TOperShiftLogFrm::staticMetaObject};
 // The purchase form reaches the settlement dialog, the member module and the master data
 // through TradeDesk's own module table.
 const bool modulesLoaded = [] {

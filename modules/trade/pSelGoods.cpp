@@ -31,6 +31,9 @@ TSelGoodsFrm::TSelGoodsFrm(QWidget *parent)
     FBrowser->setQuery([this](const TGoodsSearch &s) {
         return PickerGoods(DBOperator(), TagAs<TPickerGoods>(), s.Text, s.CategoryID, FStorageID, s.Page);
     });
+    FBrowser->setCountQuery([this](const TGoodsSearch &s) {
+        return CountPickerGoods(DBOperator(), TagAs<TPickerGoods>(), s.Text, s.CategoryID);
+    });
     TV = FBrowser->categoryTree();
     edtSearch = FBrowser->searchEdit();
     btnQuery = FBrowser->queryButton();

@@ -154,6 +154,10 @@ void TStockFrm::buildToolbar()
                                     [this] { addSupplier(); });
     actAddGoods = AddToolCommand(ToolBar, {QStringLiteral("添加商品[F9]"), "actAddGoods", {102, 110}, Qt::Key_F9},
                                  [this] { addGoods(); });
+    // A new store has nobody to put down as handling the document: the clerk adds one here
+    // instead of throwing the lines away.
+    actAddStaff = AddToolCommand(ToolBar, {QStringLiteral("添加经办人[F7]"), "actAddStaff", {104, 110}, Qt::Key_F7},
+                                 [this] { addStaff(); });
     actSave = AddToolCommand(ToolBar, {QStringLiteral("保存单据[F5]"), "actSave", {}, Qt::Key_F5});
     ToolBar->addSeparator();
     actPreview = AddToolCommand(ToolBar, {QStringLiteral("预览单据"), "actPreview"});
@@ -180,6 +184,9 @@ QGroupBox *TStockFrm::buildHeader()
     DBL_Staff = new TLookupCombo(head);
     DBL_Staff->setColumnCaptions(QStringLiteral("编号"), QStringLiteral("经办人"));
     DBL_Staff->setObjectName(QStringLiteral("DBL_Staff"));
+    // Sized for a name, not for the empty list a new store starts with.
+    DBL_Staff->setMinimumContentsLength(8);
+    DBL_Staff->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     dtpDate = new QDateEdit(head);
     dtpDate->setObjectName(QStringLiteral("dtpDate"));
     dtpDate->setCalendarPopup(true);
@@ -409,12 +416,13 @@ void TStockFrm::loadSuppliers()
 
 void TStockFrm::loadStaff()
 {
+    const QString keep = staffID();
     const RowSet rs = LoadActiveStaff(DBOperator());
     QList<std::pair<QString, QString>> rows;
     for (int i = 0; i < rs.count(); ++i)
         rows.append({rs.text(i, QStringLiteral("staffid")), rs.text(i, QStringLiteral("staffname"))});
     DBL_Staff->setRows(rows);
-    DBL_Staff->setCurrentKey(QString());
+    DBL_Staff->setCurrentKey(keep);
 }
 
 void TStockFrm::newCode()
@@ -631,6 +639,23 @@ void TStockFrm::addSupplier()
     GuardSlot(this, [&] { loadSuppliers(); });
 }
 
+void TStockFrm::addStaff()
+{
+    OpenModuleForm(QStringLiteral("基础资料"), QStringLiteral("TStaffEditFrm"), 0);
+    GuardSlot(this, [&] {
+        loadStaff();
+        // Nobody chosen yet (the first staff member of a new store): the default one, or the
+        // only one there is.
+        if (staffID().isEmpty()) {
+            QString id = DefaultStaffID(DBOperator());
+            const RowSet rs = LoadActiveStaff(DBOperator());
+            if (id.isEmpty() && rs.count() == 1)
+                id = rs.text(0, QStringLiteral("staffid"));
+            DBL_Staff->setCurrentKey(id);
+        }
+    });
+}
+
 void TStockFrm::addGoods()
 {
     OpenModuleForm(QStringLiteral("基础资料"), QStringLiteral("TGoodsEditFrm"), 0);
@@ -689,11 +714,14 @@ void TStockFrm::save()
     dlg->setProperty("ReckonType", sign == 1 ? 4 : 5);
     dlg->setProperty("CheckPrint", QVariant::fromValue<QObject *>(this));
     dlg->setProperty("TransDate", when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    dlg->setProperty("TransRemark", txtRemark->text().trimmed());
 
     if (dlg->exec() == 1) {
         if (PrintFlag())
             preview();
         MemTableEh1->clearRows();
+        // The remark belonged to the stored document; the next one starts without it.
+        txtRemark->clear();
         newCode();
         txtGoodsName->setFocus();
         return;
@@ -720,6 +748,10 @@ bool TStockFrm::fillReport(TReport &report) const
     report.SetVariable(QStringLiteral("备注信息"), txtRemark->text().trimmed());
     try {
         report.SetCompanyInfo(CompanyInfoRows(DBOperator()));
+        // Printed after the save: what was paid and what is still owed.
+        const QVariantMap money = StoredPurchaseMoney(DBOperator(), txtNo->text());
+        for (auto it = money.begin(); it != money.end(); ++it)
+            report.SetVariable(it.key(), it.value());
     } catch (const DbError &) {
     }
     return true;

@@ -81,6 +81,7 @@ private:
     void openPicker();
     void addSupplier();
     void addGoods();
+    void addStaff();
     void save();
     void preview();
     void design();
@@ -90,6 +91,7 @@ private:
     QToolBar *ToolBar;
     QAction *actAddSupplier;
     QAction *actAddGoods;
+    QAction *actAddStaff;
     QAction *actSave;
     QAction *actPreview;
     QAction *actDesign;

@@ -169,6 +169,8 @@ TPosSaleFrm::TPosSaleFrm(QWidget *parent)
                        static_cast<QWidget *>(cbStaff)})
         w->installEventFilter(this);
     connect(DBGridEh1->model(), &TGridModel::valueChanged, this, [this] { refresh(); });
+    // The scanner types into whatever has the focus: the counter itself hands it to the code field.
+    setFocusProxy(edtEntry);
     refresh();
 }
 
@@ -281,6 +283,15 @@ bool TPosSaleFrm::event(QEvent *e)
     if (e->type() == VonaUnsavedSaleQuery) {
         static_cast<TVonaEvent *>(e)->result = holdsUnsavedSale() ? VonaUnsavedSaleAnswer : 0;
         return true;
+    }
+    // Back from a message box, the settlement or another window: the next scan must land in the
+    // code field, unless the cashier was sent to a field of the counter to correct it.
+    if (e->type() == QEvent::WindowActivate && isVisible()) {
+        const QWidget *f = window()->focusWidget();
+        const bool correcting = f && (f == edtQty || f == edtRebate || f == edtPrice || f == edtMember || f == cbStaff
+                                      || cbStaff->isAncestorOf(f));
+        if (!correcting)
+            focusEntry();
     }
     return TBaseForm::event(e);
 }
@@ -557,8 +568,10 @@ void TPosSaleFrm::deleteLine()
 
 void TPosSaleFrm::clearSale(bool ask)
 {
-    if (ask && holdsUnsavedSale() && !AskYesNo(this, QStringLiteral("确定要清除本单的所有商品吗？")))
+    if (ask && holdsUnsavedSale() && !AskYesNo(this, QStringLiteral("确定要清除本单的所有商品吗？"))) {
+        focusEntry();
         return;
+    }
     lines()->clearRows();
     FReturn = false;
     // Each sale starts from the promotions as they stand now.
@@ -602,6 +615,7 @@ void TPosSaleFrm::settle()
                                                  : CreateModuleForm(QStringLiteral("结帐"), QStringLiteral("TTradeSettleFrm"), this));
     if (!dlg) {
         ShowError(this, QStringLiteral("没有找到结帐模块，不能结帐！"));
+        focusEntry();
         return;
     }
     dlg->setProperty("ReckonType", FReturn ? 1 : 0);

@@ -10,16 +10,18 @@
 #include "pKernel.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QVBoxLayout>
 
 TSysLogFrm::TSysLogFrm(QWidget *parent)
     : TBaseForm(parent)
 {
     setWindowTitle(QStringLiteral("系统日志"));
-    resize(860, 560);
+    resize(1100, 600);
 
     m_period = new TPeriodChooser(this);
     m_period->setObjectName(QStringLiteral("PeriodChooser"));
@@ -55,6 +57,8 @@ TSysLogFrm::TSysLogFrm(QWidget *parent)
                         TGridColumn(QStringLiteral("context"), QStringLiteral("日志内容")).withWidth(460),
                         TGridColumn(QStringLiteral("id"), QStringLiteral("序号")).hidden()});
     m_grid->setShowRowNumbers(true);
+    // The entry itself takes whatever width the window has; a longer one shows whole on hover.
+    m_grid->view()->horizontalHeader()->setStretchLastSection(true);
 
     auto *root = new QVBoxLayout(this);
     root->addLayout(bar);

@@ -35,7 +35,10 @@ wait_gone() {
 focus() { xdotool windowfocus --sync "$1" 2>/dev/null || true; sleep 0.2; }
 key() { xdotool key --delay 80 "$@"; sleep 0.25; }
 
-"$VONA_DIR/vona-admin" create --admin-password e2e-secret >/dev/null || fail "vona-admin create"
+# The first staff member comes with the database, so the first-start guide stays away.
+"$VONA_DIR/vona-admin" create --admin-password e2e-secret --company 东街便利店 --staff 张三 >"$WORK/create.out" ||
+  fail "vona-admin create: $(cat "$WORK/create.out")"
+grep -q "Staff member 01: 张三" "$WORK/create.out" || fail "vona-admin create --staff: $(cat "$WORK/create.out")"
 printf '[setup]\nSysExitIdx=0\nDBBackDirectory=%s\nPosReckonPrint=0\nPosWindowEmbed=0\n' "$APP/dbbak" >"$APP/setup.ini"
 
 # Two goods items without stock keeping: water at 10.00, bread at 5.00.
@@ -107,8 +110,6 @@ key F5
 settle_title='结帐\(按“ESC”键取消当前结帐窗口\)'
 settle=$(wait_window "$settle_title" 15) || fail_shot "F5 did not open the settlement dialog"
 focus "$settle"
-key Return
-key Return
 key Return
 wait_gone "$settle_title" 20 || fail_shot "the settlement dialog did not close after paying in cash"
 focus "$pos"

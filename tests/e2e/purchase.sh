@@ -93,13 +93,12 @@ key F5
 settle=$(wait_window "$settle_title" 15) || fail_shot "F5 did not open the settlement dialog"
 pass "the document goes to the settlement dialog"
 
-# The amount due is offered in cash: 10 of it is paid, F5 leaves the rest owing, Tab goes on to
-# "确定" and Enter saves.
+# The amount due is offered in cash: 10 of it is paid, F5 leaves the rest owing, and Enter on
+# the amount settles.
 focus "$settle"
 xdotool type --delay 60 "10"
 key Return
 key F5
-key Tab
 key Return
 wait_gone "$settle_title" 20 || fail_shot "the settlement dialog did not close after paying 10 and leaving the rest owing"
 pass "paid 10 in cash, 15 left owing"

@@ -74,6 +74,14 @@ xdotool key Return
 main=$(wait_window "朗鸥商超管理系统V4.6" 30) || fail "the main window did not appear after login"
 pass "login shows the main window"
 
+# A store without staff gets the first-start guide over the main window; Escape puts it off.
+guide=$(wait_window "开店向导" 30) || fail "a fresh store got no first-start guide"
+xdotool windowfocus --sync "$guide"
+xdotool key Escape
+for _ in $(seq 25); do [ "$(count_windows '^开店向导$')" = 0 ] && break; sleep 0.2; done
+[ "$(count_windows '^开店向导$')" = 0 ] || fail "Escape did not put the first-start guide off"
+pass "a fresh store gets the first-start guide, and Escape puts it off"
+
 # A page command: "基础资料" on the left, then "商品资料管理" opens the goods list; Escape closes it.
 # (Positions are those of the 1366x768 layout, relative to the main window.)
 xdotool mousemove --window "$main" 90 388 click 1
@@ -146,6 +154,10 @@ sleep 0.3
 xdotool type --delay 40 "e2e-secret"
 xdotool key Return
 main=$(wait_window "朗鸥商超管理系统V4.6" 30) || fail "no login on the restored database: $(cat "$WORK/restored.err")"
+guide=$(wait_window "开店向导" 30) || fail "the restored fresh store got no first-start guide"
+xdotool windowfocus --sync "$guide"
+xdotool key Escape
+for _ in $(seq 25); do [ "$(count_windows '^开店向导$')" = 0 ] && break; sleep 0.2; done
 xdotool windowfocus --sync "$main"
 confirm_exit "restored database" >/dev/null
 wait_exit "$VONA_PID" 60

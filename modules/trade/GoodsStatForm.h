@@ -1,0 +1,49 @@
+#pragma once
+// What the goods line list and the goods statistics share: sales (Tag 0) or purchases (Tag 1),
+// the category tree on the left, the partner box, the operator choice, the search text with
+// "精确查询", and the filter they make together.
+#include "StatisticsForm.h"
+#include "StatisticsRules.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+class TGoodsStatForm : public TStatisticsForm {
+    Q_OBJECT
+public:
+    TGoodsStatForm(const QString &salesCaption, const QString &purchaseCaption, QWidget *parent = nullptr);
+
+    bool isPurchase() const { return Tag() == 1; }
+    // The filter as the controls set it, for the category last clicked.
+    TGoodsStatFilter filter() const;
+    // Loads the partners whose number or name contains the box's text: one is chosen at
+    // once, several drop down.
+    void findPartner();
+    QString partnerID() const { return m_partnerID; }
+
+protected:
+    void FormShow() override;
+    // "查询" looks in every category; a click on the tree narrows it.
+    void onQueryButton() override;
+    // Puts the grid beside the category tree.
+    void placeGrid(TDataGrid *grid);
+    void printGrid(TDataGrid *grid, const QString &salesTitle, const QString &purchaseTitle);
+
+    QComboBox *cbPartner;
+    QComboBox *cbOper;
+    QLineEdit *edtFind;
+    QCheckBox *chkExact;
+    QTreeWidget *tvCategory;
+    QLabel *lblPartner;
+
+private:
+    void buildFilterRow();
+    QString m_salesCaption;
+    QString m_purchaseCaption;
+    QString m_category;
+    QString m_partnerID;
+};

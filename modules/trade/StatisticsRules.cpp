@@ -1,0 +1,345 @@
+#include "StatisticsRules.h"
+
+#include "pDBOperator.h"
+#include "pSearch.h"
+
+namespace {
+
+// The document type texts the figures are split by.
+const QString TypePurchase = QStringLiteral("采购进货");
+const QString TypePurchaseReturn = QStringLiteral("采购退货");
+const QString TypeSale = QStringLiteral("销售出库");
+const QString TypeSaleReturn = QStringLiteral("销售退货");
+const QString TypeIncome = QStringLiteral("收入");
+const QString TypeExpense = QStringLiteral("支出");
+
+void RefuseBadPeriod(const QDate &from, const QDate &to)
+{
+    if (const auto bad = CheckStatPeriod(from, to))
+        throw TRefused(*bad);
+}
+
+// The sales types ("销售出库", "销售退货") as one condition on a document header.
+QString SalesTypes(const QString &alias = {})
+{
+    return alias + QStringLiteral("transtype in ('销售出库','销售退货')");
+}
+
+// The day bounds of a period as a condition on a header's date, served by the day index.
+QString DayBetween(const QString &column)
+{
+    return QStringLiteral("left(%1,10)>=:D1 and left(%1,10)<=:D2").arg(column);
+}
+
+// The conditions of the goods filter on the document header T, and on the goods G and
+// unit U, with their values.
+struct TGoodsFilterSql {
+    QString docs;
+    QString goods;
+    SqlArgs args;
+};
+
+TGoodsFilterSql GoodsFilterSql(const TGoodsStatFilter &f, const QString &goodsIdColumn)
+{
+    TGoodsFilterSql q;
+    q.docs = QStringLiteral("T.transtype in (:tf,:tr) and ") + DayBetween(QStringLiteral("T.transdate"))
+             + QStringLiteral(" and T.storageid=:sid");
+    q.args.add(QStringLiteral("tf"), f.Purchase ? TypePurchase : TypeSale)
+        .add(QStringLiteral("tr"), f.Purchase ? TypePurchaseReturn : TypeSaleReturn)
+        .add(QStringLiteral("D1"), StatDayText(f.From))
+        .add(QStringLiteral("D2"), StatDayText(f.To))
+        .add(QStringLiteral("sid"), f.ShopID);
+    if (!f.PartnerID.trimmed().isEmpty()) {
+        q.docs += QStringLiteral(" and T.csid=:cs");
+        q.args.add(QStringLiteral("cs"), f.PartnerID.trimmed());
+    }
+    if (!f.OperID.trimmed().isEmpty()) {
+        q.docs += QStringLiteral(" and T.operid=:op");
+        q.args.add(QStringLiteral("op"), f.OperID.trimmed());
+    }
+    const QString text = f.Text.trimmed().left(MaxSearchText);
+    QStringList goods;
+    if (!text.isEmpty()) {
+        const QStringList columns{goodsIdColumn, QStringLiteral("G.goodsname"), QStringLiteral("U.barcode"),
+                                  QStringLiteral("G.simplecode")};
+        QStringList any;
+        if (f.Exact) {
+            for (const QString &c : columns)
+                any << QStringLiteral("upper(%1)=cast(:ex as varchar(%2))").arg(c).arg(MaxSearchText);
+            q.args.add(QStringLiteral("ex"), text.toUpper());
+        } else {
+            for (const QString &c : columns)
+                any << LikeCondition(c, QStringLiteral("q"));
+            q.args.add(QStringLiteral("q"), ContainsPattern(text));
+        }
+        goods << QLatin1Char('(') + any.join(QStringLiteral(" or ")) + QLatin1Char(')');
+    }
+    if (!f.CategoryID.trimmed().isEmpty()) {
+        goods << LikeCondition(QStringLiteral("G.categoryid"), QStringLiteral("cat"), SearchCase::Exact);
+        q.args.add(QStringLiteral("cat"), PrefixPattern(f.CategoryID.trimmed(), SearchCase::Exact));
+    }
+    q.goods = goods.isEmpty() ? QString() : QStringLiteral(" and ") + goods.join(QStringLiteral(" and "));
+    return q;
+}
+
+} // namespace
+
+std::optional<TRefusal> CheckStatPeriod(const QDate &from, const QDate &to)
+{
+    if (!from.isValid() || !to.isValid())
+        return TRefusal{QStringLiteral("请选择查询日期！"), QStringLiteral("Period")};
+    if (to < from)
+        return TRefusal{QStringLiteral("结束日期不能早于开始日期！"), QStringLiteral("Period")};
+    return std::nullopt;
+}
+
+QString StatDayText(const QDate &d)
+{
+    return d.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+RowSet BusinessStatistics(TDBOperator &db, TStatGrain grain, const QDate &from, const QDate &to)
+{
+    RefuseBadPeriod(from, to);
+    QDate first = from;
+    QDate last = to;
+    if (grain == TStatGrain::Month) {
+        first = QDate(from.year(), from.month(), 1);
+        last = QDate(to.year(), to.month(), to.daysInMonth());
+    }
+    const QString n = grain == TStatGrain::Month ? QStringLiteral("7") : QStringLiteral("10");
+    // Every branch filters by the day prefix, which the expression index on left(x,10) serves,
+    // and sums before the union: the outer query only adds a few rows per period. Each line's
+    // cost is worked out in decimals (factnum is a double, which would round 0.3333 x 3.5 the
+    // wrong way) and rounded to money before it is summed, so the figure stays exact.
+    const QString zero = QStringLiteral("cast(0 as numeric(18,4))");
+    QString sql = QStringLiteral(
+        "select TM.transdate,cg,ct,(cg-ct) as cfm,cpm,(cg-ct-cpm) as cqk,xs,xt,yh,(xs-xt-yh) as xfm,xpm,"
+        "(xs-xt-yh-xpm) as xqk,cb,(xs-xt-yh-cb) as ml,sr,zc,mfill,sfill,%1 as xsk,%1 as cfk from ("
+        " select transdate,sum(cg) as cg,sum(ct) as ct,sum(cpm) as cpm,sum(xs) as xs,sum(xt) as xt,sum(yh) as yh,"
+        "sum(xpm) as xpm,sum(cb) as cb,sum(sr) as sr,sum(zc) as zc,sum(mfill) as mfill,sum(sfill) as sfill from ("
+        // document headers
+        " select left(transdate,%2) as transdate,"
+        "sum(case when transtype=:p1 then transmoney else 0 end) as cg,"
+        "-1*sum(case when transtype=:p2 then transmoney else 0 end) as ct,"
+        "sum(case when transtype in (:p1,:p2) then paidmoney else 0 end) as cpm,"
+        "sum(case when transtype=:p3 then transmoney else 0 end) as xs,"
+        "-1*sum(case when transtype=:p4 then transmoney else 0 end) as xt,"
+        "sum(case when transtype in (:p3,:p4) then offersmoney else 0 end) as yh,"
+        "sum(case when transtype in (:p3,:p4) then paidmoney else 0 end) as xpm,"
+        "%1 as cb,"
+        "sum(case when transtype=:p6 then transmoney else 0 end) as sr,"
+        "sum(case when transtype=:p7 then transmoney else 0 end) as zc,"
+        "%1 as mfill,%1 as sfill"
+        " from transinfo where left(transdate,10)>=:D1 and left(transdate,10)<=:D2"
+        " and transtype in (:p1,:p2,:p3,:p4,:p6,:p7) group by left(transdate,%2)"
+        " union all"
+        // cost of the goods sold and returned
+        " select left(T2.transdate,%2),%1,%1,%1,%1,%1,%1,%1,"
+        "sum(cast(T1.goodscost*cast(T1.factnum as numeric(18,4)) as numeric(18,4))),%1,%1,%1,%1"
+        " from transinfo T2 join transdetail T1 on T1.transcode=T2.transcode"
+        " where left(T2.transdate,10)>=:D1 and left(T2.transdate,10)<=:D2 and T2.transtype in (:p3,:p4)"
+        " group by left(T2.transdate,%2)"
+        " union all"
+        // stored-value deposits: members (flag 0) and supplier prepayments (flag 1)
+        " select left(filldate,%2),%1,%1,%1,%1,%1,%1,%1,%1,%1,%1,"
+        "sum(case when flag=0 then fillmoney else 0 end),sum(case when flag=1 then fillmoney else 0 end)"
+        " from fillmoneylog where left(filldate,10)>=:D1 and left(filldate,10)<=:D2 and flag in (0,1)"
+        " group by left(filldate,%2)"
+        " ) as TB group by transdate) as TM order by TM.transdate desc")
+                      .arg(zero, n);
+    return db.Query(sql, SqlArgs{{"p1", TypePurchase},
+                                 {"p2", TypePurchaseReturn},
+                                 {"p3", TypeSale},
+                                 {"p4", TypeSaleReturn},
+                                 {"p6", TypeIncome},
+                                 {"p7", TypeExpense},
+                                 {"D1", StatDayText(first)},
+                                 {"D2", StatDayText(last)}});
+}
+
+// ---- Goods and partner statistics -------------------------------------------------------
+
+namespace {
+// The partner of a document: members for sales, suppliers for purchases.
+QString PartnerJoin(bool purchase)
+{
+    return purchase ? QStringLiteral(" join supplierinfo P on P.supplierid=T.csid")
+                    : QStringLiteral(" join memberinfo P on P.memid=T.csid");
+}
+QString LinesFrom(bool purchase)
+{
+    return QStringLiteral(" from transinfo T join transdetail T1 on T1.transcode=T.transcode"
+                          " join goodsinfo G on G.goodsid=T1.goodsid"
+                          " join goodsunitdetail U on U.guincode=T1.guincode"
+                          " join storageinfo S on S.storageid=T.storageid")
+           + PartnerJoin(purchase);
+}
+} // namespace
+
+RowSet GoodsLines(TDBOperator &db, const TGoodsStatFilter &f, const TRowPage &page)
+{
+    RefuseBadPeriod(f.From, f.To);
+    const TGoodsFilterSql q = GoodsFilterSql(f, QStringLiteral("G.goodsid"));
+    const QString sql = QStringLiteral("select T1.transcode,T.transdate,T.transtype,T1.goodsid,T1.goodscost,T1.goodsprice,"
+                                       "T1.rebate,T1.reprice,T1.num,T1.nmoney,G.goodsname,U.unit,U.spec,U.barcode,S.storage,")
+                        + (f.Purchase ? QStringLiteral("P.supplier") : QStringLiteral("P.memname"))
+                        + QStringLiteral(" as csname") + LinesFrom(f.Purchase) + QStringLiteral(" where ") + q.docs + q.goods
+                        + QStringLiteral(" order by T.transdate,T1.transcode,T1.ID") + page.Clause();
+    return db.Query(sql, q.args);
+}
+
+TGoodsLineTotals GoodsLineTotals(TDBOperator &db, const TGoodsStatFilter &f)
+{
+    RefuseBadPeriod(f.From, f.To);
+    const TGoodsFilterSql q = GoodsFilterSql(f, QStringLiteral("G.goodsid"));
+    const RowSet rs = db.Query(QStringLiteral("select count(*) as n,coalesce(sum(T1.num),0) as num,"
+                                              "coalesce(sum(T1.nmoney),0) as nmoney")
+                                   + LinesFrom(f.Purchase) + QStringLiteral(" where ") + q.docs + q.goods,
+                               q.args);
+    TGoodsLineTotals t;
+    t.Count = rs.value(0, QStringLiteral("n")).toInt();
+    t.Num = rs.value(0, QStringLiteral("num")).toDouble();
+    t.NMoney = Money::fromVariant(rs.value(0, QStringLiteral("nmoney")));
+    return t;
+}
+
+RowSet GoodsStatistics(TDBOperator &db, const TGoodsStatFilter &f)
+{
+    RefuseBadPeriod(f.From, f.To);
+    const TGoodsFilterSql q = GoodsFilterSql(f, QStringLiteral("G.goodsid"));
+    // Summed per goods unit in one pass over the period's lines; each line's cost is worked
+    // out in decimals and rounded to money before it is summed, as the business figures do.
+    const QString sql = QStringLiteral(
+        "select TB.goodsid,TB.guincode,TB.storageid,snum,tnum,(snum-tnum) as fnum,smoney,tmoney,(smoney-tmoney) as fmoney,"
+        "cb,(smoney-tmoney-cb) as mlmoney,G.goodsname,U.unit,U.spec,U.barcode,S.storage from ("
+        " select T1.goodsid,T1.guincode,T.storageid,"
+        "sum(case when T.transtype=:tf then T1.num else 0 end) as snum,"
+        "-1*sum(case when T.transtype=:tr then T1.num else 0 end) as tnum,"
+        "sum(case when T.transtype=:tf then T1.nmoney else 0 end) as smoney,"
+        "-1*sum(case when T.transtype=:tr then T1.nmoney else 0 end) as tmoney,"
+        "sum(cast(T1.goodscost*cast(T1.factnum as numeric(18,4)) as numeric(18,4))) as cb"
+        " from transinfo T join transdetail T1 on T1.transcode=T.transcode where ")
+                        + q.docs
+                        + QStringLiteral(" group by T1.goodsid,T1.guincode,T.storageid) as TB"
+                                         " join goodsinfo G on G.goodsid=TB.goodsid"
+                                         " join goodsunitdetail U on U.guincode=TB.guincode and U.goodsid=TB.goodsid"
+                                         " join storageinfo S on S.storageid=TB.storageid where 1=1")
+                        + q.goods + QStringLiteral(" order by TB.goodsid,TB.guincode");
+    return db.Query(sql, q.args);
+}
+
+RowSet PartnerSummary(TDBOperator &db, bool purchase, const QDate &from, const QDate &to, const QString &text)
+{
+    RefuseBadPeriod(from, to);
+    // The document amounts are the sums of their lines (the settlement stores them so), so
+    // the headers answer without reading a line.
+    const QString inner = QStringLiteral(
+        " select csid,sum(case when transtype=:tf then transmoney else 0 end) as smoney,"
+        "-1*sum(case when transtype=:tr then transmoney else 0 end) as tmoney"
+        " from transinfo T where transtype in (:tf,:tr) and ")
+                          + DayBetween(QStringLiteral("T.transdate")) + QStringLiteral(" group by csid");
+    QString sql;
+    QStringList columns;
+    if (purchase) {
+        sql = QStringLiteral("select P.supplierid,P.supplier,P.linker,P.tel,smoney,tmoney,(smoney-tmoney) as fmoney from (")
+              + inner + QStringLiteral(") as TB join supplierinfo P on P.supplierid=TB.csid");
+        columns = {QStringLiteral("P.supplierid"), QStringLiteral("P.supplier"), QStringLiteral("P.simplecode")};
+    } else {
+        sql = QStringLiteral("select P.memid,P.memname,P.sex,L.levelname,P.cardtype,P.cardid,smoney,tmoney,"
+                             "(smoney-tmoney) as fmoney from (")
+              + inner
+              + QStringLiteral(") as TB join memberinfo P on P.memid=TB.csid join memlevel L on L.levelid=P.memlevelid");
+        columns = {QStringLiteral("P.memid"), QStringLiteral("P.memname"), QStringLiteral("P.simplecode")};
+    }
+    SqlArgs args{{"tf", purchase ? TypePurchase : TypeSale},
+                 {"tr", purchase ? TypePurchaseReturn : TypeSaleReturn},
+                 {"D1", StatDayText(from)},
+                 {"D2", StatDayText(to)}};
+    if (!text.trimmed().isEmpty()) {
+        QStringList any;
+        for (const QString &c : columns)
+            any << LikeCondition(c, QStringLiteral("q"));
+        sql += QStringLiteral(" where (") + any.join(QStringLiteral(" or ")) + QLatin1Char(')');
+        args.add(QStringLiteral("q"), ContainsPattern(text.trimmed()));
+    }
+    sql += QStringLiteral(" order by 1");
+    return db.Query(sql, args);
+}
+
+RowSet StatPartners(TDBOperator &db, bool purchase, const QString &text)
+{
+    const QString sql = purchase ? QStringLiteral("select supplierid as csid,supplier as csname,tel as cstel from supplierinfo where ")
+                                       + LikeCondition(QStringLiteral("supplierid"), QStringLiteral("q")) + QStringLiteral(" or ")
+                                       + LikeCondition(QStringLiteral("supplier"), QStringLiteral("q"))
+                                 : QStringLiteral("select memid as csid,memname as csname,tel as cstel from memberinfo where ")
+                                       + LikeCondition(QStringLiteral("memid"), QStringLiteral("q")) + QStringLiteral(" or ")
+                                       + LikeCondition(QStringLiteral("memname"), QStringLiteral("q"));
+    return db.Query(sql + QStringLiteral(" order by 1 rows 200"), SqlArgs{{"q", ContainsPattern(text.trimmed())}});
+}
+
+RowSet StatOperators(TDBOperator &db)
+{
+    return db.Query(QStringLiteral("select operid,opername from operinfo order by operid"), SqlArgs{});
+}
+
+// ---- Staff and payment modes --------------------------------------------------------------
+
+RowSet StaffSales(TDBOperator &db, const QDate &from, const QDate &to)
+{
+    RefuseBadPeriod(from, to);
+    return db.Query(QStringLiteral("select T.staffid,S.staffname,sum(T.transmoney) as totalmoney from transinfo T"
+                                   " join staffinfo S on S.staffid=T.staffid where ")
+                        + SalesTypes(QStringLiteral("T.")) + QStringLiteral(" and ") + DayBetween(QStringLiteral("T.transdate"))
+                        + QStringLiteral(" group by T.staffid,S.staffname order by T.staffid"),
+                    SqlArgs{{"D1", StatDayText(from)}, {"D2", StatDayText(to)}});
+}
+
+RowSet StaffSaleLines(TDBOperator &db, const QString &staffID, const QDate &from, const QDate &to)
+{
+    RefuseBadPeriod(from, to);
+    return db.Query(QStringLiteral("select left(T.transdate,10) as transdate,T1.transcode,T.transtype,T1.goodsid,G.goodsname,"
+                                   "U.barcode,U.unit,U.spec,T1.goodsprice,T1.rebate,T1.reprice,T1.num,T1.nmoney"
+                                   " from transinfo T join transdetail T1 on T1.transcode=T.transcode"
+                                   " join goodsinfo G on G.goodsid=T1.goodsid"
+                                   " join goodsunitdetail U on U.guincode=T1.guincode and U.goodsid=T1.goodsid where ")
+                        + SalesTypes(QStringLiteral("T.")) + QStringLiteral(" and ") + DayBetween(QStringLiteral("T.transdate"))
+                        + QStringLiteral(" and T.staffid=:sid order by T.transdate,T1.transcode,T1.ID"),
+                    SqlArgs{{"D1", StatDayText(from)}, {"D2", StatDayText(to)}, {"sid", staffID}});
+}
+
+RowSet StaffCommission(TDBOperator &db, const QDate &from, const QDate &to)
+{
+    RefuseBadPeriod(from, to);
+    return db.Query(QStringLiteral("select TB1.staffid,TB2.staffname,transmoney,paidmoney,(transmoney-paidmoney) as wsmoney,"
+                                   "offersmoney,TB2.TiCheng,cast(coalesce(TB2.TiCheng,0)*(transmoney-offersmoney) as numeric(18,4)) as tcmoney"
+                                   " from (select staffid,sum(transmoney) as transmoney,sum(paidmoney) as paidmoney,"
+                                   "sum(offersmoney) as offersmoney from transinfo T where ")
+                        + SalesTypes(QStringLiteral("T.")) + QStringLiteral(" and ") + DayBetween(QStringLiteral("T.transdate"))
+                        + QStringLiteral(" group by staffid) as TB1 join staffinfo TB2 on TB2.staffid=TB1.staffid order by TB1.staffid"),
+                    SqlArgs{{"D1", StatDayText(from)}, {"D2", StatDayText(to)}});
+}
+
+RowSet PayModeStatistics(TDBOperator &db, const QDate &from, const QDate &to)
+{
+    RefuseBadPeriod(from, to);
+    // A join from the period's headers to their money lines: a deposit of change carries its
+    // deposit code, which names no document, so it is not counted.
+    return db.Query(QStringLiteral("select M.checkoutid,C.checkoutname,sum(M.checkoutmoney) as totalmoney"
+                                   " from transinfo T join TransMoneyList M on M.transcode=T.transcode"
+                                   " join CheckOutModeInfo C on C.checkoutid=M.checkoutid where ")
+                        + SalesTypes(QStringLiteral("T.")) + QStringLiteral(" and ") + DayBetween(QStringLiteral("T.transdate"))
+                        + QStringLiteral(" group by M.checkoutid,C.checkoutname order by M.checkoutid"),
+                    SqlArgs{{"D1", StatDayText(from)}, {"D2", StatDayText(to)}});
+}
+
+// ---- Shift log --------------------------------------------------------------------------
+
+RowSet ShiftLog(TDBOperator &db, const QDate &from, const QDate &to)
+{
+    RefuseBadPeriod(from, to);
+    return db.Query(QStringLiteral("select T1.*,T2.opername as curoper,T3.opername as nextoper from opershiftlog T1"
+                                   " join operinfo T2 on T2.operid=T1.operid join operinfo T3 on T3.operid=T1.nextoperid where ")
+                        + DayBetween(QStringLiteral("T1.shifttime")) + QStringLiteral(" order by T1.shifttime desc,T1.ID desc"),
+                    SqlArgs{{"D1", StatDayText(from)}, {"D2", StatDayText(to)}});
+}
