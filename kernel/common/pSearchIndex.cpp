@@ -4,9 +4,11 @@
 #include "pDBOperator.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <atomic>
+#include <future>
 #include <limits>
 #include <optional>
 
@@ -32,6 +34,21 @@ QString DatabaseUpper(QStringView text)
         }
     }
     return out;
+}
+
+int CompareAsStored(QStringView a, QStringView b)
+{
+    // Code point order (UTF-16 order differs from it only between surrogates and U+E000..U+FFFF),
+    // the shorter text padded with spaces.
+    const auto key = [](char16_t u) -> quint32 { return u >= 0xE000 ? u - 0x800u : (u >= 0xD800 ? u + 0x2000u : u); };
+    const qsizetype n = std::max(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const quint32 x = key(i < a.size() ? a[i].unicode() : u' ');
+        const quint32 y = key(i < b.size() ? b[i].unicode() : u' ');
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return 0;
 }
 
 // ---- TTextIndex ------------------------------------------------------------------------
@@ -257,9 +274,12 @@ void TGoodsIndex::Load(TDBOperator &db)
     FUnitIds.clear();
     FUnitBase.clear();
 
+    // The categories apart (a few hundred rows) rather than joined to every goods row.
+    QSet<QString> categories;
+    for (const QVariantList &r : db.Query(QStringLiteral("select categoryid from goodscategory")).rows)
+        categories.insert(r.at(0).toString());
     const RowSet goods = db.Query(QStringLiteral(
-        "select G.goodsid,G.goodsname,G.simplecode,G.categoryid,G.isstop,G.isstorage,C.categoryid "
-        "from goodsinfo G left join goodscategory C on C.categoryid=G.categoryid order by G.goodsid"));
+        "select goodsid,goodsname,simplecode,categoryid,isstop,isstorage from goodsinfo order by goodsid"));
     QHash<QString, int> position;
     position.reserve(goods.count());
     FGoodsFlags.reserve(size_t(goods.count()));
@@ -267,31 +287,52 @@ void TGoodsIndex::Load(TDBOperator &db)
         const QString id = textOf(r.at(0));
         position.insert(id, FGoods.Count());
         FGoods.Add({id, textOf(r.at(1)), textOf(r.at(2)), textOf(r.at(3))});
-        FGoodsFlags.push_back({flagOf(r.at(4)), flagOf(r.at(5)), !r.at(6).isNull()});
+        FGoodsFlags.push_back({flagOf(r.at(4)), flagOf(r.at(5)), !r.at(3).isNull() && categories.contains(r.at(3).toString())});
     }
-    FGoods.Finish();
+    // The goods' sequence lists are made on another thread while the units are read.
+    std::future<void> goodsDone = std::async(std::launch::async, [this] { FGoods.Finish(); });
+    struct TWait {
+        std::future<void> &F;
+        ~TWait() { if (F.valid()) F.wait(); }
+    } wait{goodsDone};
 
-    const RowSet units = db.Query(QStringLiteral(
-        "select U.ID,U.goodsid,U.barcode,U.isbase from goodsunitdetail U "
-        "order by U.goodsid,U.isbase desc,U.guincode"));
-    FUnitGoods.reserve(size_t(units.count()));
-    FGoodsFirstUnit.assign(size_t(FGoods.Count()) + 1, 0);
-    std::vector<qint32> perGoods(size_t(FGoods.Count()), 0);
+    // Read in storage order and put in list order here: the engine's sort of every unit cost more
+    // than reading them.
+    const RowSet units = db.Query(QStringLiteral("select ID,goodsid,barcode,isbase,guincode from goodsunitdetail"));
+    struct TUnitRow {
+        qint32 Goods;
+        qint8 Base;
+        const QVariantList *Row;
+    };
+    std::vector<TUnitRow> order;
+    order.reserve(size_t(units.count()));
     for (const QVariantList &r : units.rows) {
         const auto it = position.constFind(textOf(r.at(1)));
-        if (it == position.cend())
-            continue; // a unit of no goods item: no list shows it
-        FUnitGoods.push_back(it.value());
-        FUnitIds.push_back(r.at(0).toInt());
-        FUnitBase.push_back(flagOf(r.at(3)));
-        FBarcodes.Add({textOf(r.at(2))});
-        ++perGoods[size_t(it.value())];
+        if (it != position.cend()) // a unit of no goods item: no list shows it
+            order.push_back({it.value(), flagOf(r.at(3)), &r});
     }
-    // Units come in goods order (the same column and collation sorted both lists), so each
-    // goods item's units are one run.
+    // goods, then "isbase desc" (an unset mark last, as the engine sorts it), then unit code
+    std::sort(order.begin(), order.end(), [](const TUnitRow &x, const TUnitRow &y) {
+        if (x.Goods != y.Goods)
+            return x.Goods < y.Goods;
+        if (x.Base != y.Base)
+            return x.Base > y.Base;
+        return CompareAsStored(x.Row->at(4).toString(), y.Row->at(4).toString()) < 0;
+    });
+    FUnitGoods.reserve(order.size());
+    FGoodsFirstUnit.assign(size_t(FGoods.Count()) + 1, 0);
+    std::vector<qint32> perGoods(size_t(FGoods.Count()), 0);
+    for (const TUnitRow &u : order) {
+        FUnitGoods.push_back(u.Goods);
+        FUnitIds.push_back(u.Row->at(0).toInt());
+        FUnitBase.push_back(u.Base);
+        FBarcodes.Add({textOf(u.Row->at(2))});
+        ++perGoods[size_t(u.Goods)];
+    }
     for (size_t g = 0; g < perGoods.size(); ++g)
         FGoodsFirstUnit[g + 1] = FGoodsFirstUnit[g] + perGoods[g];
     FBarcodes.Finish();
+    goodsDone.get();
 }
 
 QVector<int> TGoodsIndex::Find(const Query &q) const

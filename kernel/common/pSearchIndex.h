@@ -76,6 +76,9 @@ private:
     std::vector<quint32> FPost;
 };
 
+// Compares two texts as the database orders them: by code point, the shorter padded with spaces.
+int CompareAsStored(QStringView a, QStringView b);
+
 // Upper-cases as the database's UPPER does: character by character.
 QString DatabaseUpper(QStringView text);
 
