@@ -111,9 +111,16 @@ void TGridModel::setResultCount(int rows)
     emit headerDataChanged(Qt::Horizontal, 0, qMax(0, columnCount() - 1));
 }
 
+void TGridModel::setResultSums(const QVariantMap &sums)
+{
+    m_resultSums = sums;
+    emit headerDataChanged(Qt::Horizontal, 0, qMax(0, columnCount() - 1));
+}
+
 void TGridModel::setRowSet(const RowSet &rows)
 {
     m_resultCount = -1;
+    m_resultSums.clear();
     beginResetModel();
     m_fields = rows.columns;
     m_rows = rows.rows;
@@ -321,7 +328,9 @@ QString TGridModel::footerText(int column, const QList<int> &rows) const
                              qlonglong(whole ? qMax<qsizetype>(m_resultCount, rows.size()) : rows.size()));
     }
     case TFooterKind::Sum: {
-        const QVariant s = sumColumn(column, rows);
+        const bool whole = m_resultCount >= 0 && rows.size() == m_rows.size();
+        const QVariant s = whole && m_resultSums.contains(c.field.toLower()) ? m_resultSums.value(c.field.toLower())
+                                                                             : sumColumn(column, rows);
         const QString fmt = c.footerFormat.isEmpty() ? c.format : c.footerFormat;
         return FormatDisplay(fmt, s);
     }

@@ -100,6 +100,8 @@ public:
     // a count footer shows it while no filter hides rows. setRowSet resets it.
     void setResultCount(int rows);
     int resultCount() const { return m_resultCount; }
+    // The whole result's sums of some fields for their sum footers, with setResultCount.
+    void setResultSums(const QVariantMap &sums);
     // An empty in-memory table with these fields (keeps the columns).
     Q_INVOKABLE void setFields(const QStringList &fields);
     Q_INVOKABLE QStringList fields() const { return m_fields; }
@@ -161,6 +163,7 @@ private:
     QStringList m_fields;
     QList<QVariantList> m_rows;
     int m_resultCount = -1;
+    QVariantMap m_resultSums;
     QList<TGridColumn> m_columns;
     QList<int> m_columnField; // column -> field index, -1 when the field is missing
     bool m_explicitColumns = false;

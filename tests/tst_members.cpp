@@ -39,6 +39,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QTableView>
 #include <QtTest>
 
 #include <memory>
@@ -79,6 +81,7 @@ private slots:
 
     void everyFormOpens();
     void listAndEditor();
+    void listReadsPages();
     void rechargeWindow();
     void transferWindowUsesShownCard();
     void cardWindows();
@@ -769,6 +772,40 @@ void TstMembers::listAndEditor()
     list.QueryClick();
     QCOMPARE(list.grid()->shownRowCount(), 1);
     QCOMPARE(list.currentMemID(), u"10001"_s);
+}
+
+// A long list shows its first page at once, tells the whole list in its footer and reads on as
+// it scrolls; the export reads every page.
+void TstMembers::listReadsPages()
+{
+    {
+        TransGuard t(db());
+        for (int i = 0; i < 450; ++i)
+            db().Exec(u"insert into memberinfo(memid,memname,state,balance) values(:m,:n,'正常',1.5)"_s,
+                      SqlArgs{{"m", u"P%1"_s.arg(i, 4, 10, QChar(u'0'))}, {"n", u"页%1"_s.arg(i)}});
+        t.commit();
+    }
+    TMemberDeskFrm list;
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    TDataGrid *grid = list.grid();
+    QCOMPARE(grid->model()->recordCount(), 200);
+    const int all = count(u"select count(*) from memberinfo where state='正常'"_s);
+    QCOMPARE(grid->footerText(grid->model()->columnOf(u"memid"_s)), u"共：%1个记录"_s.arg(all));
+    const int balance = grid->model()->columnOf(u"balance"_s);
+    const QString wholeBalance = grid->footerText(balance);
+    QScrollBar *bar = grid->view()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    QTRY_COMPARE(grid->model()->recordCount(), 400);
+    for (int i = 0; i < 50 && grid->model()->recordCount() < all; ++i) {
+        QTest::qWait(20); // the scroll range grows with the rows just read
+        bar->setValue(bar->maximum());
+    }
+    QCOMPARE(grid->model()->recordCount(), all);
+    // with every row read, the rows' own sum is the one the first page showed
+    grid->model()->setResultCount(-1);
+    QCOMPARE(grid->footerText(balance), wholeBalance);
+    db().Exec(u"delete from memberinfo where memid starting with 'P'"_s);
 }
 
 void TstMembers::rechargeWindow()

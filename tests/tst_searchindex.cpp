@@ -186,6 +186,10 @@ private slots:
                 for (const QString &cat : {QString(), QStringLiteral("01")})
                     for (const QString &state : {QStringLiteral("所有"), QStringLiteral("正常")})
                         compareBothWays("member list", f, [&] { return ids(LoadMemberList(db, {f, exact, cat, state})); });
+            for (const TRowPage page : {TRowPage{0, 7}, TRowPage{7, 7}})
+                compareBothWays("member list page", f, [&] { return ids(LoadMemberList(db, {f, false, QString(), QStringLiteral("所有")}, page)); });
+            QCOMPARE(MemberListSummary(db, {f, false, QString(), QStringLiteral("所有")}).Count,
+                     LoadMemberListByStatement(db, {f, false, QString(), QStringLiteral("所有")}).count());
         }
         // A member renamed through another attachment is found under the new name at once.
         const QString other = QStringLiteral("third-") + t->connectionName();

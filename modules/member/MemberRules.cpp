@@ -44,11 +44,11 @@ const QString MemberListColumns = QStringLiteral(
 const QString MemberListFrom = QStringLiteral("from memberinfo T1 left join memlevel T2 on T1.memlevelid=T2.levelid ");
 } // namespace
 
-RowSet LoadMemberList(TDBOperator &db, const TMemberListQuery &q)
+RowSet LoadMemberList(TDBOperator &db, const TMemberListQuery &q, const TRowPage &page)
 {
     const QString text = q.Search.trimmed().toUpper();
     if (text.isEmpty() || !SearchIndexEnabled())
-        return LoadMemberListByStatement(db, q);
+        return LoadMemberListByStatement(db, q, page);
     // The cards that match, found in memory; a text most cards hold is read in one pass instead
     // of key by key.
     constexpr int MostByKey = 1000;
@@ -82,19 +82,20 @@ RowSet LoadMemberList(TDBOperator &db, const TMemberListQuery &q)
                           }
                           return false;
                       },
-                      0, MostByKey + 1);
+                      page.Offset, page.Limit > 0 && page.Limit <= MostByKey ? page.Limit : MostByKey + 1);
         many = ids.size() > MostByKey;
     });
     if (many)
-        return LoadMemberListByStatement(db, q);
+        return LoadMemberListByStatement(db, q, page);
     return RowsByIds(db, MemberListColumns, MemberListFrom + QStringLiteral("where "), QStringLiteral("T1.memid"), ids);
 }
 
-RowSet LoadMemberListByStatement(TDBOperator &db, const TMemberListQuery &q)
+namespace {
+
+// The conditions of the member list after "where 1=1", with their values.
+QString memberListWhere(const TMemberListQuery &q, SqlArgs &args)
 {
-    QString sql = QStringLiteral(
-        "%1 %2 1=1").arg(MemberListColumns, MemberListFrom + QStringLiteral("where"));
-    SqlArgs args;
+    QString sql;
     const QString text = q.Search.trimmed().toUpper();
     if (!text.isEmpty()) {
         const QStringList cols = {QStringLiteral("T1.memid"), QStringLiteral("T1.memname"), QStringLiteral("T1.simplecode"),
@@ -115,8 +116,31 @@ RowSet LoadMemberListByStatement(TDBOperator &db, const TMemberListQuery &q)
         sql += QStringLiteral(" and T1.state=:st");
         args.add(QStringLiteral("st"), q.State);
     }
-    sql += QStringLiteral(" order by T1.memid");
+    return sql;
+}
+
+} // namespace
+
+RowSet LoadMemberListByStatement(TDBOperator &db, const TMemberListQuery &q, const TRowPage &page)
+{
+    SqlArgs args;
+    const QString sql = QStringLiteral("%1 %2 1=1").arg(MemberListColumns, MemberListFrom + QStringLiteral("where"))
+        + memberListWhere(q, args) + QStringLiteral(" order by T1.memid") + page.Clause();
     return db.Query(sql, args);
+}
+
+TMemberListSummary MemberListSummary(TDBOperator &db, const TMemberListQuery &q)
+{
+    SqlArgs args;
+    const RowSet rs = db.Query(QStringLiteral("select count(*),coalesce(sum(T1.balance),0) from memberinfo T1 where 1=1")
+                                   + memberListWhere(q, args),
+                               args);
+    TMemberListSummary s;
+    if (!rs.isEmpty()) {
+        s.Count = rs.rows.constFirst().at(0).toInt();
+        s.Balance = Money::fromVariant(rs.rows.constFirst().at(1));
+    }
+    return s;
 }
 
 QString ChineseCount(int n)

@@ -5,6 +5,7 @@
 // Every save runs in one transaction and leaves nothing behind when it is refused or fails.
 #include "Money.h"
 #include "RowSet.h"
+#include "pRowPage.h"
 #include "pRefusal.h"
 #include "pWorkContext.h"
 
@@ -30,9 +31,15 @@ struct TMemberListQuery {
 };
 // The rows of the member list. Members without a category or whose level row is gone are
 // listed too (their level name is empty), so no card can hide from the list.
-RowSet LoadMemberList(TDBOperator &db, const TMemberListQuery &q);
+RowSet LoadMemberList(TDBOperator &db, const TMemberListQuery &q, const TRowPage &page = {});
 // The same answer from the statement alone, without the in-memory index.
-RowSet LoadMemberListByStatement(TDBOperator &db, const TMemberListQuery &q);
+RowSet LoadMemberListByStatement(TDBOperator &db, const TMemberListQuery &q, const TRowPage &page = {});
+// The whole list's footer: how many cards and their balances together.
+struct TMemberListSummary {
+    int Count = 0;
+    Money Balance;
+};
+TMemberListSummary MemberListSummary(TDBOperator &db, const TMemberListQuery &q);
 
 // The age of a last-sale date as the list shows it ("2026-11-01  一个月前") and how its
 // cell is painted.

@@ -20,7 +20,10 @@
 #include "pModuleForms.h"
 #include "pModuleTable.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QScrollBar>
+#include <QTableView>
 #include <QComboBox>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -31,6 +34,16 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+struct TMemberDeskFrm::TListState {
+    TMemberListQuery Query;
+    bool More = false;
+    bool Fetching = false;
+};
+
+namespace {
+constexpr int MemberPage = 200;
+}
 
 using namespace MemberUi;
 
@@ -90,6 +103,11 @@ TMemberDeskFrm::TMemberDeskFrm(QWidget *parent)
     DBGrid->setAlternateRowColor(true);
     DBGrid->setSortable(true);
     DBGrid->setFooterVisible(true);
+    // The next page is read when the last rows come into sight.
+    connect(DBGrid->view()->verticalScrollBar(), &QAbstractSlider::valueChanged, this, [this](int value) {
+        if (FList && FList->More && value >= DBGrid->view()->verticalScrollBar()->maximum())
+            readMore();
+    });
     connect(DBGrid, &TDataGrid::rowDoubleClicked, this, [this] {
         if (ActEdit->isEnabled())
             ActEdit->trigger();
@@ -197,10 +215,47 @@ void TMemberDeskFrm::LoadData(const QString &sqt, const QString &mcid)
     q.CategoryID = (mcid == QStringLiteral("%")) ? QString() : mcid;
     q.State = cbState->currentText();
     const QString keep = currentMemID();
-    DBGrid->setRowSet(LoadMemberList(DBOperator(), q));
+    if (!FList)
+        FList = std::make_shared<TListState>();
+    FList->Query = q;
+    const RowSet first = LoadMemberList(DBOperator(), q, TRowPage{0, MemberPage});
+    FList->More = first.count() >= MemberPage;
+    DBGrid->setRowSet(first);
+    if (FList->More) {
+        // the footer tells the whole list, not the rows read so far
+        const TMemberListSummary s = MemberListSummary(DBOperator(), q);
+        DBGrid->model()->setResultSums({{QStringLiteral("balance"), QVariant::fromValue(s.Balance)}});
+        DBGrid->model()->setResultCount(s.Count);
+    }
     const int row = keep.isEmpty() ? -1 : DBGrid->model()->findRow(QStringLiteral("memid"), keep);
     if (row >= 0)
         DBGrid->setCurrentRow(row);
+}
+
+bool TMemberDeskFrm::readMore()
+{
+    if (!FList || !FList->More || FList->Fetching)
+        return false;
+    FList->Fetching = true;
+    RowSet rows;
+    const bool ok = GuardSlot(this, [&] {
+        rows = LoadMemberList(DBOperator(), FList->Query, TRowPage{DBGrid->model()->recordCount(), MemberPage});
+    });
+    FList->More = ok && rows.count() >= MemberPage;
+    if (ok) {
+        const int current = DBGrid->currentRow();
+        DBGrid->model()->appendRowSet(rows);
+        if (current >= 0 && DBGrid->currentRow() != current)
+            DBGrid->setCurrentRow(current);
+    }
+    FList->Fetching = false;
+    return ok && !rows.isEmpty();
+}
+
+void TMemberDeskFrm::readAll()
+{
+    while (readMore()) {
+    }
 }
 
 QString TMemberDeskFrm::currentMemID() const
@@ -281,6 +336,7 @@ void TMemberDeskFrm::ChangeCardClick()
 
 void TMemberDeskFrm::PrintClick()
 {
+    readAll();
     TGridPrintOptions o;
     o.title = QStringLiteral("会员信息");
     o.orientation = QPageLayout::Landscape;
@@ -304,6 +360,7 @@ void TMemberDeskFrm::ImportClick()
 
 void TMemberDeskFrm::ExportClick()
 {
+    readAll();
     ExportGrid(this, DBGrid, QStringLiteral("会员信息"));
 }
 

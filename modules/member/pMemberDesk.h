@@ -3,6 +3,8 @@
 // starting point of every member operation. Windows it opens reload it through LoadData.
 #include "BaseForm.h"
 
+#include <memory>
+
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -45,6 +47,10 @@ protected:
 
 private:
     void loadTree();
+    // The next page of the list; false when none is left or it could not be read.
+    bool readMore();
+    // Every page not read yet: print and export show the whole list.
+    void readAll();
     void treeClicked(QTreeWidgetItem *item);
 
     QToolBar *ToolBar1;
@@ -55,4 +61,7 @@ private:
     TDataGrid *DBGrid;
     QString FSearch;
     QString FCategory;
+    // The list is read a page at a time as it scrolls.
+    struct TListState;
+    std::shared_ptr<TListState> FList;
 };
