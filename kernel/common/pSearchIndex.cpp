@@ -199,31 +199,25 @@ TTextIndex::Candidates TTextIndex::Find(QStringView upperNeedle) const
         c.Count = FRowCount;
         return c;
     }
-    // The rarest sequence of the text: every match holds it.
+    // The rarest sequence of the text: every match holds it. A sequence no row holds means
+    // nothing matches.
+    QList<quint32> keys;
+    if (upperNeedle.size() == 1)
+        keys << unigram(upperNeedle[0].unicode());
+    for (qsizetype i = 0; i + 1 < upperNeedle.size(); ++i)
+        keys << bigram(upperNeedle[i].unicode(), upperNeedle[i + 1].unicode());
     int best = -1;
     quint32 bestCount = 0;
-    const auto consider = [&](quint32 key) {
+    for (const quint32 key : std::as_const(keys)) {
         const int s = slot(key);
-        const quint32 n = s < 0 ? 0 : FSlotStart[size_t(s) + 1] - FSlotStart[size_t(s)];
-        if (best == -2)
-            return;
-        if (s < 0) {
-            best = -2; // a sequence no row holds: nothing matches
-            return;
-        }
+        if (s < 0)
+            return c;
+        const quint32 n = FSlotStart[size_t(s) + 1] - FSlotStart[size_t(s)];
         if (best < 0 || n < bestCount) {
             best = s;
             bestCount = n;
         }
-    };
-    if (upperNeedle.size() == 1) {
-        consider(unigram(upperNeedle[0].unicode()));
-    } else {
-        for (qsizetype i = 0; i + 1 < upperNeedle.size(); ++i)
-            consider(bigram(upperNeedle[i].unicode(), upperNeedle[i + 1].unicode()));
     }
-    if (best < 0)
-        return c;
     c.Rows = FPost.data() + FSlotStart[size_t(best)];
     c.Count = int(bestCount);
     return c;
@@ -467,7 +461,7 @@ void withIndex(TCached<Index> &cache, int kind, TDBOperator &db, const std::func
     const std::lock_guard<std::mutex> hold(cache.Lock);
     const std::shared_ptr<TFbConnection> attachment = TFbConnection::find(db.connectionName());
     const bool sameAttachment = attachment && cache.Data && cache.Name == db.connectionName()
-        && !cache.Attachment.owner_before(attachment) && !attachment.owner_before(cache.Attachment);
+        && cache.Attachment.lock() == attachment;
     // The signature and the rows are read in one transaction, so they describe the same state.
     std::optional<TransGuard> trans;
     if (!db.InTransaction())
