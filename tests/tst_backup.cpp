@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <future>
 #include <unistd.h>
+#include <zstd.h>
 
 namespace {
 
@@ -37,6 +38,35 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// The engine's own stream inside a compressed backup: the plain backup an older version wrote.
+QByteArray plainOf(const QByteArray &compressed)
+{
+    ZSTD_DCtx *ctx = ZSTD_createDCtx();
+    ZSTD_inBuffer in{compressed.constData(), size_t(compressed.size()), 0};
+    QByteArray out, chunk(int(ZSTD_DStreamOutSize()), '\0');
+    size_t hint = 1;
+    while (in.pos < in.size || hint != 0) {
+        ZSTD_outBuffer o{chunk.data(), size_t(chunk.size()), 0};
+        hint = ZSTD_decompressStream(ctx, &o, &in);
+        if (ZSTD_isError(hint) || (o.pos == 0 && in.pos == in.size && hint != 0)) {
+            out.clear();
+            break;
+        }
+        out.append(chunk.constData(), qsizetype(o.pos));
+    }
+    ZSTD_freeDCtx(ctx);
+    return out;
+}
+
+// A process that has ended: its number names nobody (for a while).
+qint64 deadPid()
+{
+    QProcess p;
+    p.start(QStringLiteral("true"), {});
+    p.waitForFinished();
+    return p.processId() ? p.processId() : 999999;
 }
 
 // Every row of the tables the test fills, as text, in a fixed order.
@@ -146,7 +176,8 @@ private slots:
         BackupDatabase(t->path(), fbk, [&lines](const QString &l) { lines << l; });
         db.RollbackTrans();
         QVERIFY(QFileInfo(fbk).size() > 0);
-        QVERIFY(!QFileInfo::exists(fbk + QStringLiteral(".part")));
+        QVERIFY(IsCompressedBackup(fbk));
+        QCOMPARE(QFileInfo(fbk).dir().entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("first.fbk")});
         QVERIFY(!lines.isEmpty());
 
         const QString restored = workPath(QStringLiteral("restored.fdb"));
@@ -157,6 +188,22 @@ private slots:
         // The copy is a working database, not a read-only snapshot.
         WriteSysLog(copy.db, QStringLiteral("001"), QStringLiteral("恢复后写入"));
         QCOMPARE(dump(t->db()), before);
+    }
+
+    // A plain backup, as older versions wrote them, restores and verifies as before.
+    void plainBackupStillRestores()
+    {
+        const QString plain = workPath(QStringLiteral("plain/202401010800.fbk"));
+        QVERIFY(writeFile(plain, plainOf(readAll(fbk))));
+        QVERIFY(QFileInfo(plain).size() > QFileInfo(fbk).size());
+        QVERIFY(!IsCompressedBackup(plain));
+        const QString restored = workPath(QStringLiteral("restored-plain.fdb"));
+        RestoreDatabase(plain, restored);
+        OpenedDb copy(restored);
+        QCOMPARE(copy.db.Scalar(QStringLiteral("select count(*) from operinfo")).toInt(), 3);
+        QString error;
+        QVERIFY2(VerifyAndRecord(plain, &error), qPrintable(error));
+        QVERIFY(ListBackups(QFileInfo(plain).absolutePath()).first().verified());
     }
 
     void restoreNeverOverwrites()
@@ -354,9 +401,9 @@ private slots:
             if (kind == u"unwritable")
                 BackupDatabase(t->path(), blocker + QStringLiteral("/x.fbk"));
             else if (kind == u"enginewrite") {
-                // The working file's name is taken by a folder: only the engine finds out.
-                QVERIFY(QDir().mkpath(workPath(QStringLiteral("none.fbk.part"))));
-                BackupDatabase(t->path(), workPath(QStringLiteral("none.fbk")));
+                // The name is taken by a folder: found out only once the backup is written.
+                QVERIFY(QDir().mkpath(workPath(QStringLiteral("taken.fbk"))));
+                BackupDatabase(t->path(), workPath(QStringLiteral("taken.fbk")));
             } else if (kind == u"notadb")
                 BackupDatabase(blocker, workPath(QStringLiteral("none.fbk")));
             else if (kind == u"nodb")
@@ -371,7 +418,7 @@ private slots:
         QVERIFY2(!error.isEmpty(), "the failure must be reported");
         QVERIFY(!QFileInfo::exists(newDb));
         QVERIFY(!QFileInfo::exists(workPath(QStringLiteral("none.fbk"))));
-        QVERIFY(!QFileInfo(workPath(QStringLiteral("none.fbk.part"))).isFile());
+        QCOMPARE(QDir(work->path()).entryList({QStringLiteral("*.part")}, QDir::Files), QStringList());
     }
 
     void failedBackupKeepsEarlierFile()
@@ -519,6 +566,8 @@ private slots:
         QTest::newRow("cut in half") << QStringLiteral("half");
         QTest::newRow("last tenth cut") << QStringLiteral("tenth");
         QTest::newRow("no backup at all") << QStringLiteral("garbage");
+        QTest::newRow("a byte changed inside") << QStringLiteral("flipped");
+        QTest::newRow("plain backup cut in half") << QStringLiteral("plainhalf");
         QTest::newRow("changed after the check") << QStringLiteral("later");
     }
     void damagedBackupNeverVerified()
@@ -534,6 +583,10 @@ private slots:
             bytes.truncate(bytes.size() * 9 / 10);
         else if (damage == u"garbage")
             bytes = QByteArray(bytes.size(), 'x');
+        else if (damage == u"flipped")
+            bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x20);
+        else if (damage == u"plainhalf")
+            bytes = plainOf(bytes).left(plainOf(bytes).size() / 2);
         QVERIFY(writeFile(file, bytes));
         QString error;
         const bool ok = VerifyAndRecord(file, &error);
@@ -602,6 +655,54 @@ private slots:
         QCOMPARE(edit->text(), QDir::toNativeSeparators(dir + QStringLiteral("/202605292100.fbk")));
         form.reject();
     }
+    // The copy the backup on exit works on goes to the first folder with room; a copy that
+    // cannot be made leaves nothing behind.
+    void exitSnapshotFindsRoom()
+    {
+        const QString a = workPath(QStringLiteral("snap-a")), b = workPath(QStringLiteral("snap-b"));
+        QVERIFY(QDir().mkpath(a) && QDir().mkpath(b));
+        QVERIFY(FolderHasRoom(a, 1024));
+        QVERIFY(!FolderHasRoom(a, qint64(1) << 60));
+        QVERIFY(!FolderHasRoom(workPath(QStringLiteral("no-such-folder")), 1024));
+        QVERIFY(ExitSnapshotFolders(t->path()).endsWith(QFileInfo(t->path()).absolutePath()));
+
+        const QString snap = TakeExitSnapshot(t->path(), {workPath(QStringLiteral("no-such-folder")), a, b});
+        QCOMPARE(QFileInfo(snap).absolutePath(), a);
+        QCOMPARE(QFileInfo(snap).fileName(), QStringLiteral("vona.exit-backup-%1.fdb").arg(QCoreApplication::applicationPid()));
+        QCOMPARE(readAll(snap), readAll(t->path()));
+        QVERIFY(QFile::remove(snap));
+
+        QVERIFY_THROWS_EXCEPTION(DbError, TakeExitSnapshot(workPath(QStringLiteral("none.fdb")), {a, b}));
+        QCOMPARE(QDir(a).entryList(QDir::Files) + QDir(b).entryList(QDir::Files), QStringList());
+    }
+
+    // What a killed backup left (its copy of the database, its working file, its check's
+    // scratch folder) goes with the next backup; what a running one is writing stays, and
+    // files of others are never touched.
+    void deadScratchIsRemoved()
+    {
+        const QString dir = workPath(QStringLiteral("scratch"));
+        const QString dead = QString::number(deadPid());
+        const QString live = QString::number(QCoreApplication::applicationPid());
+        const QStringList gone{QStringLiteral("vona.exit-backup-%1.fdb").arg(dead),
+                               QStringLiteral("202403011405.fbk.%1-0123abcd.part").arg(dead)};
+        const QStringList kept{QStringLiteral("vona.exit-backup-%1.fdb").arg(live),
+                               QStringLiteral("202403011405.fbk.%1-0123abcd.part").arg(live),
+                               QStringLiteral("vona.exit-backup-old.fdb"), QStringLiteral("notes.part"),
+                               QStringLiteral("202403011405.fbk")};
+        for (const QString &name : gone + kept)
+            QVERIFY(writeFile(dir + u'/' + name, "x"));
+        QVERIFY(writeFile(dir + QStringLiteral("/.verify-%1-AbCdEf/verify.fdb").arg(dead), "x"));
+        QVERIFY(writeFile(dir + QStringLiteral("/.verify-%1-AbCdEf/verify.fdb").arg(live), "x"));
+        RemoveDeadExitSnapshots({dir});
+        RemoveDeadBackupScratch(dir);
+        QStringList want = kept;
+        want.sort();
+        QCOMPARE(QDir(dir).entryList(QDir::Files), want);
+        QCOMPARE(QDir(dir).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral(".verify-%1-AbCdEf").arg(live)});
+    }
+
     // The backup on exit: the helper waits for the program to end, works on a copy of the file
     // (a start waits only for that copy), and leaves a verified backup and nothing else behind.
     void exitBackupHelper()
@@ -637,8 +738,13 @@ private slots:
         QCOMPARE(files.size(), 1);
         QCOMPARE(files.first().Path, fbk);
         QVERIFY(files.first().verified());
+        QVERIFY(IsCompressedBackup(fbk));
         QCOMPARE(QDir(app + QStringLiteral("/data")).entryList(QDir::Files), QStringList{QStringLiteral("vona.fdb")});
+        for (const QString &folder : ExitSnapshotFolders(db))
+            QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/vona.exit-backup-%1.fdb").arg(helper.processId())));
         QCOMPARE(ExitSnapshotHolder(db), qint64(0));
+        const QByteArray out = helper.readAllStandardOutput();
+        QVERIFY2(out.contains("Backup safe after") && out.contains("Verified after"), out.constData());
     }
 };
 

@@ -390,16 +390,28 @@ bool waitForExit(qint64 pid, int timeoutMs)
     return true;
 }
 
-// Copies left by a backup on exit that was cut off (the machine was switched off): the process
-// named in the file's name is gone.
-void removeDeadSnapshots(const QString &folder)
+// The copy of the database the backup on exit works on, removed should this process be ended
+// by a signal (a kill that cannot be caught leaves it to the next backup on exit).
+char g_snapshot[4096] = {};
+
+void removeSnapshotAndEnd(int sig)
 {
-    static const QRegularExpression re(QStringLiteral("^vona\\.exit-backup-(\\d+)\\.fdb$"));
-    for (const QString &name : QDir(folder).entryList({QStringLiteral("vona.exit-backup-*.fdb")}, QDir::Files)) {
-        const auto m = re.match(name);
-        if (m.hasMatch() && !processAlive(m.captured(1).toLongLong()))
-            QFile::remove(QDir(folder).filePath(name));
-    }
+    if (g_snapshot[0])
+        ::unlink(g_snapshot);
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
+}
+
+void holdSnapshot(const QString &path)
+{
+    const QByteArray bytes = QFile::encodeName(path);
+    std::snprintf(g_snapshot, sizeof g_snapshot, "%s", path.isEmpty() ? "" : bytes.constData());
+}
+
+// Seconds since `clock` started, for the figures the backup on exit prints.
+double seconds(const QElapsedTimer &clock)
+{
+    return double(clock.nsecsElapsed()) / 1e9;
 }
 
 int tableCount(const QString &db)
@@ -444,6 +456,7 @@ int exitBackup(QStringList args)
 
     QString source = *target;
     QString snapshot;
+    QElapsedTimer sinceExit; // from the moment the program has gone
     if (!IsServerTarget(*target)) {
         // The program holds the file until it has ended; the next start waits for this lock
         // only while the file is copied, never for the backup itself.
@@ -456,16 +469,27 @@ int exitBackup(QStringList args)
         // Well within the minute a new start waits for the copy, so it never opens the file mid-copy.
         if (!waitForExit(waitPid, 30000))
             return fail(QStringLiteral("程序没有退出，本次没有备份"));
-        removeDeadSnapshots(QFileInfo(db).absolutePath());
+        sinceExit.start();
+        for (const int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT})
+            ::signal(sig, removeSnapshotAndEnd);
+        const QStringList folders = ExitSnapshotFolders(db);
+        RemoveDeadExitSnapshots(folders);
         win.progress(1, QStringLiteral("正在复制数据库文件......"));
-        snapshot = QFileInfo(db).absolutePath() + QStringLiteral("/vona.exit-backup-%1.fdb").arg(QCoreApplication::applicationPid());
-        QFile::remove(snapshot);
-        if (!QFile::copy(db, snapshot)) {
-            QFile::remove(snapshot);
-            return fail(QStringLiteral("无法复制数据库文件 %1").arg(db));
+        // Named before it is made, so that a signal during the copy removes what there is of it.
+        holdSnapshot(folders.first() + QStringLiteral("/vona.exit-backup-%1.fdb").arg(QCoreApplication::applicationPid()));
+        try {
+            snapshot = TakeExitSnapshot(db, folders);
+        } catch (const DbError &e) {
+            holdSnapshot({});
+            return fail(e.message());
         }
+        holdSnapshot(snapshot);
         lock.unlock();
+        std::printf("Database copied to %s after %.2f s\n", qPrintable(snapshot), seconds(sinceExit));
+        std::fflush(stdout);
         source = snapshot;
+    } else {
+        sinceExit.start();
     }
 
     // The engine names each table as it writes it and again as the check restores it.
@@ -481,6 +505,8 @@ int exitBackup(QStringList args)
         }
     };
     win.progress(5, QStringLiteral("正在备份数据库......"));
+    std::printf("Backup started after %.2f s\n", seconds(sinceExit));
+    std::fflush(stdout);
 
     SysConf().LoadSet();
     QString folder = SysConf().DBBackDirectory().trimmed();
@@ -492,13 +518,24 @@ int exitBackup(QStringList args)
 
     TBackupOutcome out;
     QString error;
+    // The copy is not needed once the backup is written: the check restores the backup.
+    const auto whenWritten = [&](const QString &fbk) {
+        if (!snapshot.isEmpty()) {
+            QFile::remove(snapshot);
+            holdSnapshot({});
+        }
+        std::printf("Backup safe after %.2f s: %s\n", seconds(sinceExit), qPrintable(fbk));
+        std::fflush(stdout);
+    };
     try {
-        out = BackupAndVerify(source, file, TBackupTarget::KeepExisting, retention, progress);
+        out = BackupAndVerify(source, file, TBackupTarget::KeepExisting, retention, progress, QDateTime::currentDateTime(),
+                              whenWritten);
     } catch (const DbError &e) {
         error = e.message();
     }
     if (!snapshot.isEmpty())
         QFile::remove(snapshot);
+    holdSnapshot({});
     if (!error.isEmpty())
         return fail(error);
     std::printf("Backup written: %s\n", qPrintable(out.File));
@@ -506,7 +543,10 @@ int exitBackup(QStringList args)
         std::printf("Removed by the retention: %s\n", qPrintable(name));
     if (!out.Verified && QFileInfo(out.File).isFile())
         return fail(QStringLiteral("数据库已备份到 %1，但备份文件校验没有通过，不能保证可以恢复：%2").arg(out.File, out.VerifyError));
-    std::printf("%s\n", out.Verified ? "Verified: it restores completely." : qPrintable(out.VerifyError));
+    if (out.Verified)
+        std::printf("Verified after %.2f s: it restores completely.\n", seconds(sinceExit));
+    else
+        std::printf("%s\n", qPrintable(out.VerifyError));
     win.finished(QStringLiteral("数据库已备份%1：%2")
                      .arg(out.Verified ? QStringLiteral("并校验") : QString(), QDir::toNativeSeparators(out.File)));
     return 0;

@@ -4,6 +4,7 @@
 #include "pDbConfig.h"
 #include "pSchema.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
 #include <QStringList>
@@ -18,10 +20,15 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <ibase.h>
+#include <csignal>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <zstd.h>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -139,9 +146,13 @@ private:
 };
 
 
+// Hands a restore reading "stdin" its backup: up to `max` bytes a call, empty at the end.
+using TStdinFeed = std::function<QByteArray(int max)>;
+
 // Runs one services-manager action to its end, passing its output lines on. Throws DbError
 // with the engine's message when it cannot be started or ends in an error.
-void runService(const QByteArray &service, const ParamBlock &request, const QString &what, const TBackupProgress &progress)
+void runService(const QByteArray &service, const ParamBlock &request, const QString &what, const TBackupProgress &progress,
+                const TStdinFeed &feed = {})
 {
     const NoStdin noStdin;
     ISC_STATUS_ARRAY status;
@@ -163,25 +174,36 @@ void runService(const QByteArray &service, const ParamBlock &request, const QStr
         // asks for the next volume and would wait for an answer; that is a cut-off backup.
         const char items[] = {isc_info_svc_line, isc_info_svc_stdin};
         QByteArray buf(32 * 1024, '\0');
+        QByteArray send; // the backup's next piece for a restore reading it from us
+        bool fedToEnd = false;
         bool finished = false;
         while (!finished) {
-            if (isc_service_query(status, &svc, nullptr, 0, nullptr, sizeof items, items, ushort(buf.size()),
-                                  buf.data())) {
+            if (isc_service_query(status, &svc, nullptr, ushort(send.size()), send.isEmpty() ? nullptr : send.constData(),
+                                  sizeof items, items, ushort(buf.size()), buf.data())) {
                 error = statusText(status);
                 break;
             }
+            send.clear();
             const char *p = buf.constData();
             const char *end = p + buf.size();
             bool progressed = false;
             bool lineEnded = false;
             bool wantsInput = false;
+            int wanted = 0;
+            bool notReady = false;
             bool understood = true;
             while (p < end && *p != isc_info_end) {
                 const char item = *p++;
                 if (item == isc_info_truncated)
                     continue;
+                // A restore fed by us: it is still at the last piece and has nothing to say yet.
+                if (item == isc_info_data_not_ready && feed) {
+                    notReady = true;
+                    continue;
+                }
                 if (item == isc_info_svc_stdin && end - p >= 4) {
-                    wantsInput = isc_vax_integer(p, 4) > 0;
+                    wanted = int(isc_vax_integer(p, 4));
+                    wantsInput = wanted > 0;
                     p += 4;
                     continue;
                 }
@@ -205,6 +227,18 @@ void runService(const QByteArray &service, const ParamBlock &request, const QStr
                 if (progress && !line.isEmpty())
                     progress(line);
             }
+            if (wantsInput && feed && !fedToEnd) {
+                // Never more than the engine asked for; an empty piece tells it the backup ended.
+                const QByteArray piece = feed(qMin(wanted, 32 * 1024));
+                fedToEnd = piece.isEmpty();
+                send += char(isc_info_svc_line);
+                send += char(piece.size() & 0xff);
+                send += char((piece.size() >> 8) & 0xff);
+                send += piece;
+                continue;
+            }
+            if (notReady && understood && !wantsInput)
+                continue;
             if (wantsInput) {
                 error = QStringLiteral("备份文件不完整（文件在结束之前就断了，引擎在要下一卷），可能已被截断或损坏");
                 break;
@@ -350,6 +384,245 @@ void checkShape(const QString &dbPath)
                       .arg(some));
 }
 
+
+// A backup is the engine's stream written through zstd (level 1, with the frame's checksum):
+// about a third of the size, and on a second core it costs the backup no time. A file that
+// does not start with zstd's magic number is a plain backup of an older version.
+constexpr int kBackupLevel = 1;
+constexpr char kZstdMagic[] = {'\x28', '\xb5', '\x2f', '\xfd'};
+
+bool isCompressed(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) && f.read(4) == QByteArray(kZstdMagic, 4);
+}
+
+bool writeAll(int fd, const char *data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+// Forces a written file, and the folder that names it, to the disk: a backup counts as taken
+// only once a power cut can no longer leave its name on a file without its contents.
+bool syncFile(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+void syncFolder(const QString &dir)
+{
+    const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// The engine writes its backup into a pipe; a thread of ours reads it and writes it compressed
+// to `out`. The pipe lives in a private temporary folder (a backup folder on a memory stick
+// cannot hold one). Whatever happens to the output, the pipe is read to its end, so the engine
+// never waits on a full pipe.
+class TCompressingPipe {
+public:
+    explicit TCompressingPipe(const QString &out) : m_out(out), m_dir(QDir::tempPath() + QStringLiteral("/vona-backup-XXXXXX"))
+    {
+        if (!m_dir.isValid())
+            return;
+        m_pipe = m_dir.filePath(QStringLiteral("backup.pipe"));
+        if (::mkfifo(QFile::encodeName(m_pipe).constData(), 0600) != 0) {
+            m_pipe.clear();
+            return;
+        }
+        m_thread = std::thread([this] { run(); });
+    }
+    ~TCompressingPipe() { finish(); }
+    TCompressingPipe(const TCompressingPipe &) = delete;
+    TCompressingPipe &operator=(const TCompressingPipe &) = delete;
+
+    // Empty when no pipe could be made (the backup is then written plain).
+    QString pipe() const { return m_pipe; }
+
+    // Waits for the thread; when the engine never opened the pipe, it is opened and closed here
+    // so that the thread's wait for a writer ends. Returns the thread's error, if any.
+    QString finish()
+    {
+        if (m_thread.joinable()) {
+            const int fd = ::open(QFile::encodeName(m_pipe).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0)
+                ::close(fd);
+            m_thread.join();
+        }
+        return m_error;
+    }
+    qint64 bytesIn() const { return m_in; }
+
+private:
+    void run()
+    {
+        const int in = ::open(QFile::encodeName(m_pipe).constData(), O_RDONLY | O_CLOEXEC);
+        if (in < 0) {
+            m_error = QStringLiteral("无法读取备份数据");
+            return;
+        }
+        const int out = ::open(QFile::encodeName(m_out).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (out < 0)
+            m_error = QStringLiteral("无法写入备份文件 %1").arg(m_out);
+        ZSTD_CCtx *ctx = ZSTD_createCCtx();
+        ZSTD_CCtx_setParameter(ctx, ZSTD_c_compressionLevel, kBackupLevel);
+        ZSTD_CCtx_setParameter(ctx, ZSTD_c_checksumFlag, 1);
+        QByteArray inBuf(int(ZSTD_CStreamInSize()) * 8, '\0');
+        QByteArray outBuf(int(ZSTD_CStreamOutSize()), '\0');
+        const auto compress = [&](const char *data, size_t size, ZSTD_EndDirective mode) {
+            ZSTD_inBuffer input{data, size, 0};
+            for (;;) {
+                ZSTD_outBuffer output{outBuf.data(), size_t(outBuf.size()), 0};
+                const size_t left = ZSTD_compressStream2(ctx, &output, &input, mode);
+                if (ZSTD_isError(left)) {
+                    m_error = QStringLiteral("压缩备份数据失败：%1").arg(QString::fromLatin1(ZSTD_getErrorName(left)));
+                    return;
+                }
+                if (!writeAll(out, outBuf.constData(), output.pos)) {
+                    m_error = QStringLiteral("写入备份文件失败（磁盘空间不足？）：%1").arg(m_out);
+                    return;
+                }
+                if (mode == ZSTD_e_end ? left == 0 : input.pos == input.size)
+                    return;
+            }
+        };
+        for (;;) {
+            const ssize_t n = ::read(in, inBuf.data(), size_t(inBuf.size()));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                m_error = QStringLiteral("读取备份数据失败");
+                break;
+            }
+            if (n > 0)
+                m_in += n;
+            if (!m_error.isEmpty() || out < 0)
+                continue; // drained, not written
+            if (n == 0) {
+                compress(nullptr, 0, ZSTD_e_end);
+                break;
+            }
+            compress(inBuf.constData(), size_t(n), ZSTD_e_continue);
+        }
+        ZSTD_freeCCtx(ctx);
+        ::close(in);
+        if (out >= 0) {
+            if (m_error.isEmpty() && ::fsync(out) != 0)
+                m_error = QStringLiteral("备份文件无法写入磁盘：%1").arg(m_out);
+            ::close(out);
+        }
+    }
+
+    QString m_out;
+    QTemporaryDir m_dir;
+    QString m_pipe;
+    std::thread m_thread;
+    QString m_error;
+    qint64 m_in = 0;
+};
+
+// Reads a compressed backup back into the engine's stream, a piece at a time. A damaged file,
+// a cut-off one and one whose checksum does not match end the stream early and leave `error`.
+class TDecompressingSource {
+public:
+    explicit TDecompressingSource(const QString &path) : m_file(path), m_ctx(ZSTD_createDCtx())
+    {
+        if (!m_file.open(QIODevice::ReadOnly))
+            m_error = QStringLiteral("无法读取备份文件 %1").arg(path);
+    }
+    ~TDecompressingSource() { ZSTD_freeDCtx(m_ctx); }
+    TDecompressingSource(const TDecompressingSource &) = delete;
+    TDecompressingSource &operator=(const TDecompressingSource &) = delete;
+
+    QByteArray next(int max)
+    {
+        while (m_ready.size() - m_offset < max && m_error.isEmpty() && !m_done)
+            fill();
+        QByteArray piece = m_ready.mid(m_offset, max);
+        m_offset += piece.size();
+        if (m_offset >= m_ready.size()) {
+            m_ready.clear();
+            m_offset = 0;
+        }
+        // After an error the engine gets nothing more: the restore ends short and fails.
+        return m_error.isEmpty() ? piece : QByteArray();
+    }
+    QString error() const { return m_error; }
+
+private:
+    void fill()
+    {
+        if (m_inPos >= m_in.size() && !m_outputFull) {
+            m_in = m_file.read(1 << 17);
+            m_inPos = 0;
+            if (m_in.isEmpty()) {
+                // The file ended: complete only when the last frame did (checksum included).
+                if (m_lastHint != 0)
+                    m_error = QStringLiteral("压缩的备份文件不完整，可能已被截断");
+                m_done = true;
+                return;
+            }
+        }
+        ZSTD_inBuffer input{m_in.constData(), size_t(m_in.size()), size_t(m_inPos)};
+        QByteArray out(int(ZSTD_DStreamOutSize()), '\0');
+        ZSTD_outBuffer output{out.data(), size_t(out.size()), 0};
+        const size_t hint = ZSTD_decompressStream(m_ctx, &output, &input);
+        m_inPos = qsizetype(input.pos);
+        if (ZSTD_isError(hint)) {
+            m_error = QStringLiteral("压缩的备份文件已损坏：%1").arg(QString::fromLatin1(ZSTD_getErrorName(hint)));
+            return;
+        }
+        m_lastHint = hint;
+        m_outputFull = output.pos == output.size;
+        if (m_offset > 0) {
+            m_ready.remove(0, m_offset);
+            m_offset = 0;
+        }
+        m_ready.append(out.constData(), qsizetype(output.pos));
+    }
+
+    QFile m_file;
+    ZSTD_DCtx *m_ctx;
+    QByteArray m_in;
+    qsizetype m_inPos = 0;
+    QByteArray m_ready;
+    qsizetype m_offset = 0;
+    size_t m_lastHint = 1;
+    bool m_outputFull = false;
+    bool m_done = false;
+    QString m_error;
+};
+
+// "pid-random": names of scratch files carry the process that made them, so that what a
+// killed process left can be told from what a running one is still writing.
+QString scratchTag()
+{
+    return QString::number(QCoreApplication::applicationPid()) + u'-'
+           + QUuid::createUuid().toString(QUuid::Id128).left(8);
+}
+
+bool processAlive(qint64 pid)
+{
+    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+}
+
 QString stamp()
 {
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
@@ -389,19 +662,36 @@ QString BackupDatabase(const QString &dbPath, const QString &fbkPath, const TBac
     // Written under a working name of its own first, so that a failed or cut-off backup never
     // sits under the name of a good one (nor replaces one), and two backups of the same minute
     // (the operator's and the one on exit) never write into one file.
-    const QString part = mode == TBackupTarget::KeepExisting
-                             ? target + u'.' + QUuid::createUuid().toString(QUuid::Id128).left(12) + QStringLiteral(".part")
-                             : target + QStringLiteral(".part");
+    RemoveDeadBackupScratch(folder);
+    const QString part = target + u'.' + scratchTag() + QStringLiteral(".part");
     QFile::remove(part);
+    // A server writes the file on its own machine, plain; here the engine's stream goes
+    // through the compressor unless no pipe can be made.
+    std::optional<TCompressingPipe> pipe;
+    if (!remote)
+        pipe.emplace(part);
+    const bool compressed = pipe && !pipe->pipe().isEmpty();
     ParamBlock req(QByteArray(1, char(isc_action_svc_backup)));
     req.string(isc_spb_dbname, serviceDbName(db));
-    req.string(isc_spb_bkp_file, QFile::encodeName(part));
+    req.string(isc_spb_bkp_file, QFile::encodeName(compressed ? pipe->pipe() : part));
     req.tag(isc_spb_verbose);
     try {
         runService(serviceName(db), req, QStringLiteral("数据库备份"), progress);
     } catch (...) {
+        if (pipe)
+            pipe->finish();
         QFile::remove(part);
         throw;
+    }
+    if (compressed) {
+        const QString error = pipe->finish();
+        if (!error.isEmpty() || pipe->bytesIn() <= 0) {
+            QFile::remove(part);
+            throw DbError(QStringLiteral("数据库备份失败：%1").arg(error.isEmpty() ? QStringLiteral("引擎没有写出备份数据") : error));
+        }
+    } else if (!remote && QFileInfo(part).size() > 0 && !syncFile(part)) {
+        QFile::remove(part);
+        throw DbError(QStringLiteral("数据库备份失败：备份文件无法写入磁盘 %1").arg(target));
     }
     if (QFileInfo(part).size() <= 0) {
         QFile::remove(part);
@@ -417,8 +707,10 @@ QString BackupDatabase(const QString &dbPath, const QString &fbkPath, const TBac
                 dir + u'/' + base + (i == 1 ? QString() : u'-' + QString::number(i)) + ext;
             if (QFileInfo::exists(candidate))
                 continue;
-            if (QFile::rename(part, candidate))
+            if (QFile::rename(part, candidate)) {
+                syncFolder(dir);
                 return candidate;
+            }
             if (!QFileInfo::exists(candidate))
                 break;
         }
@@ -433,6 +725,7 @@ QString BackupDatabase(const QString &dbPath, const QString &fbkPath, const TBac
         QFile::remove(part);
         throw DbError(QStringLiteral("数据库备份失败：无法写出备份文件 %1").arg(target));
     }
+    syncFolder(folder);
     return target;
 }
 
@@ -451,13 +744,21 @@ void RestoreDatabase(const QString &fbkPath, const QString &newDbPath, const TBa
     if (!remote && !QDir().mkpath(folder))
         throw DbError(QStringLiteral("无法创建文件夹：%1").arg(folder));
 
+    // A compressed backup reaches the engine through the services manager's input, also on a
+    // server (the file is read here then); a plain one the engine reads itself.
+    std::optional<TDecompressingSource> source;
+    if (isCompressed(fbk))
+        source.emplace(fbk);
     ParamBlock req(QByteArray(1, char(isc_action_svc_restore)));
-    req.string(isc_spb_bkp_file, QFile::encodeName(fbk));
+    req.string(isc_spb_bkp_file, source ? QByteArrayLiteral("stdin") : QFile::encodeName(fbk));
     req.string(isc_spb_dbname, serviceDbName(target));
     req.number(isc_spb_options, isc_spb_res_create);
     req.tag(isc_spb_verbose);
     try {
-        runService(serviceName(target), req, QStringLiteral("数据库恢复"), progress);
+        runService(serviceName(target), req, QStringLiteral("数据库恢复"), progress,
+                   source ? TStdinFeed([&source](int max) { return source->next(max); }) : TStdinFeed());
+        if (source && !source->error().isEmpty())
+            throw DbError(QStringLiteral("数据库恢复失败：%1").arg(source->error()));
     } catch (...) {
         if (!remote)
             QFile::remove(target);
@@ -594,4 +895,26 @@ QString RestoreQuestion(const QString &backup)
     return QStringLiteral("将从备份文件 %1 恢复数据库。\n备份之后所做的业务（单据、资料的增改等）不在备份中，恢复后将不再出现。\n"
                           "恢复的数据库在下次启动程序时生效，当前数据库文件会保留。确定要恢复吗？")
         .arg(QDir::toNativeSeparators(QFileInfo(backup).absoluteFilePath()));
+}
+
+bool IsCompressedBackup(const QString &fbkPath)
+{
+    return isCompressed(fbkPath);
+}
+
+void RemoveDeadBackupScratch(const QString &dir)
+{
+    // "NAME.fbk.PID-xxxxxxxx.part" of a backup and ".verify-PID-xxxxxx" of its check.
+    static const QRegularExpression part(QStringLiteral("\\.(\\d+)-[0-9a-f]{8}\\.part$"));
+    static const QRegularExpression verify(QStringLiteral("^\\.verify-(\\d+)-"));
+    const QDir folder(dir);
+    for (const QFileInfo &fi : folder.entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        const auto m = (fi.isDir() ? verify : part).match(fi.fileName());
+        if (!m.hasMatch() || processAlive(m.captured(1).toLongLong()))
+            continue;
+        if (fi.isDir())
+            QDir(fi.absoluteFilePath()).removeRecursively();
+        else
+            QFile::remove(fi.absoluteFilePath());
+    }
 }

@@ -16,12 +16,20 @@ enum class TBackupTarget {
 
 // Writes a backup of the database file `dbPath` (which may be open, also by this process) to
 // `fbkPath`, making its folder. The file appears under its name only when the backup is
-// complete. Returns the path written (with KeepExisting it may carry a suffix). Throws DbError
-// on failure.
+// complete and forced to the disk. Here the backup is compressed (zstd); a server writes it
+// plain on its own machine. Returns the path written (with KeepExisting it may carry a
+// suffix). Throws DbError on failure.
 QString BackupDatabase(const QString &dbPath, const QString &fbkPath, const TBackupProgress &progress = {},
                        TBackupTarget mode = TBackupTarget::Replace);
 
-// Restores the backup `fbkPath` into the new database file `newDbPath`, refusing an existing
+// Whether `fbkPath` holds a compressed backup (else a plain one, as older versions wrote).
+bool IsCompressedBackup(const QString &fbkPath);
+
+// Removes from the backup folder `dir` the working files of backups and checks whose process
+// has gone (killed, or the machine switched off), never those of a running one.
+void RemoveDeadBackupScratch(const QString &dir);
+
+// Restores the backup `fbkPath` (compressed or plain) into the new database file `newDbPath`, refusing an existing
 // file. The restore succeeds only when the engine reports success and the new file has every
 // constraint and index of the schema this program creates, all active (a backup cut short
 // restores rows without them). It never waits on standard input. A half-made or incomplete

@@ -4,6 +4,7 @@
 #include "pDbConfig.h"
 #include "pSysConfCls.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,6 +20,12 @@
 #include <algorithm>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/sendfile.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/statvfs.h>
+#include <cerrno>
+#include <csignal>
 #include <unistd.h>
 #include <cstdio>
 #include <memory>
@@ -305,9 +312,12 @@ void VerifyBackup(const QString &fbkPath, const TBackupProgress &progress)
 {
     // Beside the backup, where there is room for a database of its size; the temporary folder
     // may be a small memory disk.
-    auto scratch = std::make_unique<QTemporaryDir>(folderOf(fbkPath) + QStringLiteral("/.verify-XXXXXX"));
+    // Named after this process, so that what a killed check left is removed by the next one.
+    RemoveDeadBackupScratch(folderOf(fbkPath));
+    const QString name = QStringLiteral(".verify-%1-XXXXXX").arg(QCoreApplication::applicationPid());
+    auto scratch = std::make_unique<QTemporaryDir>(folderOf(fbkPath) + u'/' + name);
     if (!scratch->isValid())
-        scratch = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/vona-verify-XXXXXX"));
+        scratch = std::make_unique<QTemporaryDir>(QDir::tempPath() + u'/' + name);
     if (!scratch->isValid())
         throw DbError(QStringLiteral("无法建立校验备份所用的临时文件夹"));
     const QString db = scratch->filePath(QStringLiteral("verify.fdb"));
@@ -335,10 +345,12 @@ bool VerifyAndRecord(const QString &fbkPath, QString *error, const TBackupProgre
 
 TBackupOutcome BackupAndVerify(const QString &db, const QString &fbkPath, TBackupTarget mode,
                                const std::optional<TBackupPolicy> &retention, const TBackupProgress &progress,
-                               const QDateTime &now)
+                               const QDateTime &now, const std::function<void(const QString &file)> &written)
 {
     TBackupOutcome out;
     out.File = BackupDatabase(db, fbkPath, progress, mode);
+    if (written)
+        written(out.File);
     if (!QFileInfo(out.File).isFile()) {
         // A server wrote it on its own machine: there is nothing here to restore from.
         out.VerifyError = QStringLiteral("备份文件由数据库服务器写在服务器上，本机无法校验：%1").arg(out.File);
@@ -377,4 +389,109 @@ qint64 ExitSnapshotHolder(const QString &dbPath)
     qint64 pid = 0;
     QString host, app;
     return lock.getLockInfo(&pid, &host, &app) ? pid : 0;
+}
+
+namespace {
+
+constexpr qint64 kMiB = 1024 * 1024;
+
+// What the machine could still give a memory disk without pushing the program out of memory.
+qint64 availableMemory()
+{
+    QFile f(QStringLiteral("/proc/meminfo"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("MemAvailable:"))
+            return line.mid(13).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return 0;
+}
+
+const QRegularExpression &snapshotName()
+{
+    static const QRegularExpression re(QStringLiteral("^vona\\.exit-backup-(\\d+)\\.fdb$"));
+    return re;
+}
+
+bool copyFile(const QString &from, const QString &to)
+{
+    const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    const int out = ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out < 0) {
+        ::close(in);
+        return false;
+    }
+    struct stat st {};
+    bool ok = ::fstat(in, &st) == 0;
+    off_t offset = 0;
+    while (ok && offset < st.st_size) {
+        const ssize_t n = ::sendfile(out, in, &offset, size_t(qMin<qint64>(st.st_size - offset, 1 << 30)));
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+    }
+    ok = ::close(out) == 0 && ok;
+    ::close(in);
+    if (!ok)
+        QFile::remove(to);
+    return ok;
+}
+
+} // namespace
+
+bool FolderHasRoom(const QString &folder, qint64 bytes)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    struct statvfs vfs {};
+    if (::statvfs(path.constData(), &vfs) != 0 || ::access(path.constData(), W_OK) != 0)
+        return false;
+    if (qint64(vfs.f_bavail) * qint64(vfs.f_frsize) < bytes + 64 * kMiB)
+        return false;
+    // A memory disk reports its size limit, not what the machine has free.
+    struct statfs fs {};
+    constexpr long tmpfsMagic = 0x01021994;
+    if (::statfs(path.constData(), &fs) == 0 && long(fs.f_type) == tmpfsMagic)
+        return availableMemory() >= bytes + 512 * kMiB;
+    return true;
+}
+
+QStringList ExitSnapshotFolders(const QString &dbPath)
+{
+    QStringList folders;
+    const QString memory = QStringLiteral("/dev/shm");
+    if (QFileInfo(memory).isDir())
+        folders << memory;
+    folders << QFileInfo(dbPath).absolutePath();
+    return folders;
+}
+
+QString TakeExitSnapshot(const QString &dbPath, const QStringList &folders)
+{
+    const qint64 size = QFileInfo(dbPath).size();
+    if (!QFileInfo(dbPath).isFile())
+        throw DbError(QStringLiteral("数据库文件不存在：%1").arg(dbPath));
+    const QString name = QStringLiteral("vona.exit-backup-%1.fdb").arg(QCoreApplication::applicationPid());
+    for (const QString &folder : folders) {
+        if (!FolderHasRoom(folder, size))
+            continue;
+        const QString path = QDir(folder).absoluteFilePath(name);
+        QFile::remove(path);
+        if (copyFile(dbPath, path))
+            return path;
+    }
+    throw DbError(QStringLiteral("无法复制数据库文件 %1（空间不足？）").arg(dbPath));
+}
+
+void RemoveDeadExitSnapshots(const QStringList &folders)
+{
+    for (const QString &folder : folders) {
+        for (const QString &name : QDir(folder).entryList({QStringLiteral("vona.exit-backup-*.fdb")}, QDir::Files)) {
+            const auto m = snapshotName().match(name);
+            const qint64 pid = m.hasMatch() ? m.captured(1).toLongLong() : 0;
+            if (pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno != EPERM)
+                QFile::remove(QDir(folder).filePath(name));
+        }
+    }
 }

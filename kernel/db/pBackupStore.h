@@ -81,9 +81,11 @@ struct TBackupOutcome {
 // A backup as the program takes it: written (never over another backup with KeepExisting),
 // listed, restored into a scratch database to prove it, and then, only when proved and a
 // policy is given, the folder trimmed. Throws DbError when the backup cannot be written.
+// `written` is told the file as soon as it is written, before the check.
 TBackupOutcome BackupAndVerify(const QString &db, const QString &fbkPath, TBackupTarget mode,
                                const std::optional<TBackupPolicy> &retention, const TBackupProgress &progress = {},
-                               const QDateTime &now = QDateTime::currentDateTime());
+                               const QDateTime &now = QDateTime::currentDateTime(),
+                               const std::function<void(const QString &file)> &written = {});
 
 // The backup on exit works on a copy of the database file, made once the program has ended, so
 // that the next start need not wait for the backup. While the copy is made the backup holds
@@ -93,3 +95,16 @@ QString ExitSnapshotLockPath(const QString &dbPath);
 bool WaitForExitSnapshot(const QString &dbPath, int timeoutMs);
 // The process holding the lock (0 when none does).
 qint64 ExitSnapshotHolder(const QString &dbPath);
+
+// Whether `folder` can take a file of `bytes` and keep some room; on a memory disk also
+// whether the machine has that much memory free.
+bool FolderHasRoom(const QString &folder, qint64 bytes);
+// Where the copy of the database the backup on exit works on may go, best first: the memory
+// disk (/dev/shm), which takes the copy in a fraction of the time the disk needs and gives the
+// file back to a start sooner, then the database's own folder.
+QStringList ExitSnapshotFolders(const QString &dbPath);
+// Copies `dbPath` to "vona.exit-backup-PID.fdb" in the first of `folders` with room for it,
+// trying the next when a copy fails. Throws DbError when none takes it; no part of a copy is left.
+QString TakeExitSnapshot(const QString &dbPath, const QStringList &folders);
+// Removes from `folders` the copies of backups on exit whose process has gone.
+void RemoveDeadExitSnapshots(const QStringList &folders);
