@@ -517,6 +517,31 @@ private slots:
         for (int i = 0; i < rs.count(); ++i)
             got << rs.text(i, QStringLiteral("goodsid"));
         QCOMPARE(got, goods);
+        // read a row at a time the pages make the whole; the footer sums every row
+        QStringList paged;
+        for (int i = 0; i <= goods.size(); ++i) {
+            const RowSet page = GoodsStatistics(db(), f, {i, 1});
+            QCOMPARE(page.count(), i < goods.size() ? 1 : 0);
+            if (!page.isEmpty())
+                paged << page.text(0, QStringLiteral("goodsid"));
+        }
+        QCOMPARE(paged, goods);
+        const TGoodsStatTotals totals = GoodsStatisticsTotals(db(), f);
+        QCOMPARE(totals.Count, rs.count());
+        double snum = 0, tnum = 0;
+        Money smoney, tmoney, profit;
+        for (int i = 0; i < rs.count(); ++i) {
+            snum += rs.value(i, QStringLiteral("snum")).toDouble();
+            tnum += rs.value(i, QStringLiteral("tnum")).toDouble();
+            smoney += Money::fromVariant(rs.value(i, QStringLiteral("smoney")));
+            tmoney += Money::fromVariant(rs.value(i, QStringLiteral("tmoney")));
+            profit += Money::fromVariant(rs.value(i, QStringLiteral("mlmoney")));
+        }
+        QCOMPARE(totals.SNum, snum);
+        QCOMPARE(totals.TNum, tnum);
+        QCOMPARE(totals.SMoney, smoney);
+        QCOMPARE(totals.TMoney, tmoney);
+        QCOMPARE(totals.Profit(), profit);
         if (!goods.contains(QStringLiteral("G1")))
             return;
         QCOMPARE(rs.value(0, QStringLiteral("snum")).toDouble(), 5.0);
@@ -533,10 +558,10 @@ private slots:
             if (lines.text(i, QStringLiteral("goodsid")) == QLatin1String("G1"))
                 nums << QString::number(lines.value(i, QStringLiteral("num")).toDouble());
         QCOMPARE(nums, (QStringList{QStringLiteral("5"), QStringLiteral("-2")}));
-        const TGoodsLineTotals totals = GoodsLineTotals(db(), f);
-        QCOMPARE(totals.Count, lines.count());
+        const TGoodsLineTotals lineTotals = GoodsLineTotals(db(), f);
+        QCOMPARE(lineTotals.Count, lines.count());
         if (category.isEmpty() && text.isEmpty()) {
-            QCOMPARE(totals.NMoney, M("11"));
+            QCOMPARE(lineTotals.NMoney, M("11"));
             // members: 17 bought here and 9 in the other storage, 6 returned
             const RowSet members = PartnerSummary(db(), false, f.From, f.To, QStringLiteral("王"));
             QCOMPARE(members.count(), 1);

@@ -109,9 +109,10 @@ RowSet BusinessStatistics(TDBOperator &db, TStatGrain grain, const QDate &from, 
     }
     const QString n = grain == TStatGrain::Month ? QStringLiteral("7") : QStringLiteral("10");
     // Every branch filters by the day prefix, which the expression index on left(x,10) serves,
-    // and sums before the union: the outer query only adds a few rows per period. Each line's
-    // cost is worked out in decimals (factnum is a double, which would round 0.3333 x 3.5 the
-    // wrong way) and rounded to money before it is summed, so the figure stays exact.
+    // and sums before the union: the outer query only adds a few rows per period. The cost of
+    // the goods sold is the headers' costmoney, which triggers keep equal to the sum of the
+    // lines' goodscost x factnum, each rounded to money (factnum is a double, which would
+    // round 0.3333 x 3.5 the wrong way): a period of years reads headers only.
     const QString zero = QStringLiteral("cast(0 as numeric(18,4))");
     QString sql = QStringLiteral(
         "select TM.transdate,cg,ct,(cg-ct) as cfm,cpm,(cg-ct-cpm) as cqk,xs,xt,yh,(xs-xt-yh) as xfm,xpm,"
@@ -127,19 +128,12 @@ RowSet BusinessStatistics(TDBOperator &db, TStatGrain grain, const QDate &from, 
         "-1*sum(case when transtype=:p4 then transmoney else 0 end) as xt,"
         "sum(case when transtype in (:p3,:p4) then offersmoney else 0 end) as yh,"
         "sum(case when transtype in (:p3,:p4) then paidmoney else 0 end) as xpm,"
-        "%1 as cb,"
+        "sum(case when transtype in (:p3,:p4) then costmoney else 0 end) as cb,"
         "sum(case when transtype=:p6 then transmoney else 0 end) as sr,"
         "sum(case when transtype=:p7 then transmoney else 0 end) as zc,"
         "%1 as mfill,%1 as sfill"
         " from transinfo where left(transdate,10)>=:D1 and left(transdate,10)<=:D2"
         " and transtype in (:p1,:p2,:p3,:p4,:p6,:p7) group by left(transdate,%2)"
-        " union all"
-        // cost of the goods sold and returned
-        " select left(T2.transdate,%2),%1,%1,%1,%1,%1,%1,%1,"
-        "sum(cast(T1.goodscost*cast(T1.factnum as numeric(18,4)) as numeric(18,4))),%1,%1,%1,%1"
-        " from transinfo T2 join transdetail T1 on T1.transcode=T2.transcode"
-        " where left(T2.transdate,10)>=:D1 and left(T2.transdate,10)<=:D2 and T2.transtype in (:p3,:p4)"
-        " group by left(T2.transdate,%2)"
         " union all"
         // stored-value deposits: members (flag 0) and supplier prepayments (flag 1)
         " select left(filldate,%2),%1,%1,%1,%1,%1,%1,%1,%1,%1,%1,"
@@ -204,29 +198,63 @@ TGoodsLineTotals GoodsLineTotals(TDBOperator &db, const TGoodsStatFilter &f)
     return t;
 }
 
-RowSet GoodsStatistics(TDBOperator &db, const TGoodsStatFilter &f)
+namespace {
+// The goods statistics summed per goods unit and storage, without names: goodsid, guincode,
+// storageid, snum, tnum, smoney, tmoney, cb. Each line's cost is worked out in decimals and
+// rounded to money before it is summed, as the business figures do. The goods and units are
+// joined line by line only when the filter asks about them; otherwise the names are read
+// for the rows shown only, which is most of the work of a month of a large catalogue.
+QString GoodsGroups(const TGoodsFilterSql &q)
+{
+    return QStringLiteral(
+               "select T1.goodsid,T1.guincode,T.storageid,"
+               "sum(case when T.transtype=:tf then T1.num else 0 end) as snum,"
+               "-1*sum(case when T.transtype=:tr then T1.num else 0 end) as tnum,"
+               "sum(case when T.transtype=:tf then T1.nmoney else 0 end) as smoney,"
+               "-1*sum(case when T.transtype=:tr then T1.nmoney else 0 end) as tmoney,"
+               "sum(cast(T1.goodscost*cast(T1.factnum as numeric(18,4)) as numeric(18,4))) as cb"
+               " from transinfo T join transdetail T1 on T1.transcode=T.transcode")
+           + (q.goods.isEmpty() ? QString()
+                                : QStringLiteral(" join goodsinfo G on G.goodsid=T1.goodsid"
+                                                 " join goodsunitdetail U on U.guincode=T1.guincode and U.goodsid=T1.goodsid"))
+           + QStringLiteral(" where ") + q.docs + q.goods + QStringLiteral(" group by T1.goodsid,T1.guincode,T.storageid");
+}
+} // namespace
+
+RowSet GoodsStatistics(TDBOperator &db, const TGoodsStatFilter &f, const TRowPage &page)
 {
     RefuseBadPeriod(f.From, f.To);
     const TGoodsFilterSql q = GoodsFilterSql(f, QStringLiteral("G.goodsid"));
-    // Summed per goods unit in one pass over the period's lines; each line's cost is worked
-    // out in decimals and rounded to money before it is summed, as the business figures do.
     const QString sql = QStringLiteral(
-        "select TB.goodsid,TB.guincode,TB.storageid,snum,tnum,(snum-tnum) as fnum,smoney,tmoney,(smoney-tmoney) as fmoney,"
-        "cb,(smoney-tmoney-cb) as mlmoney,G.goodsname,U.unit,U.spec,U.barcode,S.storage from ("
-        " select T1.goodsid,T1.guincode,T.storageid,"
-        "sum(case when T.transtype=:tf then T1.num else 0 end) as snum,"
-        "-1*sum(case when T.transtype=:tr then T1.num else 0 end) as tnum,"
-        "sum(case when T.transtype=:tf then T1.nmoney else 0 end) as smoney,"
-        "-1*sum(case when T.transtype=:tr then T1.nmoney else 0 end) as tmoney,"
-        "sum(cast(T1.goodscost*cast(T1.factnum as numeric(18,4)) as numeric(18,4))) as cb"
-        " from transinfo T join transdetail T1 on T1.transcode=T.transcode where ")
-                        + q.docs
-                        + QStringLiteral(" group by T1.goodsid,T1.guincode,T.storageid) as TB"
-                                         " join goodsinfo G on G.goodsid=TB.goodsid"
-                                         " join goodsunitdetail U on U.guincode=TB.guincode and U.goodsid=TB.goodsid"
-                                         " join storageinfo S on S.storageid=TB.storageid where 1=1")
-                        + q.goods + QStringLiteral(" order by TB.goodsid,TB.guincode");
+                            "select TB.goodsid,TB.guincode,TB.storageid,snum,tnum,(snum-tnum) as fnum,smoney,tmoney,"
+                            "(smoney-tmoney) as fmoney,cb,(smoney-tmoney-cb) as mlmoney,G.goodsname,U.unit,U.spec,U.barcode,"
+                            "S.storage from (")
+                        + GoodsGroups(q) + QStringLiteral(" order by 1,2,3") + page.Clause()
+                        + QStringLiteral(") as TB"
+                                         " left join goodsinfo G on G.goodsid=TB.goodsid"
+                                         " left join goodsunitdetail U on U.guincode=TB.guincode and U.goodsid=TB.goodsid"
+                                         " left join storageinfo S on S.storageid=TB.storageid"
+                                         " order by TB.goodsid,TB.guincode,TB.storageid");
     return db.Query(sql, q.args);
+}
+
+TGoodsStatTotals GoodsStatisticsTotals(TDBOperator &db, const TGoodsStatFilter &f)
+{
+    RefuseBadPeriod(f.From, f.To);
+    const TGoodsFilterSql q = GoodsFilterSql(f, QStringLiteral("G.goodsid"));
+    const RowSet rs = db.Query(QStringLiteral("select count(*) as n,coalesce(sum(snum),0) as snum,coalesce(sum(tnum),0) as tnum,"
+                                              "coalesce(sum(smoney),0) as smoney,coalesce(sum(tmoney),0) as tmoney,"
+                                              "coalesce(sum(cb),0) as cb from (")
+                                   + GoodsGroups(q) + QStringLiteral(") as TB"),
+                               q.args);
+    TGoodsStatTotals t;
+    t.Count = rs.value(0, QStringLiteral("n")).toInt();
+    t.SNum = rs.value(0, QStringLiteral("snum")).toDouble();
+    t.TNum = rs.value(0, QStringLiteral("tnum")).toDouble();
+    t.SMoney = Money::fromVariant(rs.value(0, QStringLiteral("smoney")));
+    t.TMoney = Money::fromVariant(rs.value(0, QStringLiteral("tmoney")));
+    t.Cost = Money::fromVariant(rs.value(0, QStringLiteral("cb")));
+    return t;
 }
 
 RowSet PartnerSummary(TDBOperator &db, bool purchase, const QDate &from, const QDate &to, const QString &text)
