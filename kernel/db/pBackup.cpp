@@ -28,6 +28,7 @@
 #include <unistd.h>
 #include <zstd.h>
 #include <optional>
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -461,9 +462,16 @@ public:
     QString finish()
     {
         if (m_thread.joinable()) {
-            const int fd = ::open(QFile::encodeName(m_pipe).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-            if (fd >= 0)
-                ::close(fd);
+            // The open fails while the thread has not reached its own yet: tried until one of
+            // them is through.
+            while (!m_ended.load()) {
+                const int fd = ::open(QFile::encodeName(m_pipe).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0) {
+                    ::close(fd);
+                    break;
+                }
+                QThread::msleep(1);
+            }
             m_thread.join();
         }
         return m_error;
@@ -472,6 +480,12 @@ public:
 
 private:
     void run()
+    {
+        compress();
+        m_ended = true;
+    }
+
+    void compress()
     {
         const int in = ::open(QFile::encodeName(m_pipe).constData(), O_RDONLY | O_CLOEXEC);
         if (in < 0) {
@@ -486,7 +500,7 @@ private:
         ZSTD_CCtx_setParameter(ctx, ZSTD_c_checksumFlag, 1);
         QByteArray inBuf(int(ZSTD_CStreamInSize()) * 8, '\0');
         QByteArray outBuf(int(ZSTD_CStreamOutSize()), '\0');
-        const auto compress = [&](const char *data, size_t size, ZSTD_EndDirective mode) {
+        const auto pack = [&](const char *data, size_t size, ZSTD_EndDirective mode) {
             ZSTD_inBuffer input{data, size, 0};
             for (;;) {
                 ZSTD_outBuffer output{outBuf.data(), size_t(outBuf.size()), 0};
@@ -516,10 +530,10 @@ private:
             if (!m_error.isEmpty() || out < 0)
                 continue; // drained, not written
             if (n == 0) {
-                compress(nullptr, 0, ZSTD_e_end);
+                pack(nullptr, 0, ZSTD_e_end);
                 break;
             }
-            compress(inBuf.constData(), size_t(n), ZSTD_e_continue);
+            pack(inBuf.constData(), size_t(n), ZSTD_e_continue);
         }
         ZSTD_freeCCtx(ctx);
         ::close(in);
@@ -534,6 +548,7 @@ private:
     QTemporaryDir m_dir;
     QString m_pipe;
     std::thread m_thread;
+    std::atomic<bool> m_ended{false};
     QString m_error;
     qint64 m_in = 0;
 };
