@@ -289,6 +289,16 @@ private slots:
         open(restored);
         verifyWholeDocuments({});
         QVERIFY(m_db.Scalar(QStringLiteral("select count(*) from transinfo")).toInt() >= 1);
+        close();
+
+        // A backup made on a workstation is compressed; the server restores it from what the
+        // workstation feeds it through the services manager.
+        const QString packed = m_dir + QStringLiteral("/packed.fbk");
+        BackupDatabase(restored, packed);
+        QVERIFY(IsCompressedBackup(packed));
+        const QString onServer = serverTarget(QStringLiteral("from-packed.fdb"));
+        RestoreDatabase(packed, onServer);
+        QVERIFY(CheckRestoredDatabase(onServer) >= 1);
     }
 };
 
