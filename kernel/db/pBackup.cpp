@@ -492,6 +492,8 @@ private:
             m_error = QStringLiteral("无法读取备份数据");
             return;
         }
+        // A larger pipe lets the engine write on while this thread waits for a core.
+        ::fcntl(in, F_SETPIPE_SZ, 1 << 20);
         const int out = ::open(QFile::encodeName(m_out).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (out < 0)
             m_error = QStringLiteral("无法写入备份文件 %1").arg(m_out);
