@@ -29,7 +29,13 @@ enum class TStatGrain { Day, Month };
 // cqk, xs, xt, yh, xfm, xpm, xqk, cb, ml, sr, zc, mfill, sfill, xsk, cfk (every one exact
 // money; return amounts made positive in ct and xt; the cost cb of a line is its stored cost
 // times its base quantity, rounded to the ten-thousandth). Throws TRefused on a reversed period.
+// By month, the closed months (before the running one) come from month summaries that are
+// made again whenever a header of that month changed since (see 08_monthsum.sql), in a short
+// transaction of their own; the running month and days come from the headers. Outside a
+// transaction only: inside the caller's one every figure is summed from the headers.
 RowSet BusinessStatistics(TDBOperator &db, TStatGrain grain, const QDate &from, const QDate &to);
+// The same figures summed from the headers alone: the reference the summaries must equal.
+RowSet BusinessStatisticsByStatement(TDBOperator &db, TStatGrain grain, const QDate &from, const QDate &to);
 
 // ---- Goods and partner statistics -----------------------------------------------------
 
