@@ -141,6 +141,9 @@ int main(int argc, char *argv[])
             splash.SetText(QStringLiteral("正在复制上次退出时备份的数据库......"));
             WaitForExitSnapshot(target, 60000);
         }
+        // A backup on exit that was killed leaves its copy, in memory perhaps: not until the next one.
+        if (const QString target = DatabaseTarget(LoadDbConfig()); !IsServerTarget(target))
+            RemoveDeadExitSnapshots(ExitSnapshotFolders(target));
         splash.SetText(QStringLiteral("正在连接数据库......"));
         if (!dm.ConnectDB()) {
             // Said on standard error for whoever started us, and in a box for the desktop user.
