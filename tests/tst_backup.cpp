@@ -15,11 +15,15 @@
 #include <QLineEdit>
 #include <QSet>
 #include <QMessageBox>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QThread>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <QtTest>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <future>
 #include <unistd.h>
@@ -701,6 +705,50 @@ private slots:
         QCOMPARE(QDir(dir).entryList(QDir::Files), want);
         QCOMPARE(QDir(dir).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{QStringLiteral(".verify-%1-AbCdEf").arg(live)});
+    }
+
+    // A backup on exit ended by a signal while it works on its copy removes the copy; what else
+    // it had begun goes with the next backup into that folder.
+    void killedExitBackupLeavesNothing()
+    {
+        const QString admin = QStringLiteral(VONA_BUILD_DIR "/vona-admin");
+        const QString app = workPath(QStringLiteral("killedapp"));
+        QVERIFY(QDir().mkpath(app + QStringLiteral("/data")));
+        const QString db = app + QStringLiteral("/data/vona.fdb");
+        QVERIFY(QFile::copy(t->path(), db));
+        const QString dir = app + QStringLiteral("/dbbak");
+        QProcess helper;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VONA_APPPATH"), app + u'/');
+        helper.setProcessEnvironment(env);
+        helper.start(admin, {QStringLiteral("exit-backup"), dir + QStringLiteral("/202403011405.fbk"),
+                             QStringLiteral("--wait-pid"), QString::number(deadPid()), QStringLiteral("--database"), db});
+        QVERIFY(helper.waitForStarted());
+        QStringList copies;
+        for (const QString &folder : ExitSnapshotFolders(db))
+            copies << folder + QStringLiteral("/vona.exit-backup-%1.fdb").arg(helper.processId());
+        const auto copyExists = [&copies] {
+            return std::any_of(copies.cbegin(), copies.cend(), [](const QString &c) { return QFileInfo::exists(c); });
+        };
+        // The copy lives from the moment it is made until the backup is written.
+        QElapsedTimer clock;
+        clock.start();
+        while (!copyExists() && helper.state() == QProcess::Running && clock.elapsed() < 20000)
+            QThread::usleep(500);
+        if (!copyExists())
+            QSKIP("the backup finished before its copy was seen");
+        ::kill(pid_t(helper.processId()), SIGTERM);
+        QVERIFY(helper.waitForFinished(30000));
+        QCOMPARE(helper.exitStatus(), QProcess::CrashExit);
+        QVERIFY(!copyExists());
+
+        BackupAndVerify(db, dir + QStringLiteral("/202403011406.fbk"), TBackupTarget::KeepExisting, std::nullopt);
+        QCOMPARE(QDir(QDir::tempPath()).entryList({QStringLiteral("vona-backup-%1-*").arg(helper.processId())},
+                                                  QDir::Dirs | QDir::NoDotAndDotDot),
+                 QStringList());
+        QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
+                 (QStringList{QStringLiteral("202403011406.fbk"), QStringLiteral("backups.list"),
+                              QStringLiteral("backups.list.lock")}));
     }
 
     // The backup on exit: the helper waits for the program to end, works on a copy of the file

@@ -386,6 +386,11 @@ void checkShape(const QString &dbPath)
 }
 
 
+bool processAlive(qint64 pid)
+{
+    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+}
+
 // A backup is the engine's stream written through zstd (level 1, with the frame's checksum):
 // about a third of the size, and on a second core it costs the backup no time. A file that
 // does not start with zstd's magic number is a plain backup of an older version.
@@ -439,7 +444,7 @@ void syncFolder(const QString &dir)
 // never waits on a full pipe.
 class TCompressingPipe {
 public:
-    explicit TCompressingPipe(const QString &out) : m_out(out), m_dir(QDir::tempPath() + QStringLiteral("/vona-backup-XXXXXX"))
+    explicit TCompressingPipe(const QString &out) : m_out(out), m_dir(pipeFolder())
     {
         if (!m_dir.isValid())
             return;
@@ -479,6 +484,20 @@ public:
     qint64 bytesIn() const { return m_in; }
 
 private:
+    // "vona-backup-PID-xxxxxx" in the temporary folder; those of processes that have gone are
+    // removed first.
+    static QString pipeFolder()
+    {
+        static const QRegularExpression re(QStringLiteral("^vona-backup-(\\d+)-"));
+        const QDir temp(QDir::tempPath());
+        for (const QString &name : temp.entryList({QStringLiteral("vona-backup-*")}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const auto m = re.match(name);
+            if (m.hasMatch() && !processAlive(m.captured(1).toLongLong()))
+                QDir(temp.filePath(name)).removeRecursively();
+        }
+        return temp.filePath(QStringLiteral("vona-backup-%1-XXXXXX").arg(QCoreApplication::applicationPid()));
+    }
+
     void run()
     {
         compress();
@@ -635,10 +654,6 @@ QString scratchTag()
            + QUuid::createUuid().toString(QUuid::Id128).left(8);
 }
 
-bool processAlive(qint64 pid)
-{
-    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
-}
 
 QString stamp()
 {
