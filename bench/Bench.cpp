@@ -414,8 +414,9 @@ void BM_MemberIndexFind(benchmark::State &state, const QString &text)
     state.counters["rows"] = double(rows);
 }
 
-// The document query as the screen runs it: purchases of the month of the newest document,
-// and of "所有" (every purchase in the database).
+// The document query as the screen opens it: the first page of 200 documents and the footer's
+// totals of the whole list, for purchases of the month of the newest document and for every
+// purchase in the database.
 void BM_QueryTrans(benchmark::State &state, bool all)
 {
     const QString newest = Db.Scalar(QStringLiteral("select max(transdate) from transinfo where transtype starting with '采购'")).toString();
@@ -427,7 +428,8 @@ void BM_QueryTrans(benchmark::State &state, bool all)
     f.ShopID = QStringLiteral("001");
     qint64 rows = 0;
     for (auto _ : state) {
-        rows = QueryTransDocs(Db, f).count();
+        const RowSet first = QueryTransDocs(Db, f, TRowPage{0, 200});
+        rows = first.count() < 200 ? first.count() : TransDocsSummary(Db, f).Count;
         benchmark::DoNotOptimize(rows);
     }
     state.counters["rows"] = double(rows);

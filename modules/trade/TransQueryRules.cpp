@@ -46,23 +46,14 @@ std::optional<TTransFamily> FamilyOfType(const QString &transType)
     return std::nullopt;
 }
 
-RowSet QueryTransDocs(TDBOperator &db, const TTransFilter &f)
+namespace {
+
+// The conditions of the document list on transinfo T1 (after its "where"), with their values.
+QString transDocsWhere(const TTransFilter &f, SqlArgs &args)
 {
-    const bool sale = IsSale(f.Family);
-    // Every name is joined from the side: a document stays findable (and removable) after its
-    // staff member, partner or operator row was deleted.
-    QString sql = QStringLiteral(
-        "select T1.*,T2.storage,T3.%1 as csname,T4.opername,T5.staffname,"
-        "(T1.transmoney - T1.paidmoney - T1.offersmoney) as qkmoney,T3.tel,T3.address%2 "
-        "from transinfo T1 left join storageinfo T2 on T1.storageid=T2.storageid "
-        "left join %3 T3 on T1.csid=T3.%4 "
-        "left join operinfo T4 on T1.operid=T4.operid "
-        "left join staffinfo T5 on T1.staffid=T5.staffid "
-        "where left(T1.transdate,10)>=:d1 and left(T1.transdate,10)<=:d2")
-                      .arg(sale ? QStringLiteral("memname") : QStringLiteral("supplier"),
-                           sale ? QStringLiteral(",T3.integral") : QString(), PartnerTable(f.Family),
-                           PartnerKey(f.Family));
-    SqlArgs args{{QStringLiteral("d1"), DayText(f.From)}, {QStringLiteral("d2"), DayText(f.To)}};
+    QString sql = QStringLiteral("left(T1.transdate,10)>=:d1 and left(T1.transdate,10)<=:d2");
+    args.add(QStringLiteral("d1"), DayText(f.From));
+    args.add(QStringLiteral("d2"), DayText(f.To));
     const QString type = f.TransType.trimmed();
     if (type.isEmpty() || type == QStringLiteral("所有")) {
         sql += QStringLiteral(" and T1.transtype starting with :ty");
@@ -83,8 +74,52 @@ RowSet QueryTransDocs(TDBOperator &db, const TTransFilter &f)
         sql += QStringLiteral(" and T1.storageid=:sg");
         args.add(QStringLiteral("sg"), f.ShopID);
     }
-    sql += QStringLiteral(" order by T1.transdate desc,T1.transcode desc");
+    return sql;
+}
+
+} // namespace
+
+RowSet QueryTransDocs(TDBOperator &db, const TTransFilter &f, const TRowPage &page)
+{
+    const bool sale = IsSale(f.Family);
+    // Every name is joined from the side: a document stays findable (and removable) after its
+    // staff member, partner or operator row was deleted. The transcode makes the order total,
+    // so consecutive pages neither repeat nor skip a document.
+    QString sql = QStringLiteral(
+        "select T1.*,T2.storage,T3.%1 as csname,T4.opername,T5.staffname,"
+        "(T1.transmoney - T1.paidmoney - T1.offersmoney) as qkmoney,T3.tel,T3.address%2 "
+        "from transinfo T1 left join storageinfo T2 on T1.storageid=T2.storageid "
+        "left join %3 T3 on T1.csid=T3.%4 "
+        "left join operinfo T4 on T1.operid=T4.operid "
+        "left join staffinfo T5 on T1.staffid=T5.staffid where ")
+                      .arg(sale ? QStringLiteral("memname") : QStringLiteral("supplier"),
+                           sale ? QStringLiteral(",T3.integral") : QString(), PartnerTable(f.Family),
+                           PartnerKey(f.Family));
+    SqlArgs args;
+    sql += transDocsWhere(f, args);
+    sql += QStringLiteral(" order by T1.transdate desc,T1.transcode desc") + page.Clause();
     return db.Query(sql, args);
+}
+
+TTransDocsSummary TransDocsSummary(TDBOperator &db, const TTransFilter &f)
+{
+    SqlArgs args;
+    const RowSet rs = db.Query(QStringLiteral("select count(*),coalesce(sum(T1.transmoney),0),coalesce(sum(T1.paidmoney),0),"
+                                              "coalesce(sum(T1.offersmoney),0),"
+                                              "coalesce(sum(T1.transmoney - T1.paidmoney - T1.offersmoney),0) "
+                                              "from transinfo T1 where ")
+                                   + transDocsWhere(f, args),
+                               args);
+    TTransDocsSummary s;
+    if (rs.isEmpty())
+        return s;
+    const QVariantList &r = rs.rows.constFirst();
+    s.Count = r.at(0).toInt();
+    s.TransMoney = Money::fromVariant(r.at(1));
+    s.PaidMoney = Money::fromVariant(r.at(2));
+    s.OffersMoney = Money::fromVariant(r.at(3));
+    s.QkMoney = Money::fromVariant(r.at(4));
+    return s;
 }
 
 RowSet TransPartners(TDBOperator &db, TTransFamily family, const QString &text)

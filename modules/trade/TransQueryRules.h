@@ -4,6 +4,7 @@
 // effect its settlement had.
 #include "Money.h"
 #include "RowSet.h"
+#include "pRowPage.h"
 
 #include <QDate>
 #include <QList>
@@ -39,8 +40,20 @@ struct TTransFilter {
 // One row per document, newest first: every transinfo column plus storage, csname, opername,
 // staffname, qkmoney (what is still owed: transmoney - paidmoney - offersmoney), tel, address
 // and, for sales, the member's integral. A document whose staff member, partner, operator or
-// storage row has gone is listed with those names empty.
-RowSet QueryTransDocs(TDBOperator &db, const TTransFilter &f);
+// storage row has gone is listed with those names empty. `page` reads a part of that list
+// (the screen reads it as it scrolls); the default reads it whole.
+RowSet QueryTransDocs(TDBOperator &db, const TTransFilter &f, const TRowPage &page = {});
+
+// The whole list's footer from one aggregate statement: how many documents and the sums of
+// their amount, paid, discount and owed money.
+struct TTransDocsSummary {
+    int Count = 0;
+    Money TransMoney;
+    Money PaidMoney;
+    Money OffersMoney;
+    Money QkMoney;
+};
+TTransDocsSummary TransDocsSummary(TDBOperator &db, const TTransFilter &f);
 
 // The partner box: csid and csname of the suppliers or members; a non-empty text narrows them
 // to those whose number, name, simple code (or, for members, telephone) contains it.
