@@ -158,12 +158,15 @@ private:
 
 // The current index of the attachment behind `db`, read or read again when the searched tables
 // changed since. Holds its lock while `use` runs. Throws DbError like any statement.
+// One index of each kind per process, whichever library searches.
 void WithGoodsIndex(TDBOperator &db, const std::function<void(const TGoodsIndex &)> &use);
 void WithMemberIndex(TDBOperator &db, const std::function<void(const TMemberIndex &)> &use);
 
 // Searches go through the indexes unless switched off (the tests compare both ways).
 bool SearchIndexEnabled();
 void SetSearchIndexEnabled(bool on);
+// How many times an index (goods or members) was read from the database in this process.
+int SearchIndexBuilds();
 
 // The rows of `select <columns> <fromWhere> <idColumn> in (...)` for the given ids, in the order
 // of `ids`: how a search through the index reads what the list shows. `fromWhere` ends with

@@ -1,0 +1,21 @@
+#pragma once
+// Objects that exist once per process although the code using them is in several libraries.
+//
+// The kernel is a static library compiled into every module library, so a plain static in it
+// exists once per library. What must be held once for all of them (a cache worth tens of
+// megabytes) is asked for here by key: the first library to ask makes it, every other one gets
+// that same object. Every library is built from the same sources, so the object's layout is
+// the same in all of them.
+//
+// The object lives until the process ends and is never destroyed: its destructor is code of
+// the library that made it, and the others must not depend on when that library's statics go.
+#include "corebase_global.h"
+
+// The object under `key`, made by `make` when it is asked for the first time (under a lock).
+COREBASE_EXPORT void *ProcessObject(const char *key, void *(*make)());
+
+template <class T>
+T &ProcessShared(const char *key)
+{
+    return *static_cast<T *>(ProcessObject(key, []() -> void * { return new T(); }));
+}
