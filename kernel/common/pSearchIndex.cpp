@@ -518,6 +518,32 @@ void WithMemberIndex(TDBOperator &db, const std::function<void(const TMemberInde
     withIndex(memberCache(), 2, db, use);
 }
 
+int PruneSearchStamps(TDBOperator &db, int above)
+{
+    if (db.InTransaction())
+        return 0;
+    // Transaction numbers stay below 2^48, so the folded row never meets a change's own row
+    // (which the triggers would then update instead of adding).
+    constexpr qint64 AboveAnyTransaction = qint64(1) << 48;
+    TransGuard trans(db);
+    // One snapshot: the rows summed are exactly the rows deleted; rows of transactions that
+    // commit meanwhile are not seen, stay, and still add to the sum.
+    const RowSet kinds = db.Query(QStringLiteral("select kind,count(*),sum(txid) from searchstamp group by kind"));
+    int folded = 0;
+    for (const QVariantList &r : kinds.rows) {
+        const int rows = r.at(1).toInt();
+        if (rows <= above)
+            continue;
+        const qint64 sum = r.at(2).toLongLong();
+        db.Exec(QStringLiteral("delete from searchstamp where kind=:k"), SqlArgs{{QStringLiteral("k"), r.at(0)}});
+        db.Exec(QStringLiteral("insert into searchstamp(kind,txid) values(:k,:t)"),
+                SqlArgs{{QStringLiteral("k"), r.at(0)}, {QStringLiteral("t"), std::max(sum + 1, AboveAnyTransaction)}});
+        folded += rows;
+    }
+    trans.commit();
+    return folded;
+}
+
 bool SearchIndexEnabled() { return searchSwitch().On.load(); }
 void SetSearchIndexEnabled(bool on) { searchSwitch().On.store(on); }
 int SearchIndexBuilds() { return searchSwitch().Builds.load(); }

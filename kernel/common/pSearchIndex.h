@@ -162,6 +162,16 @@ private:
 void WithGoodsIndex(TDBOperator &db, const std::function<void(const TGoodsIndex &)> &use);
 void WithMemberIndex(TDBOperator &db, const std::function<void(const TMemberIndex &)> &use);
 
+// `searchstamp` gains a row per transaction that changes a searched column. When a kind holds more
+// than `above` rows, folds them into one, in a short transaction of its own (nothing is done
+// inside the caller's transaction). The signature a search compares keeps growing across the
+// fold: the new row is worth more than the rows it replaces and can never be a transaction's
+// number, so no attachment's index can take a later state for the one it was read from.
+// Returns how many rows were folded. Throws DbError (nothing changed then), e.g. when
+// another workstation folds at the same moment.
+constexpr int SearchStampKeep = 5000;
+int PruneSearchStamps(TDBOperator &db, int above = SearchStampKeep);
+
 // Searches go through the indexes unless switched off (the tests compare both ways).
 bool SearchIndexEnabled();
 void SetSearchIndexEnabled(bool on);
