@@ -750,19 +750,32 @@ QDate LastDocDay()
                              QStringLiteral("yyyy-MM-dd"));
 }
 
-void BM_BusinessStatistics(benchmark::State &state, bool byMonth)
+// Business figures by day for a month, or by month for two years: with the month summaries
+// in place (mode 0), after a change to one old month (1: that month is summed again), or with
+// every summary made again (2: the first time on a database).
+void BM_BusinessStatistics(benchmark::State &state, bool byMonth, int mode)
 {
     const QDate last = LastDocDay();
     const QDate from = byMonth ? last.addYears(-2) : QDate(last.year(), last.month(), 1);
+    const QString oldMonth = from.addMonths(6).toString(QStringLiteral("yyyy-MM"));
+    BusinessStatistics(Db, byMonth ? TStatGrain::Month : TStatGrain::Day, from, last);
     qint64 rows = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        if (mode == 1) // what any committed change to a header of that month leaves
+            Db.Exec(QStringLiteral("insert into statstamp(period,txid) values(:m,current_transaction)"), SqlArgs{{"m", oldMonth}});
+        else if (mode == 2)
+            Db.Exec(QStringLiteral("delete from statmonthsig"));
+        state.ResumeTiming();
         rows = BusinessStatistics(Db, byMonth ? TStatGrain::Month : TStatGrain::Day, from, last).count();
         benchmark::DoNotOptimize(rows);
     }
     state.counters["rows"] = double(rows);
 }
 
-void BM_GoodsStatisticsMonth(benchmark::State &state)
+// What the goods statistics screen waits for (the first page and the footer's totals), or
+// every row of the month (export and print).
+void BM_GoodsStatisticsMonth(benchmark::State &state, bool all)
 {
     const QDate last = LastDocDay();
     TGoodsStatFilter f;
@@ -771,7 +784,12 @@ void BM_GoodsStatisticsMonth(benchmark::State &state)
     f.ShopID = QStringLiteral("001");
     qint64 rows = 0;
     for (auto _ : state) {
-        rows = GoodsStatistics(Db, f).count();
+        if (all) {
+            rows = GoodsStatistics(Db, f).count();
+        } else {
+            rows = GoodsStatistics(Db, f, {0, 500}).count();
+            rows += GoodsStatisticsTotals(Db, f).Count;
+        }
         benchmark::DoNotOptimize(rows);
     }
     state.counters["rows"] = double(rows);
@@ -874,11 +892,17 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("BM_Recharge", BM_Recharge)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
     benchmark::RegisterBenchmark("BM_ChangeCard1000", BM_ChangeCard1000)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
     benchmark::RegisterBenchmark("BM_ImportGoods10000", BM_ImportGoods10000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->DisplayAggregatesOnly(true);
-    for (bool byMonth : {false, true})
-        benchmark::RegisterBenchmark(byMonth ? "BM_BusinessStatistics/month2y" : "BM_BusinessStatistics/day1m",
-                                     BM_BusinessStatistics, byMonth)
+    benchmark::RegisterBenchmark("BM_BusinessStatistics/day1m", BM_BusinessStatistics, false, 0)
+        ->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+    for (int mode : {0, 1, 2})
+        benchmark::RegisterBenchmark(mode == 0   ? "BM_BusinessStatistics/month2y"
+                                     : mode == 1 ? "BM_BusinessStatistics/month2y/oneOldMonthChanged"
+                                                 : "BM_BusinessStatistics/month2y/allSummariesMade",
+                                     BM_BusinessStatistics, true, mode)
             ->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
-    benchmark::RegisterBenchmark("BM_GoodsStatisticsMonth", BM_GoodsStatisticsMonth)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+    for (const bool all : {false, true})
+        benchmark::RegisterBenchmark(all ? "BM_GoodsStatisticsMonth/all" : "BM_GoodsStatisticsMonth/firstpage",
+                                     BM_GoodsStatisticsMonth, all)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
     benchmark::RegisterBenchmark("BM_StaffAndModesMonth", BM_StaffAndModesMonth)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
     benchmark::RegisterBenchmark("BM_ShiftSummaryBusyDay", BM_ShiftSummaryBusyDay)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
     try {

@@ -168,6 +168,9 @@ private slots:
         QTest::newRow("amount without its lines")
             << exec("delete from transdetail where transcode='CG240506010001' and goodsid='SV'") << u"金额"_s
             << u"CG240506010001"_s;
+        QTest::newRow("cost set by hand")
+            << exec("update transinfo set costmoney=costmoney+0.0001 where transcode='CG240506010001'") << u"成本"_s
+            << u"CG240506010001"_s;
         QTest::newRow("member balance") << exec("update memberinfo set balance=balance+1 where memid='M1'")
                                         << u"会员余额"_s << u"M1"_s;
         QTest::newRow("deposit lost") << exec("delete from fillmoneylog where memid='S1'") << u"供货商余额"_s
@@ -196,6 +199,42 @@ private slots:
         for (const TLedgerBreach &b : found)
             named = named || (b.Rule == rule && b.Subject.startsWith(subject));
         QVERIFY2(named, qPrintable(LedgerBreachTexts(found).join(u'\n')));
+    }
+
+    // The header's cost follows its lines whatever writes them and in whatever order.
+    void costFollowsLines()
+    {
+        TransGuard rollsBack(db());
+        const auto cost = [&](const char *code) {
+            return Money::fromVariant(db().Scalar(QStringLiteral("select costmoney from transinfo where transcode=:c"),
+                                                  SqlArgs{{"c", QString::fromLatin1(code)}}));
+        };
+        const auto costBreaches = [&] {
+            QStringList out;
+            for (const TLedgerBreach &b : CheckLedger(db()))
+                if (b.Rule == u"成本"_s)
+                    out << b.Subject + u": "_s + b.Detail;
+            return out;
+        };
+        // lines first, then the header: 0.3333 x 3.5 = 1.16655 is 1.1666, not the double's 1.1665
+        db().Exec(u"insert into transdetail(transcode,goodsid,goodscost,factnum) values('X1','G1',0.3333,3.5)"_s);
+        db().Exec(u"insert into transdetail(transcode,goodsid,goodscost,factnum) values('X1','G2',2,-1)"_s);
+        db().Exec(u"insert into transinfo(transcode,transtype,transdate) values('X1','销售出库','2024-05-07 10:00:00')"_s);
+        QCOMPARE(cost("X1"), M("-0.8334"));
+        // the header first, then its lines
+        db().Exec(u"insert into transinfo(transcode,transtype,transdate) values('X2','销售出库','2024-05-07 10:00:00')"_s);
+        db().Exec(u"insert into transdetail(transcode,goodsid,goodscost,factnum) values('X2','G1',1.5,2)"_s);
+        db().Exec(u"insert into transdetail(transcode,goodsid,goodscost,factnum) values('X2','G2',null,2)"_s);
+        QCOMPARE(cost("X2"), M("3"));
+        // a line changed, moved to another document, removed
+        db().Exec(u"update transdetail set factnum=4 where transcode='X2' and goodsid='G1'"_s);
+        QCOMPARE(cost("X2"), M("6"));
+        db().Exec(u"update transdetail set transcode='X2' where transcode='X1' and goodsid='G2'"_s);
+        QCOMPARE(cost("X1"), M("1.1666"));
+        QCOMPARE(cost("X2"), M("4"));
+        db().Exec(u"delete from transdetail where transcode='X1'"_s);
+        QCOMPARE(cost("X1"), M("0"));
+        QCOMPARE(costBreaches(), QStringList());
     }
 
     // What an import, an opening balance or a transfer between cards does: it changes the

@@ -24,6 +24,7 @@
 #include "pDBOperator.h"
 #include "pKernel.h"
 #include "pLedger.h"
+#include "pSchema.h"
 #include "pWorkContext.h"
 
 #include <QAction>
@@ -397,6 +398,75 @@ private slots:
     }
 
 
+    // By month the closed months come from summaries. Whatever changes a header of such a
+    // month afterwards, here or through another attachment, the next figures equal the
+    // headers' own sums again; a change not yet committed elsewhere is not in them, and is
+    // once it commits.
+    void monthSummariesFollowChanges()
+    {
+        const QDate from(2016, 3, 1), to(2016, 5, 31);
+        const auto same = [&](const char *step) {
+            const RowSet got = BusinessStatistics(db(), TStatGrain::Month, from, to);
+            const RowSet want = BusinessStatisticsByStatement(db(), TStatGrain::Month, from, to);
+            QVERIFY2(got.columns == want.columns, step);
+            QCOMPARE(got.count(), want.count());
+            for (int i = 0; i < want.count(); ++i)
+                for (const QString &c : want.columns)
+                    QVERIFY2(Money::fromVariant(got.value(i, c)) == Money::fromVariant(want.value(i, c))
+                                 && got.text(i, QStringLiteral("transdate")) == want.text(i, QStringLiteral("transdate")),
+                             qPrintable(QStringLiteral("%1: %2 %3").arg(QLatin1String(step), want.text(i, QStringLiteral("transdate")), c)));
+        };
+        const QString owed = sale(QStringLiteral("2016-03-05 10:00:00"), "100", "0", "40");
+        const QString removed = sale(QStringLiteral("2016-03-06 10:00:00"), "30", "0", "30");
+        settle(SettleKind::Purchase, QStringLiteral("S1"), QStringLiteral("2016-04-02 09:00:00"),
+               {line(QStringLiteral("G2"), 3, M("2"), M("2"))}, Money(), M("6"));
+        same("first");
+        QCOMPARE(db().Scalar(QStringLiteral("select count(*) from statmonthsig where period starting with '2016-'")).toInt(), 2);
+        same("again, from the summaries");
+
+        TSinglePayInput pay; // paid today, counted on the document's day
+        pay.TransCode = owed;
+        pay.Shares = {{QStringLiteral("01"), QStringLiteral("现金"), M("25")}};
+        pay.Tendered = M("25");
+        pay.StaffID = QStringLiteral("01");
+        pay.When = QDateTime::currentDateTime();
+        PaySingleDocument(db(), ctx, pay);
+        same("later payment");
+        RemoveTransDocument(db(), ctx, removed, QStringLiteral("录错"));
+        same("removal");
+        saleReturn(QStringLiteral("2016-05-09 10:00:00"), "7", "7");
+        same("a month that had nothing");
+        db().Exec(QStringLiteral("update transdetail set goodscost=goodscost+0.3333 where transcode=:c"), SqlArgs{{"c", owed}});
+        same("a line's cost");
+        db().Exec(QStringLiteral("update transinfo set transdate='2016-04-30 23:00:00' where transcode=:c"), SqlArgs{{"c", owed}});
+        same("moved to the next month");
+
+        const QString other = QStringLiteral("stat2-") + t->connectionName();
+        OpenDatabase(other, t->path());
+        TDBOperator second;
+        second.setConnectionName(other);
+        second.Exec(QStringLiteral("update transinfo set offersmoney=offersmoney+1 where transcode=:c"), SqlArgs{{"c", owed}});
+        same("committed elsewhere");
+        second.Begintrans();
+        second.Exec(QStringLiteral("update transinfo set transmoney=transmoney+5 where transcode=:c"), SqlArgs{{"c", owed}});
+        same("open elsewhere");
+        const Money before = Fig(BusinessStatistics(db(), TStatGrain::Month, from, to), QStringLiteral("2016-04"), "xs");
+        second.CommitTrans();
+        QCOMPARE(Fig(BusinessStatistics(db(), TStatGrain::Month, from, to), QStringLiteral("2016-04"), "xs"), before + M("5"));
+        same("committed after");
+        CloseDatabase(other);
+        db().Exec(QStringLiteral("update transinfo set transmoney=transmoney-5 where transcode=:c"), SqlArgs{{"c", owed}});
+        same("put back");
+        // inside a caller's transaction the headers answer and nothing is written
+        const int marks = db().Scalar(QStringLiteral("select count(*) from statstamp")).toInt();
+        {
+            TransGuard tg(db());
+            db().Exec(QStringLiteral("update transinfo set paidmoney=paidmoney where transcode=:c"), SqlArgs{{"c", owed}});
+            same("in a transaction");
+        }
+        QCOMPARE(db().Scalar(QStringLiteral("select count(*) from statstamp")).toInt(), marks);
+    }
+
     // ---- Staff and payment modes -----------------------------------------------------
 
     // A sale of 100 and a return of 30 by one staff member: one row of 70, two detail lines;
@@ -517,6 +587,31 @@ private slots:
         for (int i = 0; i < rs.count(); ++i)
             got << rs.text(i, QStringLiteral("goodsid"));
         QCOMPARE(got, goods);
+        // read a row at a time the pages make the whole; the footer sums every row
+        QStringList paged;
+        for (int i = 0; i <= goods.size(); ++i) {
+            const RowSet page = GoodsStatistics(db(), f, {i, 1});
+            QCOMPARE(page.count(), i < goods.size() ? 1 : 0);
+            if (!page.isEmpty())
+                paged << page.text(0, QStringLiteral("goodsid"));
+        }
+        QCOMPARE(paged, goods);
+        const TGoodsStatTotals totals = GoodsStatisticsTotals(db(), f);
+        QCOMPARE(totals.Count, rs.count());
+        double snum = 0, tnum = 0;
+        Money smoney, tmoney, profit;
+        for (int i = 0; i < rs.count(); ++i) {
+            snum += rs.value(i, QStringLiteral("snum")).toDouble();
+            tnum += rs.value(i, QStringLiteral("tnum")).toDouble();
+            smoney += Money::fromVariant(rs.value(i, QStringLiteral("smoney")));
+            tmoney += Money::fromVariant(rs.value(i, QStringLiteral("tmoney")));
+            profit += Money::fromVariant(rs.value(i, QStringLiteral("mlmoney")));
+        }
+        QCOMPARE(totals.SNum, snum);
+        QCOMPARE(totals.TNum, tnum);
+        QCOMPARE(totals.SMoney, smoney);
+        QCOMPARE(totals.TMoney, tmoney);
+        QCOMPARE(totals.Profit(), profit);
         if (!goods.contains(QStringLiteral("G1")))
             return;
         QCOMPARE(rs.value(0, QStringLiteral("snum")).toDouble(), 5.0);
@@ -533,10 +628,10 @@ private slots:
             if (lines.text(i, QStringLiteral("goodsid")) == QLatin1String("G1"))
                 nums << QString::number(lines.value(i, QStringLiteral("num")).toDouble());
         QCOMPARE(nums, (QStringList{QStringLiteral("5"), QStringLiteral("-2")}));
-        const TGoodsLineTotals totals = GoodsLineTotals(db(), f);
-        QCOMPARE(totals.Count, lines.count());
+        const TGoodsLineTotals lineTotals = GoodsLineTotals(db(), f);
+        QCOMPARE(lineTotals.Count, lines.count());
         if (category.isEmpty() && text.isEmpty()) {
-            QCOMPARE(totals.NMoney, M("11"));
+            QCOMPARE(lineTotals.NMoney, M("11"));
             // members: 17 bought here and 9 in the other storage, 6 returned
             const RowSet members = PartnerSummary(db(), false, f.From, f.To, QStringLiteral("王"));
             QCOMPARE(members.count(), 1);

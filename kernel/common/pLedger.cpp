@@ -78,6 +78,19 @@ void checkDocuments(TDBOperator &db, QList<TLedgerBreach> &out)
                     QStringLiteral("单据金额 %1，明细金额合计 %2")
                         .arg(moneyText(amount.value(i, QStringLiteral("stored"))),
                              moneyText(amount.value(i, QStringLiteral("expected"))))});
+
+    // The cost kept in every header (all document kinds) for the statistics.
+    const RowSet cost = db.Query(QStringLiteral(
+        "select h.transcode, cast(h.costmoney as varchar(40)) as stored,"
+        " cast(coalesce(d.s, 0) as varchar(40)) as expected from transinfo h"
+        " left join (select transcode, sum(cast(coalesce(goodscost, 0)*cast(coalesce(factnum, 0) as numeric(18,4))"
+        " as numeric(18,4))) as s from transdetail group by transcode) d on d.transcode=h.transcode"
+        " where h.costmoney<>coalesce(d.s, 0) order by h.transcode"));
+    for (int i = 0; i < cost.count(); ++i)
+        out.append({QStringLiteral("成本"), cost.text(i, QStringLiteral("transcode")),
+                    QStringLiteral("单据成本 %1，明细成本合计 %2")
+                        .arg(moneyText(cost.value(i, QStringLiteral("stored"))),
+                             moneyText(cost.value(i, QStringLiteral("expected"))))});
 }
 
 void checkBalances(TDBOperator &db, QList<TLedgerBreach> &out, bool members)

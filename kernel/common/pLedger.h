@@ -23,6 +23,8 @@
 //        document's code (the lines of the document and of later settlements of it). Money
 //        lines of a document therefore carry the document's sign, as paidmoney does;
 //      - transmoney equals the sum of nmoney of its lines.
+//    Every document: costmoney equals the sum of its lines' goodscost x factnum, each rounded
+//    to the ten-thousandth (kept by triggers; the statistics read it).
 // 3. Stored value. memberinfo.balance equals the member's deposits (fillmoneylog rows with
 //    flag 0: FillMoney + AddMoney) minus the money lines in mode "02" of sales-family
 //    documents whose csid is the member, plus the recorded 'memberbalance' changes.
@@ -50,7 +52,7 @@
 class TDBOperator;
 
 struct TLedgerBreach {
-    QString Rule;    // "库存", "付款", "金额", "会员余额", "供货商余额", "积分", "缺少单据"
+    QString Rule;    // "库存", "付款", "金额", "成本", "会员余额", "供货商余额", "积分", "缺少单据"
     QString Subject; // what is at fault: a document code, "storage/goods", a member, a row
     QString Detail;  // stored and expected values, or what is missing
 };

@@ -26,6 +26,9 @@ CREATE TABLE transinfo (
   PDGoodsCount       DOUBLE PRECISION DEFAULT 0,
   PDGoodsRecordCount INTEGER DEFAULT 0,
   PDMoney            NUMERIC(18,4) DEFAULT 0,
+  -- the cost of the document's goods: the sum of its lines' goodscost x factnum, each
+  -- rounded to the ten-thousandth; kept by the triggers of 07_costs.sql
+  costmoney          NUMERIC(18,4) DEFAULT 0 NOT NULL,
   CONSTRAINT pk_transinfo PRIMARY KEY (transcode)
 );
 

@@ -3,6 +3,9 @@
 #include "pDBOperator.h"
 #include "pSearch.h"
 
+#include <QHash>
+#include <algorithm>
+
 namespace {
 
 // The document type texts the figures are split by.
@@ -98,7 +101,114 @@ QString StatDayText(const QDate &d)
     return d.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-RowSet BusinessStatistics(TDBOperator &db, TStatGrain grain, const QDate &from, const QDate &to)
+namespace {
+
+// The business figures of [D1, D2] by period of n characters of the date ("7": months,
+// "10": days). The headers of the months up to :S2 come from their month summaries when
+// `summaries` is set (then :S1..:S2 are those months and :D1 the first day after them), the
+// rest from the headers themselves.
+QString BusinessSql(const QString &n, bool summaries)
+{
+    // Every branch filters by the day prefix, which the expression index on left(x,10) serves,
+    // and sums before the union: the outer query only adds a few rows per period. The cost of
+    // the goods sold is the headers' costmoney, which triggers keep equal to the sum of the
+    // lines' goodscost x factnum, each rounded to money (factnum is a double, which would
+    // round 0.3333 x 3.5 the wrong way): a period of years reads headers only.
+    const QString zero = QStringLiteral("cast(0 as numeric(18,4))");
+    const QString sums = QStringLiteral(
+        "sum(case when transtype=:p1 then transmoney else 0 end) as cg,"
+        "-1*sum(case when transtype=:p2 then transmoney else 0 end) as ct,"
+        "sum(case when transtype in (:p1,:p2) then paidmoney else 0 end) as cpm,"
+        "sum(case when transtype=:p3 then transmoney else 0 end) as xs,"
+        "-1*sum(case when transtype=:p4 then transmoney else 0 end) as xt,"
+        "sum(case when transtype in (:p3,:p4) then offersmoney else 0 end) as yh,"
+        "sum(case when transtype in (:p3,:p4) then paidmoney else 0 end) as xpm,"
+        "sum(case when transtype in (:p3,:p4) then costmoney else 0 end) as cb,"
+        "sum(case when transtype=:p6 then transmoney else 0 end) as sr,"
+        "sum(case when transtype=:p7 then transmoney else 0 end) as zc,"
+        "%1 as mfill,%1 as sfill").arg(zero);
+    QString sql = QStringLiteral(
+        "select TM.transdate,cg,ct,(cg-ct) as cfm,cpm,(cg-ct-cpm) as cqk,xs,xt,yh,(xs-xt-yh) as xfm,xpm,"
+        "(xs-xt-yh-xpm) as xqk,cb,(xs-xt-yh-cb) as ml,sr,zc,mfill,sfill,%1 as xsk,%1 as cfk from ("
+        " select transdate,sum(cg) as cg,sum(ct) as ct,sum(cpm) as cpm,sum(xs) as xs,sum(xt) as xt,sum(yh) as yh,"
+        "sum(xpm) as xpm,sum(cb) as cb,sum(sr) as sr,sum(zc) as zc,sum(mfill) as mfill,sum(sfill) as sfill from (")
+                      .arg(zero);
+    if (summaries)
+        sql += QStringLiteral(" select period as transdate,") + sums
+               + QStringLiteral(" from statmonth where period>=:S1 and period<=:S2 group by period union all");
+    sql += QStringLiteral(" select left(transdate,%1) as transdate,").arg(n) + sums
+           + QStringLiteral(" from transinfo where left(transdate,10)>=:D1 and left(transdate,10)<=:D2"
+                            " and transtype in (:p1,:p2,:p3,:p4,:p6,:p7) group by left(transdate,%1)"
+                            " union all"
+                            // stored-value deposits: members (flag 0) and supplier prepayments (flag 1)
+                            " select left(filldate,%1),%2,%2,%2,%2,%2,%2,%2,%2,%2,%2,"
+                            "sum(case when flag=0 then fillmoney else 0 end),sum(case when flag=1 then fillmoney else 0 end)"
+                            " from fillmoneylog where left(filldate,10)>=:F1 and left(filldate,10)<=:D2 and flag in (0,1)"
+                            " group by left(filldate,%1)"
+                            " ) as TB group by transdate) as TM order by TM.transdate desc")
+                  .arg(n, zero);
+    return sql;
+}
+
+SqlArgs BusinessArgs()
+{
+    return SqlArgs{{"p1", TypePurchase}, {"p2", TypePurchaseReturn}, {"p3", TypeSale},
+                   {"p4", TypeSaleReturn}, {"p6", TypeIncome},       {"p7", TypeExpense}};
+}
+
+QString MonthText(const QDate &d)
+{
+    return d.toString(QStringLiteral("yyyy-MM"));
+}
+
+// Makes the summary of every closed month in [first, last] that has none or whose change
+// marks have moved since it was made, in the caller's transaction. A month whose headers no
+// transaction ever touched has nothing to sum.
+void RefreshMonthSummaries(TDBOperator &db, const QDate &first, const QDate &last)
+{
+    const SqlArgs range{{"a", MonthText(first)}, {"b", MonthText(last)}};
+    QHash<QString, std::pair<qint64, qint64>> marks;
+    const RowSet now = db.Query(QStringLiteral("select period,count(*) as n,sum(txid) as s from statstamp"
+                                               " where period>=:a and period<=:b group by period"),
+                                range);
+    for (int i = 0; i < now.count(); ++i)
+        marks.insert(now.text(i, QStringLiteral("period")),
+                     {now.value(i, QStringLiteral("n")).toLongLong(), now.value(i, QStringLiteral("s")).toLongLong()});
+    QHash<QString, std::pair<qint64, qint64>> made;
+    const RowSet sig = db.Query(QStringLiteral("select period,stampcount,stampsum from statmonthsig"
+                                               " where period>=:a and period<=:b"),
+                                range);
+    for (int i = 0; i < sig.count(); ++i)
+        made.insert(sig.text(i, QStringLiteral("period")), {sig.value(i, QStringLiteral("stampcount")).toLongLong(),
+                                                            sig.value(i, QStringLiteral("stampsum")).toLongLong()});
+    for (QDate m = first; m <= last; m = m.addMonths(1)) {
+        const QString month = MonthText(m);
+        const auto mark = marks.find(month);
+        const auto have = made.find(month);
+        if (have == made.end() ? mark == marks.end() : (mark != marks.end() && *mark == *have))
+            continue;
+        // The month's marks are folded into one of this transaction, which the summary
+        // remembers: a change committed later adds a mark and so makes the summary old.
+        // Marks of transactions this one cannot see stay, and count.
+        const SqlArgs one{{"m", month}};
+        db.Exec(QStringLiteral("delete from statmonth where period=:m"), one);
+        db.Exec(QStringLiteral("delete from statmonthsig where period=:m"), one);
+        db.Exec(QStringLiteral("delete from statstamp where period=:m"), one);
+        db.Exec(QStringLiteral("insert into statstamp(period,txid) values(:m,current_transaction)"), one);
+        SqlArgs types = BusinessArgs();
+        types.add(QStringLiteral("m"), month);
+        db.Exec(QStringLiteral("insert into statmonth(period,transtype,transmoney,paidmoney,offersmoney,costmoney)"
+                               " select :m,transtype,coalesce(sum(transmoney),0),coalesce(sum(paidmoney),0),"
+                               "coalesce(sum(offersmoney),0),coalesce(sum(costmoney),0) from transinfo"
+                               " where left(transdate,7)=:m and transtype in (:p1,:p2,:p3,:p4,:p6,:p7) group by transtype"),
+                types);
+        db.Exec(QStringLiteral("insert into statmonthsig(period,stampcount,stampsum) values(:m,1,current_transaction)"), one);
+    }
+}
+
+} // namespace
+
+RowSet BusinessStatisticsByStatement(TDBOperator &db, TStatGrain grain, const QDate &from, const QDate &to)
 {
     RefuseBadPeriod(from, to);
     QDate first = from;
@@ -107,55 +217,38 @@ RowSet BusinessStatistics(TDBOperator &db, TStatGrain grain, const QDate &from, 
         first = QDate(from.year(), from.month(), 1);
         last = QDate(to.year(), to.month(), to.daysInMonth());
     }
-    const QString n = grain == TStatGrain::Month ? QStringLiteral("7") : QStringLiteral("10");
-    // Every branch filters by the day prefix, which the expression index on left(x,10) serves,
-    // and sums before the union: the outer query only adds a few rows per period. Each line's
-    // cost is worked out in decimals (factnum is a double, which would round 0.3333 x 3.5 the
-    // wrong way) and rounded to money before it is summed, so the figure stays exact.
-    const QString zero = QStringLiteral("cast(0 as numeric(18,4))");
-    QString sql = QStringLiteral(
-        "select TM.transdate,cg,ct,(cg-ct) as cfm,cpm,(cg-ct-cpm) as cqk,xs,xt,yh,(xs-xt-yh) as xfm,xpm,"
-        "(xs-xt-yh-xpm) as xqk,cb,(xs-xt-yh-cb) as ml,sr,zc,mfill,sfill,%1 as xsk,%1 as cfk from ("
-        " select transdate,sum(cg) as cg,sum(ct) as ct,sum(cpm) as cpm,sum(xs) as xs,sum(xt) as xt,sum(yh) as yh,"
-        "sum(xpm) as xpm,sum(cb) as cb,sum(sr) as sr,sum(zc) as zc,sum(mfill) as mfill,sum(sfill) as sfill from ("
-        // document headers
-        " select left(transdate,%2) as transdate,"
-        "sum(case when transtype=:p1 then transmoney else 0 end) as cg,"
-        "-1*sum(case when transtype=:p2 then transmoney else 0 end) as ct,"
-        "sum(case when transtype in (:p1,:p2) then paidmoney else 0 end) as cpm,"
-        "sum(case when transtype=:p3 then transmoney else 0 end) as xs,"
-        "-1*sum(case when transtype=:p4 then transmoney else 0 end) as xt,"
-        "sum(case when transtype in (:p3,:p4) then offersmoney else 0 end) as yh,"
-        "sum(case when transtype in (:p3,:p4) then paidmoney else 0 end) as xpm,"
-        "%1 as cb,"
-        "sum(case when transtype=:p6 then transmoney else 0 end) as sr,"
-        "sum(case when transtype=:p7 then transmoney else 0 end) as zc,"
-        "%1 as mfill,%1 as sfill"
-        " from transinfo where left(transdate,10)>=:D1 and left(transdate,10)<=:D2"
-        " and transtype in (:p1,:p2,:p3,:p4,:p6,:p7) group by left(transdate,%2)"
-        " union all"
-        // cost of the goods sold and returned
-        " select left(T2.transdate,%2),%1,%1,%1,%1,%1,%1,%1,"
-        "sum(cast(T1.goodscost*cast(T1.factnum as numeric(18,4)) as numeric(18,4))),%1,%1,%1,%1"
-        " from transinfo T2 join transdetail T1 on T1.transcode=T2.transcode"
-        " where left(T2.transdate,10)>=:D1 and left(T2.transdate,10)<=:D2 and T2.transtype in (:p3,:p4)"
-        " group by left(T2.transdate,%2)"
-        " union all"
-        // stored-value deposits: members (flag 0) and supplier prepayments (flag 1)
-        " select left(filldate,%2),%1,%1,%1,%1,%1,%1,%1,%1,%1,%1,"
-        "sum(case when flag=0 then fillmoney else 0 end),sum(case when flag=1 then fillmoney else 0 end)"
-        " from fillmoneylog where left(filldate,10)>=:D1 and left(filldate,10)<=:D2 and flag in (0,1)"
-        " group by left(filldate,%2)"
-        " ) as TB group by transdate) as TM order by TM.transdate desc")
-                      .arg(zero, n);
-    return db.Query(sql, SqlArgs{{"p1", TypePurchase},
-                                 {"p2", TypePurchaseReturn},
-                                 {"p3", TypeSale},
-                                 {"p4", TypeSaleReturn},
-                                 {"p6", TypeIncome},
-                                 {"p7", TypeExpense},
-                                 {"D1", StatDayText(first)},
-                                 {"D2", StatDayText(last)}});
+    SqlArgs args = BusinessArgs();
+    args.add(QStringLiteral("D1"), StatDayText(first)).add(QStringLiteral("F1"), StatDayText(first)).add(QStringLiteral("D2"), StatDayText(last));
+    return db.Query(BusinessSql(grain == TStatGrain::Month ? QStringLiteral("7") : QStringLiteral("10"), false), args);
+}
+
+RowSet BusinessStatistics(TDBOperator &db, TStatGrain grain, const QDate &from, const QDate &to)
+{
+    RefuseBadPeriod(from, to);
+    const QDate thisMonth(QDate::currentDate().year(), QDate::currentDate().month(), 1);
+    const QDate first(from.year(), from.month(), 1);
+    const QDate last(to.year(), to.month(), to.daysInMonth());
+    // Days, periods of the running month only, and reads inside a caller's transaction
+    // (which must not be committed here) sum the headers themselves.
+    if (grain != TStatGrain::Month || first >= thisMonth || db.InTransaction())
+        return BusinessStatisticsByStatement(db, grain, from, to);
+    const QDate lastClosed = std::min(last, thisMonth.addDays(-1));
+    try {
+        TransGuard tg(db);
+        RefreshMonthSummaries(db, first, QDate(lastClosed.year(), lastClosed.month(), 1));
+        SqlArgs args = BusinessArgs();
+        args.add(QStringLiteral("S1"), MonthText(first))
+            .add(QStringLiteral("S2"), MonthText(lastClosed))
+            .add(QStringLiteral("D1"), StatDayText(lastClosed.addDays(1)))
+            .add(QStringLiteral("F1"), StatDayText(first))
+            .add(QStringLiteral("D2"), StatDayText(last));
+        const RowSet rs = db.Query(BusinessSql(QStringLiteral("7"), true), args);
+        tg.commit();
+        return rs;
+    } catch (const DbError &) {
+        // another workstation is making the same summaries: this time the headers answer
+        return BusinessStatisticsByStatement(db, grain, from, to);
+    }
 }
 
 // ---- Goods and partner statistics -------------------------------------------------------
@@ -204,29 +297,63 @@ TGoodsLineTotals GoodsLineTotals(TDBOperator &db, const TGoodsStatFilter &f)
     return t;
 }
 
-RowSet GoodsStatistics(TDBOperator &db, const TGoodsStatFilter &f)
+namespace {
+// The goods statistics summed per goods unit and storage, without names: goodsid, guincode,
+// storageid, snum, tnum, smoney, tmoney, cb. Each line's cost is worked out in decimals and
+// rounded to money before it is summed, as the business figures do. The goods and units are
+// joined line by line only when the filter asks about them; otherwise the names are read
+// for the rows shown only, which is most of the work of a month of a large catalogue.
+QString GoodsGroups(const TGoodsFilterSql &q)
+{
+    return QStringLiteral(
+               "select T1.goodsid,T1.guincode,T.storageid,"
+               "sum(case when T.transtype=:tf then T1.num else 0 end) as snum,"
+               "-1*sum(case when T.transtype=:tr then T1.num else 0 end) as tnum,"
+               "sum(case when T.transtype=:tf then T1.nmoney else 0 end) as smoney,"
+               "-1*sum(case when T.transtype=:tr then T1.nmoney else 0 end) as tmoney,"
+               "sum(cast(T1.goodscost*cast(T1.factnum as numeric(18,4)) as numeric(18,4))) as cb"
+               " from transinfo T join transdetail T1 on T1.transcode=T.transcode")
+           + (q.goods.isEmpty() ? QString()
+                                : QStringLiteral(" join goodsinfo G on G.goodsid=T1.goodsid"
+                                                 " join goodsunitdetail U on U.guincode=T1.guincode and U.goodsid=T1.goodsid"))
+           + QStringLiteral(" where ") + q.docs + q.goods + QStringLiteral(" group by T1.goodsid,T1.guincode,T.storageid");
+}
+} // namespace
+
+RowSet GoodsStatistics(TDBOperator &db, const TGoodsStatFilter &f, const TRowPage &page)
 {
     RefuseBadPeriod(f.From, f.To);
     const TGoodsFilterSql q = GoodsFilterSql(f, QStringLiteral("G.goodsid"));
-    // Summed per goods unit in one pass over the period's lines; each line's cost is worked
-    // out in decimals and rounded to money before it is summed, as the business figures do.
     const QString sql = QStringLiteral(
-        "select TB.goodsid,TB.guincode,TB.storageid,snum,tnum,(snum-tnum) as fnum,smoney,tmoney,(smoney-tmoney) as fmoney,"
-        "cb,(smoney-tmoney-cb) as mlmoney,G.goodsname,U.unit,U.spec,U.barcode,S.storage from ("
-        " select T1.goodsid,T1.guincode,T.storageid,"
-        "sum(case when T.transtype=:tf then T1.num else 0 end) as snum,"
-        "-1*sum(case when T.transtype=:tr then T1.num else 0 end) as tnum,"
-        "sum(case when T.transtype=:tf then T1.nmoney else 0 end) as smoney,"
-        "-1*sum(case when T.transtype=:tr then T1.nmoney else 0 end) as tmoney,"
-        "sum(cast(T1.goodscost*cast(T1.factnum as numeric(18,4)) as numeric(18,4))) as cb"
-        " from transinfo T join transdetail T1 on T1.transcode=T.transcode where ")
-                        + q.docs
-                        + QStringLiteral(" group by T1.goodsid,T1.guincode,T.storageid) as TB"
-                                         " join goodsinfo G on G.goodsid=TB.goodsid"
-                                         " join goodsunitdetail U on U.guincode=TB.guincode and U.goodsid=TB.goodsid"
-                                         " join storageinfo S on S.storageid=TB.storageid where 1=1")
-                        + q.goods + QStringLiteral(" order by TB.goodsid,TB.guincode");
+                            "select TB.goodsid,TB.guincode,TB.storageid,snum,tnum,(snum-tnum) as fnum,smoney,tmoney,"
+                            "(smoney-tmoney) as fmoney,cb,(smoney-tmoney-cb) as mlmoney,G.goodsname,U.unit,U.spec,U.barcode,"
+                            "S.storage from (")
+                        + GoodsGroups(q) + QStringLiteral(" order by 1,2,3") + page.Clause()
+                        + QStringLiteral(") as TB"
+                                         " left join goodsinfo G on G.goodsid=TB.goodsid"
+                                         " left join goodsunitdetail U on U.guincode=TB.guincode and U.goodsid=TB.goodsid"
+                                         " left join storageinfo S on S.storageid=TB.storageid"
+                                         " order by TB.goodsid,TB.guincode,TB.storageid");
     return db.Query(sql, q.args);
+}
+
+TGoodsStatTotals GoodsStatisticsTotals(TDBOperator &db, const TGoodsStatFilter &f)
+{
+    RefuseBadPeriod(f.From, f.To);
+    const TGoodsFilterSql q = GoodsFilterSql(f, QStringLiteral("G.goodsid"));
+    const RowSet rs = db.Query(QStringLiteral("select count(*) as n,coalesce(sum(snum),0) as snum,coalesce(sum(tnum),0) as tnum,"
+                                              "coalesce(sum(smoney),0) as smoney,coalesce(sum(tmoney),0) as tmoney,"
+                                              "coalesce(sum(cb),0) as cb from (")
+                                   + GoodsGroups(q) + QStringLiteral(") as TB"),
+                               q.args);
+    TGoodsStatTotals t;
+    t.Count = rs.value(0, QStringLiteral("n")).toInt();
+    t.SNum = rs.value(0, QStringLiteral("snum")).toDouble();
+    t.TNum = rs.value(0, QStringLiteral("tnum")).toDouble();
+    t.SMoney = Money::fromVariant(rs.value(0, QStringLiteral("smoney")));
+    t.TMoney = Money::fromVariant(rs.value(0, QStringLiteral("tmoney")));
+    t.Cost = Money::fromVariant(rs.value(0, QStringLiteral("cb")));
+    return t;
 }
 
 RowSet PartnerSummary(TDBOperator &db, bool purchase, const QDate &from, const QDate &to, const QString &text)

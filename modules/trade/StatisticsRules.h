@@ -29,7 +29,13 @@ enum class TStatGrain { Day, Month };
 // cqk, xs, xt, yh, xfm, xpm, xqk, cb, ml, sr, zc, mfill, sfill, xsk, cfk (every one exact
 // money; return amounts made positive in ct and xt; the cost cb of a line is its stored cost
 // times its base quantity, rounded to the ten-thousandth). Throws TRefused on a reversed period.
+// By month, the closed months (before the running one) come from month summaries that are
+// made again whenever a header of that month changed since (see 08_monthsum.sql), in a short
+// transaction of their own; the running month and days come from the headers. Outside a
+// transaction only: inside the caller's one every figure is summed from the headers.
 RowSet BusinessStatistics(TDBOperator &db, TStatGrain grain, const QDate &from, const QDate &to);
+// The same figures summed from the headers alone: the reference the summaries must equal.
+RowSet BusinessStatisticsByStatement(TDBOperator &db, TStatGrain grain, const QDate &from, const QDate &to);
 
 // ---- Goods and partner statistics -----------------------------------------------------
 
@@ -59,11 +65,26 @@ struct TGoodsLineTotals {
 // The footer of the line list over all its lines, summed by the database.
 TGoodsLineTotals GoodsLineTotals(TDBOperator &db, const TGoodsStatFilter &f);
 
-// One row per goods unit and storage: forward quantity and amount, returns made positive,
-// net, and the gross profit (net amount less the cost of forward and return lines). Columns:
+// One row per goods unit and storage with lines in the period, in goods and unit order, one
+// page at a time (all by default): forward quantity and amount, returns made positive, net,
+// and the gross profit (net amount less the cost of forward and return lines). Columns:
 // goodsid, guincode, storageid, snum, tnum, fnum, smoney, tmoney, fmoney, cb, mlmoney,
-// goodsname, unit, spec, barcode, storage.
-RowSet GoodsStatistics(TDBOperator &db, const TGoodsStatFilter &f);
+// goodsname, unit, spec, barcode, storage (names are blank for a goods unit no longer in the
+// catalogue: its figures still count).
+RowSet GoodsStatistics(TDBOperator &db, const TGoodsStatFilter &f, const TRowPage &page = {});
+struct TGoodsStatTotals {
+    int Count = 0; // rows of GoodsStatistics
+    double SNum = 0;
+    double TNum = 0;
+    Money SMoney;
+    Money TMoney;
+    Money Cost;
+    double FNum() const { return SNum - TNum; }
+    Money FMoney() const { return SMoney - TMoney; }
+    Money Profit() const { return SMoney - TMoney - Cost; }
+};
+// The footer of the goods statistics over all their rows, summed by the database.
+TGoodsStatTotals GoodsStatisticsTotals(TDBOperator &db, const TGoodsStatFilter &f);
 
 // One row per member (sales) or supplier (purchases) with documents in the period whose
 // number, name or simple code contains `text`: smoney (forward), tmoney (returns, positive),

@@ -3,9 +3,12 @@
 #include "DataGrid.h"
 #include "GridExport.h"
 #include "PeriodChooser.h"
+#include "pFormGuard.h"
 #include "pKernel.h"
 
 #include <QAction>
+#include <QScrollBar>
+#include <QTableView>
 
 TSaleStockStatisticsFrm::TSaleStockStatisticsFrm(QWidget *parent)
     : TGoodsStatForm(QStringLiteral("商品销售统计"), QStringLiteral("商品采购统计"), parent)
@@ -13,9 +16,19 @@ TSaleStockStatisticsFrm::TSaleStockStatisticsFrm(QWidget *parent)
     FPeriod->setDisableDatesOnAll(false);
     DBGridEh1 = makeGrid("DBGridEh1");
     placeGrid(DBGridEh1);
-    connect(actExport, &QAction::triggered, this, [this] { ExportGrid(this, DBGridEh1, windowTitle()); });
-    connect(actPrint, &QAction::triggered, this,
-            [this] { printGrid(DBGridEh1, QStringLiteral("销售统计"), QStringLiteral("采购统计")); });
+    connect(DBGridEh1->view()->verticalScrollBar(), &QAbstractSlider::valueChanged, this, [this](int value) {
+        if (m_more && value >= DBGridEh1->view()->verticalScrollBar()->maximum())
+            GuardSlot(this, [this] { readMore(); });
+    });
+    // Export and print take every row, not only the pages read.
+    connect(actExport, &QAction::triggered, this, [this] {
+        if (GuardSlot(this, [this] { readAll(); }))
+            ExportGrid(this, DBGridEh1, windowTitle());
+    });
+    connect(actPrint, &QAction::triggered, this, [this] {
+        if (GuardSlot(this, [this] { readAll(); }))
+            printGrid(DBGridEh1, QStringLiteral("销售统计"), QStringLiteral("采购统计"));
+    });
 }
 
 void TSaleStockStatisticsFrm::FormShow()
@@ -46,5 +59,46 @@ void TSaleStockStatisticsFrm::FormShow()
 
 void TSaleStockStatisticsFrm::Query()
 {
-    DBGridEh1->setRowSet(GoodsStatistics(DBOperator(), filter()));
+    const TGoodsStatFilter f = filter();
+    const RowSet first = GoodsStatistics(DBOperator(), f, {0, PageSize});
+    m_filter = f;
+    m_more = first.count() >= PageSize;
+    DBGridEh1->setRowSet(first);
+    if (m_more) {
+        const TGoodsStatTotals t = GoodsStatisticsTotals(DBOperator(), f);
+        DBGridEh1->model()->setResultSums({{QStringLiteral("snum"), t.SNum},
+                                           {QStringLiteral("tnum"), t.TNum},
+                                           {QStringLiteral("fnum"), t.FNum()},
+                                           {QStringLiteral("smoney"), QVariant::fromValue(t.SMoney)},
+                                           {QStringLiteral("tmoney"), QVariant::fromValue(t.TMoney)},
+                                           {QStringLiteral("fmoney"), QVariant::fromValue(t.FMoney())},
+                                           {QStringLiteral("mlmoney"), QVariant::fromValue(t.Profit())}});
+        DBGridEh1->model()->setResultCount(t.Count);
+    }
+}
+
+bool TSaleStockStatisticsFrm::readMore()
+{
+    if (!m_more)
+        return false;
+    const RowSet next = GoodsStatistics(DBOperator(), m_filter, {DBGridEh1->model()->recordCount(), PageSize});
+    m_more = next.count() >= PageSize;
+    const int current = DBGridEh1->currentRow();
+    DBGridEh1->model()->appendRowSet(next);
+    if (current >= 0)
+        DBGridEh1->setCurrentRow(current);
+    return next.count() > 0;
+}
+
+void TSaleStockStatisticsFrm::readAll()
+{
+    // the rest in one statement: every page would sum the period again
+    if (!m_more)
+        return;
+    const RowSet rest = GoodsStatistics(DBOperator(), m_filter, {DBGridEh1->model()->recordCount(), 0});
+    m_more = false;
+    const int current = DBGridEh1->currentRow();
+    DBGridEh1->model()->appendRowSet(rest);
+    if (current >= 0)
+        DBGridEh1->setCurrentRow(current);
 }
