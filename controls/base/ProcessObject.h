@@ -11,11 +11,16 @@
 // the library that made it, and the others must not depend on when that library's statics go.
 #include "corebase_global.h"
 
+#include <QByteArray>
+
 // The object under `key`, made by `make` when it is asked for the first time (under a lock).
 COREBASE_EXPORT void *ProcessObject(const char *key, void *(*make)());
 
+// The key carries the object's size as well, so a library built with another layout of T gets
+// an object of its own instead of reading one it does not understand.
 template <class T>
 T &ProcessShared(const char *key)
 {
-    return *static_cast<T *>(ProcessObject(key, []() -> void * { return new T(); }));
+    const QByteArray sized = QByteArray(key) + '/' + QByteArray::number(qulonglong(sizeof(T)));
+    return *static_cast<T *>(ProcessObject(sized.constData(), []() -> void * { return new T(); }));
 }
