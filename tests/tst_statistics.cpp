@@ -706,6 +706,16 @@ private slots:
         QCOMPARE(st.Grid()->model()->recordCount(), 1);
         st.QueryButton()->click();
         QCOMPARE(st.Grid()->model()->recordCount(), 2);
+        // read a row at a time, the footers still count and sum both
+        const QString profit = st.Grid()->footerText(st.Grid()->model()->columnOf(QStringLiteral("mlmoney")));
+        st.setPageSize(1);
+        st.QueryButton()->click();
+        QCOMPARE(st.Grid()->model()->recordCount(), 1);
+        QCOMPARE(st.Grid()->footerText(st.Grid()->model()->columnOf(QStringLiteral("goodsname"))), QStringLiteral("2条记录"));
+        QCOMPARE(st.Grid()->footerText(st.Grid()->model()->columnOf(QStringLiteral("mlmoney"))), profit);
+        QVERIFY(st.readMore());
+        QCOMPARE(st.Grid()->model()->recordCount(), 2);
+        QVERIFY(!st.readMore());
 
         TSaleStockListFrm list;
         list.setTag(1); // purchases

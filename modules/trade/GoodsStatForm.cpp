@@ -15,7 +15,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
+#include <QTableView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -125,6 +127,23 @@ TGoodsStatFilter TGoodsStatForm::filter() const
     f.OperID = cbOper->currentData().toString();
     f.ShopID = HostState().CurShopID;
     return f;
+}
+
+void TGoodsStatForm::readPagesOnScroll(TDataGrid *grid, const std::function<bool()> &more,
+                                       const std::function<bool()> &readMore)
+{
+    connect(grid->view()->verticalScrollBar(), &QAbstractSlider::valueChanged, this, [this, grid, more, readMore](int value) {
+        if (more() && value >= grid->view()->verticalScrollBar()->maximum())
+            GuardSlot(this, [&] { readMore(); });
+    });
+}
+
+void TGoodsStatForm::appendPage(TDataGrid *grid, const RowSet &rows)
+{
+    const int current = grid->currentRow();
+    grid->model()->appendRowSet(rows);
+    if (current >= 0)
+        grid->setCurrentRow(current);
 }
 
 void TGoodsStatForm::placeGrid(TDataGrid *grid)

@@ -5,6 +5,8 @@
 #include "StatisticsForm.h"
 #include "StatisticsRules.h"
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -32,6 +34,11 @@ protected:
     // Puts the grid beside the category tree.
     void placeGrid(TDataGrid *grid);
     void printGrid(TDataGrid *grid, const QString &salesTitle, const QString &purchaseTitle);
+    // A grid whose query is read in pages: `readMore` reads the next one when the view is
+    // scrolled to its end, while `more` says there is one.
+    void readPagesOnScroll(TDataGrid *grid, const std::function<bool()> &more, const std::function<bool()> &readMore);
+    // Adds a further page of rows to the grid, keeping its current row.
+    static void appendPage(TDataGrid *grid, const RowSet &rows);
 
     QComboBox *cbPartner;
     QComboBox *cbOper;

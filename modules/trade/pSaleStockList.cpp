@@ -7,8 +7,6 @@
 
 #include <QAction>
 #include <QLabel>
-#include <QScrollBar>
-#include <QTableView>
 #include <QVBoxLayout>
 
 TSaleStockListFrm::TSaleStockListFrm(QWidget *parent)
@@ -22,10 +20,7 @@ TSaleStockListFrm::TSaleStockListFrm(QWidget *parent)
     lblTotals->setObjectName(QStringLiteral("lblTotals"));
     lblTotals->setStyleSheet(QStringLiteral("background:#ffffa0;font-weight:bold;padding:3px"));
     content->addWidget(lblTotals);
-    connect(DBGridEh1->view()->verticalScrollBar(), &QAbstractSlider::valueChanged, this, [this](int value) {
-        if (m_more && value >= DBGridEh1->view()->verticalScrollBar()->maximum())
-            GuardSlot(this, [this] { readMore(); });
-    });
+    readPagesOnScroll(DBGridEh1, [this] { return m_more; }, [this] { return readMore(); });
     // Export and print take every line, not only the pages read.
     connect(actExport, &QAction::triggered, this, [this] {
         if (GuardSlot(this, [this] { readAll(); }))
@@ -83,10 +78,7 @@ bool TSaleStockListFrm::readMore()
         return false;
     const RowSet next = GoodsLines(DBOperator(), m_filter, {DBGridEh1->model()->recordCount(), PageSize});
     m_more = next.count() >= PageSize;
-    const int current = DBGridEh1->currentRow();
-    DBGridEh1->model()->appendRowSet(next);
-    if (current >= 0)
-        DBGridEh1->setCurrentRow(current);
+    appendPage(DBGridEh1, next);
     return next.count() > 0;
 }
 

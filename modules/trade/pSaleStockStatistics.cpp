@@ -7,8 +7,6 @@
 #include "pKernel.h"
 
 #include <QAction>
-#include <QScrollBar>
-#include <QTableView>
 
 TSaleStockStatisticsFrm::TSaleStockStatisticsFrm(QWidget *parent)
     : TGoodsStatForm(QStringLiteral("商品销售统计"), QStringLiteral("商品采购统计"), parent)
@@ -16,10 +14,7 @@ TSaleStockStatisticsFrm::TSaleStockStatisticsFrm(QWidget *parent)
     FPeriod->setDisableDatesOnAll(false);
     DBGridEh1 = makeGrid("DBGridEh1");
     placeGrid(DBGridEh1);
-    connect(DBGridEh1->view()->verticalScrollBar(), &QAbstractSlider::valueChanged, this, [this](int value) {
-        if (m_more && value >= DBGridEh1->view()->verticalScrollBar()->maximum())
-            GuardSlot(this, [this] { readMore(); });
-    });
+    readPagesOnScroll(DBGridEh1, [this] { return m_more; }, [this] { return readMore(); });
     // Export and print take every row, not only the pages read.
     connect(actExport, &QAction::triggered, this, [this] {
         if (GuardSlot(this, [this] { readAll(); }))
@@ -60,9 +55,9 @@ void TSaleStockStatisticsFrm::FormShow()
 void TSaleStockStatisticsFrm::Query()
 {
     const TGoodsStatFilter f = filter();
-    const RowSet first = GoodsStatistics(DBOperator(), f, {0, PageSize});
+    const RowSet first = GoodsStatistics(DBOperator(), f, {0, m_pageSize});
     m_filter = f;
-    m_more = first.count() >= PageSize;
+    m_more = first.count() >= m_pageSize;
     DBGridEh1->setRowSet(first);
     if (m_more) {
         const TGoodsStatTotals t = GoodsStatisticsTotals(DBOperator(), f);
@@ -81,12 +76,9 @@ bool TSaleStockStatisticsFrm::readMore()
 {
     if (!m_more)
         return false;
-    const RowSet next = GoodsStatistics(DBOperator(), m_filter, {DBGridEh1->model()->recordCount(), PageSize});
-    m_more = next.count() >= PageSize;
-    const int current = DBGridEh1->currentRow();
-    DBGridEh1->model()->appendRowSet(next);
-    if (current >= 0)
-        DBGridEh1->setCurrentRow(current);
+    const RowSet next = GoodsStatistics(DBOperator(), m_filter, {DBGridEh1->model()->recordCount(), m_pageSize});
+    m_more = next.count() >= m_pageSize;
+    appendPage(DBGridEh1, next);
     return next.count() > 0;
 }
 
@@ -97,8 +89,5 @@ void TSaleStockStatisticsFrm::readAll()
         return;
     const RowSet rest = GoodsStatistics(DBOperator(), m_filter, {DBGridEh1->model()->recordCount(), 0});
     m_more = false;
-    const int current = DBGridEh1->currentRow();
-    DBGridEh1->model()->appendRowSet(rest);
-    if (current >= 0)
-        DBGridEh1->setCurrentRow(current);
+    appendPage(DBGridEh1, rest);
 }

@@ -12,7 +12,7 @@ public:
     TDataGrid *Grid() const { return DBGridEh1; }
     // Reads the next page; false when every row is loaded.
     bool readMore();
-    static constexpr int PageSize = 500;
+    void setPageSize(int rows) { m_pageSize = rows; }
 
 protected:
     void FormShow() override;
@@ -23,4 +23,5 @@ private:
     TDataGrid *DBGridEh1;
     TGoodsStatFilter m_filter;
     bool m_more = false;
+    int m_pageSize = 500;
 };
