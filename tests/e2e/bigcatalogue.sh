@@ -2,7 +2,8 @@
 # The real program under Xvfb on a big catalogue (100 000 goods, about 150 000 units, 50 000
 # members, no documents): it starts, the login reaches the main window, and a search in the goods
 # list (through the in-memory index) shows the goods item it names, while a text no goods item
-# holds shows none. Nothing is timed here: the figures come from the benchmark.
+# holds shows none; the start folds a long history of search change marks into one row.
+# Nothing is timed here: the figures come from the benchmark.
 source "$(dirname "$0")/lib.sh" "$1"
 
 GEN=$VONA_DIR/../bench/vona-benchgen
@@ -11,6 +12,19 @@ GEN=$VONA_DIR/../bench/vona-benchgen
 # 69 followed by 12345 x 7919 in eleven digits.
 "$GEN" "$APP/data/vona.fdb" 100000 0 >"$WORK/gen.txt" 2>&1 || fail "generating the catalogue: $(tail -n 5 "$WORK/gen.txt")"
 pass "a catalogue of 100 000 goods and 50 000 members"
+
+isql() { isql-fb -q -user SYSDBA -password unused "$APP/data/vona.fdb"; }
+scalar() {
+  printf 'set heading off;\n%s;\n' "$1" | isql 2>&1 | sed '/^[[:space:]]*$/d' | sed 's/^[[:space:]]*//;s/[[:space:]]*$//'
+}
+# A long history of member changes: the start folds their search marks into one row.
+isql >"$WORK/marks.txt" 2>&1 <<'SQL' || fail "adding change marks: $(cat "$WORK/marks.txt")"
+set bail on;
+set term ^;
+execute block as declare i integer = 1; begin while (i <= 6000) do begin insert into searchstamp(kind,txid) values(2, :i + 1000000); i = i + 1; end end^
+set term ;^
+commit;
+SQL
 printf '[setup]\nSysExitIdx=0\n' >"$APP/setup.ini"
 
 start_display
@@ -86,3 +100,7 @@ rc=$EXIT_RC
 VONA_PID=""
 [ "$rc" = 0 ] || fail "closing the main window: exit code $rc: $(cat "$WORK/vona.err")"
 pass "the program ends"
+
+marks=$(scalar "select count(*)||'|'||iif(min(txid)>=281474976710656,'folded','not folded') from searchstamp where kind=2")
+[ "$marks" = "1|folded" ] || fail "the start did not fold 6000 member change marks: $marks"
+pass "the start folded the member change marks into one"
