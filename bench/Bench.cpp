@@ -435,6 +435,25 @@ void BM_QueryTrans(benchmark::State &state, bool all)
     state.counters["rows"] = double(rows);
 }
 
+// Scrolling deep into every purchase of the shop: the page of 200 after the 30 000th document,
+// read on from that document as the screen does.
+void BM_QueryTransDeepPage(benchmark::State &state)
+{
+    TTransFilter f;
+    f.Family = TTransFamily::Purchase;
+    f.From = QDate(1900, 1, 1);
+    f.To = QDate(9999, 12, 31);
+    f.ShopID = QStringLiteral("001");
+    const RowSet at = QueryTransDocs(Db, f, TRowPage{29999, 1});
+    const TTransDocKey key{at.text(0, QStringLiteral("transdate")), at.text(0, QStringLiteral("transcode"))};
+    qint64 rows = 0;
+    for (auto _ : state) {
+        rows = QueryTransDocsAfter(Db, f, key, 200).count();
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["rows"] = double(rows);
+}
+
 // The open documents of the supplier with the most of them, oldest first (the summary payment).
 void BM_PartnerOpenDocs(benchmark::State &state)
 {
@@ -862,6 +881,8 @@ int main(int argc, char **argv)
     for (bool all : {false, true})
         benchmark::RegisterBenchmark(all ? "BM_QueryTrans/all" : "BM_QueryTrans/month", BM_QueryTrans, all)
             ->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+    benchmark::RegisterBenchmark("BM_QueryTransDeepPage", BM_QueryTransDeepPage)
+        ->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
     benchmark::RegisterBenchmark("BM_GoodsIndexBuild", BM_GoodsIndexBuild)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->DisplayAggregatesOnly(true);
     for (const char *text : {"KS", "QZ", "69", "6901", "8", "000123", "牛", "面包"})
         benchmark::RegisterBenchmark((std::string("BM_GoodsIndexFind/") + text).c_str(), BM_GoodsIndexFind, QString::fromUtf8(text))

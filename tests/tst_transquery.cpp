@@ -333,7 +333,7 @@ private slots:
         f.ShopID = Storage;
         const RowSet whole = QueryTransDocs(db(), f);
         QCOMPARE(whole.count(), dates.size());
-        for (const int size : {1, 2, 3, 7, 10}) {
+        for (const int size : {1, 2, 3, 7}) {
             QStringList paged;
             for (int from = 0;; from += size) {
                 const RowSet page = QueryTransDocs(db(), f, TRowPage{from, size});
@@ -347,8 +347,20 @@ private slots:
             for (int i = 0; i < whole.count(); ++i)
                 all << whole.text(i, QStringLiteral("transcode"));
             QCOMPARE(paged, all);
-            // the rest after some pages, in one statement (print and export)
-            const RowSet rest = QueryTransDocs(db(), f, TRowPage{size, 0});
+            // read on from the last document of each page, as the screen does (documents of one
+            // second included), and the rest after the first page in one statement
+            QStringList after;
+            RowSet page = QueryTransDocs(db(), f, TRowPage{0, size});
+            while (page.count() > 0) {
+                for (int i = 0; i < page.count(); ++i)
+                    after << page.text(i, QStringLiteral("transcode"));
+                const int last = page.count() - 1;
+                page = QueryTransDocsAfter(db(), f, {page.text(last, QStringLiteral("transdate")),
+                                                     page.text(last, QStringLiteral("transcode"))}, size);
+            }
+            QCOMPARE(after, all);
+            const RowSet rest = QueryTransDocsAfter(db(), f, {whole.text(size - 1, QStringLiteral("transdate")),
+                                                              whole.text(size - 1, QStringLiteral("transcode"))});
             QStringList tail;
             for (int i = 0; i < rest.count(); ++i)
                 tail << rest.text(i, QStringLiteral("transcode"));

@@ -44,6 +44,16 @@ struct TTransFilter {
 // (the screen reads it as it scrolls); the default reads it whole.
 RowSet QueryTransDocs(TDBOperator &db, const TTransFilter &f, const TRowPage &page = {});
 
+// A document's place in that list.
+struct TTransDocKey {
+    QString TransDate;
+    QString TransCode;
+};
+// The documents that follow `after` in the list, at most `limit` (0: all the rest): how the
+// screen reads on from the last document it shows. Reading on costs the same wherever that
+// document stands, and a document another workstation removes meanwhile shifts nothing.
+RowSet QueryTransDocsAfter(TDBOperator &db, const TTransFilter &f, const TTransDocKey &after, int limit = 0);
+
 // The whole list's footer from one aggregate statement: how many documents and the sums of
 // their amount, paid, discount and owed money.
 struct TTransDocsSummary {

@@ -283,28 +283,37 @@ void TQueryTransFrm::Query()
     loadDetails();
 }
 
+TTransDocKey TQueryTransFrm::lastDoc() const
+{
+    const TGridModel *m = DBGridEh1->model();
+    const int last = m->recordCount() - 1;
+    return {m->text(last, QStringLiteral("transdate")), m->text(last, QStringLiteral("transcode"))};
+}
+
 bool TQueryTransFrm::readMore()
 {
-    if (!FMore)
+    if (!FMore || DBGridEh1->model()->recordCount() == 0)
         return false;
-    const RowSet next = QueryTransDocs(DBOperator(), FFilter, TRowPage{DBGridEh1->model()->recordCount(), DocsPage});
+    const RowSet next = QueryTransDocsAfter(DBOperator(), FFilter, lastDoc(), DocsPage);
     FMore = next.count() >= DocsPage;
-    const int current = DBGridEh1->currentRow();
-    DBGridEh1->model()->appendRowSet(next);
-    if (current >= 0 && DBGridEh1->currentRow() != current)
-        DBGridEh1->setCurrentRow(current);
+    appendDocs(next);
     return next.count() > 0;
 }
 
 void TQueryTransFrm::readAll()
 {
-    if (!FMore)
+    if (!FMore || DBGridEh1->model()->recordCount() == 0)
         return;
-    // the rest in one statement: page after page would walk the list again for each
-    const RowSet rest = QueryTransDocs(DBOperator(), FFilter, TRowPage{DBGridEh1->model()->recordCount(), 0});
+    // the rest in one statement
+    const RowSet rest = QueryTransDocsAfter(DBOperator(), FFilter, lastDoc());
     FMore = false;
+    appendDocs(rest);
+}
+
+void TQueryTransFrm::appendDocs(const RowSet &rows)
+{
     const int current = DBGridEh1->currentRow();
-    DBGridEh1->model()->appendRowSet(rest);
+    DBGridEh1->model()->appendRowSet(rows);
     if (current >= 0 && DBGridEh1->currentRow() != current)
         DBGridEh1->setCurrentRow(current);
 }

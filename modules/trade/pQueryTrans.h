@@ -50,6 +50,9 @@ private:
     bool readMore();
     // Every document still to come (print and export take the whole list).
     void readAll();
+    // The last document read: where the next page starts.
+    TTransDocKey lastDoc() const;
+    void appendDocs(const RowSet &rows);
 
     QToolBar *ToolBar;
     QAction *actDelete;
