@@ -77,10 +77,6 @@ QString transDocsWhere(const TTransFilter &f, SqlArgs &args)
     return sql;
 }
 
-} // namespace
-
-namespace {
-
 // The document list's statement up to its order: names joined from the side, so a document
 // stays findable (and removable) after its staff member, partner or operator row was deleted.
 QString transDocsSelect(const TTransFilter &f, SqlArgs &args)
