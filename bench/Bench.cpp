@@ -414,8 +414,9 @@ void BM_MemberIndexFind(benchmark::State &state, const QString &text)
     state.counters["rows"] = double(rows);
 }
 
-// The document query as the screen runs it: purchases of the month of the newest document,
-// and of "所有" (every purchase in the database).
+// The document query as the screen opens it: the first page of 200 documents and the footer's
+// totals of the whole list, for purchases of the month of the newest document and for every
+// purchase in the database.
 void BM_QueryTrans(benchmark::State &state, bool all)
 {
     const QString newest = Db.Scalar(QStringLiteral("select max(transdate) from transinfo where transtype starting with '采购'")).toString();
@@ -427,7 +428,27 @@ void BM_QueryTrans(benchmark::State &state, bool all)
     f.ShopID = QStringLiteral("001");
     qint64 rows = 0;
     for (auto _ : state) {
-        rows = QueryTransDocs(Db, f).count();
+        const RowSet first = QueryTransDocs(Db, f, TRowPage{0, 200});
+        rows = first.count() < 200 ? first.count() : TransDocsSummary(Db, f).Count;
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["rows"] = double(rows);
+}
+
+// Scrolling deep into every purchase of the shop: the page of 200 after the 30 000th document,
+// read on from that document as the screen does.
+void BM_QueryTransDeepPage(benchmark::State &state)
+{
+    TTransFilter f;
+    f.Family = TTransFamily::Purchase;
+    f.From = QDate(1900, 1, 1);
+    f.To = QDate(9999, 12, 31);
+    f.ShopID = QStringLiteral("001");
+    const RowSet at = QueryTransDocs(Db, f, TRowPage{29999, 1});
+    const TTransDocKey key{at.text(0, QStringLiteral("transdate")), at.text(0, QStringLiteral("transcode"))};
+    qint64 rows = 0;
+    for (auto _ : state) {
+        rows = QueryTransDocsAfter(Db, f, key, 200).count();
         benchmark::DoNotOptimize(rows);
     }
     state.counters["rows"] = double(rows);
@@ -860,6 +881,8 @@ int main(int argc, char **argv)
     for (bool all : {false, true})
         benchmark::RegisterBenchmark(all ? "BM_QueryTrans/all" : "BM_QueryTrans/month", BM_QueryTrans, all)
             ->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+    benchmark::RegisterBenchmark("BM_QueryTransDeepPage", BM_QueryTransDeepPage)
+        ->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
     benchmark::RegisterBenchmark("BM_GoodsIndexBuild", BM_GoodsIndexBuild)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->DisplayAggregatesOnly(true);
     for (const char *text : {"KS", "QZ", "69", "6901", "8", "000123", "牛", "面包"})
         benchmark::RegisterBenchmark((std::string("BM_GoodsIndexFind/") + text).c_str(), BM_GoodsIndexFind, QString::fromUtf8(text))

@@ -4,6 +4,7 @@
 #include "pDbConfig.h"
 #include "pKernel.h"
 #include "pSchema.h"
+#include "pSearchIndex.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -62,6 +63,7 @@ bool TDM::ConnectDB()
             m_lastError = QStringLiteral("数据库文件已损坏或不完整：%1").arg(e.message());
             return false;
         }
+        foldSearchStamps();
         return true;
     } catch (const DbError &e) {
         m_lastError = e.message();
@@ -71,6 +73,20 @@ bool TDM::ConnectDB()
         m_lastError = QStringLiteral("unknown error");
     }
     return false;
+}
+
+void TDM::foldSearchStamps()
+{
+    // Every change to the catalogue or the members leaves a row for the search to compare; a
+    // few thousand are folded into one here, so that comparison stays cheap. Another
+    // workstation folding at the same moment makes this one give up until its next start.
+    try {
+        TDBOperator db;
+        db.setConnectionName(ConnectionName);
+        PruneSearchStamps(db);
+    } catch (const DbError &e) {
+        qWarning("search change marks not folded: %s", qPrintable(e.message()));
+    }
 }
 
 QApplication *TDM::GetApp() { return qobject_cast<QApplication *>(QCoreApplication::instance()); }

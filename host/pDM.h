@@ -33,6 +33,7 @@ public:
     bool IsAdmin() override;
 
 private:
+    void foldSearchStamps();
     QString FDBServer, FDBUser, FDBPsw, FDBName;
     QString m_lastError;
     QString m_target;

@@ -7,9 +7,12 @@
 #include "pModuleForms.h"
 #include "pModuleTable.h"
 #include "pSchema.h"
+#include "pSearchIndex.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <QtTest>
 #include <memory>
@@ -143,6 +146,44 @@ private slots:
         QVERIFY(!setIntf(&none));
         QVERIFY(!getClass(u"TNoSuchFrm"));
         QVERIFY(!getClass(nullptr));
+    }
+
+    // Every library compiles its own copy of the kernel, yet the goods list (one library) and
+    // the goods picker (another) search through one index per process: the second search
+    // finds the index the first one read, and this test binary's own copy sees it too.
+    void oneSearchIndexForEveryLibrary()
+    {
+        TDBOperator db;
+        db.setConnectionName(TDM::ConnectionName);
+        for (const char *g : {"G1", "G2", "G3"}) {
+            const QString id = QString::fromLatin1(g);
+            db.Exec(QStringLiteral("insert into goodsinfo(goodsid,goodsname,simplecode,isstorage,isstop) values(:g,:n,'NRN',1,0)"),
+                    {id, QStringLiteral("牛肉面") + id});
+            db.Exec(QStringLiteral("insert into goodsunitdetail(guincode,goodsid,unit,crates,isbase,barcode) values(:u,:g,'包',1,1,:b)"),
+                    {id + u'U', id, QStringLiteral("69000") + id});
+        }
+        QVERIFY(ModuleTable().LoadPath(QStringLiteral("基础资料"), QStringLiteral(VONA_BUILD_DIR "/MasterDesk.so")));
+        QVERIFY(ModuleTable().LoadPath(QStringLiteral("业务处理"), QStringLiteral(VONA_BUILD_DIR "/TradeDesk.so")));
+        const int before = SearchIndexBuilds();
+        auto searchIn = [](const QString &key, const QString &form) {
+            std::unique_ptr<QDialog> f(CreateModuleForm(key, form));
+            QVERIFY2(f, qPrintable(form));
+            f->show();
+            QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+            auto *edit = f->findChild<QLineEdit *>(QStringLiteral("edtSearch"));
+            auto *query = f->findChild<QPushButton *>(QStringLiteral("btnQuery"));
+            QVERIFY(edit && query);
+            edit->setText(QStringLiteral("牛肉"));
+            query->click();
+        };
+        searchIn(QStringLiteral("基础资料"), QStringLiteral("TGoodsMngFrm"));
+        QCOMPARE(SearchIndexBuilds(), before + 1);
+        searchIn(QStringLiteral("业务处理"), QStringLiteral("TSelGoodsFrm"));
+        QCOMPARE(SearchIndexBuilds(), before + 1);
+        // a change is still seen: the next search reads the one index again
+        db.Exec(QStringLiteral("update goodsinfo set goodsname='牛肉干' where goodsid='G1'"));
+        searchIn(QStringLiteral("业务处理"), QStringLiteral("TSelGoodsFrm"));
+        QCOMPARE(SearchIndexBuilds(), before + 2);
     }
 };
 

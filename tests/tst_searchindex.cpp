@@ -247,6 +247,74 @@ private slots:
         QVERIFY(found(QStringLiteral("改名")).isEmpty());
         CloseDatabase(other);
     }
+
+    // Folding the change marks never lets a search answer stale, on either attachment: a change
+    // committed before, during (open across the fold) or after a fold is seen by the next
+    // search, and the signature keeps growing through folds.
+    void foldNeverStale()
+    {
+        TDBOperator &db = t->db();
+        const QString other = QStringLiteral("fold-") + t->connectionName();
+        OpenDatabase(other, t->path());
+        TDBOperator db2;
+        db2.setConnectionName(other);
+        const auto found = [](TDBOperator &on, const QString &text) { return keys(LookupGoods(on, text, 0, QStringLiteral("001"))); };
+        qint64 last = -1;
+        const auto grew = [&] {
+            const qint64 sum = db.Scalar(QStringLiteral("select sum(txid) from searchstamp where kind=1")).toLongLong();
+            const bool more = sum > last;
+            last = sum;
+            return more;
+        };
+        const auto stampRows = [&] { return db.Scalar(QStringLiteral("select count(*) from searchstamp where kind=1")).toInt(); };
+        const auto rename = [](TDBOperator &on, const QString &name) {
+            on.Exec(QStringLiteral("update goodsinfo set goodsname=:n where goodsid='F1'"), {name});
+        };
+        db2.Exec(QStringLiteral("insert into goodsinfo(goodsid,goodsname,isstorage,isstop) values('F1','折叠甲',1,0)"));
+        db2.Exec(QStringLiteral("insert into goodsunitdetail(guincode,goodsid,unit,isbase) values('F101','F1','个',1)"));
+        QVERIFY(grew());
+        QCOMPARE(found(db, QStringLiteral("折叠甲")).size(), 1);
+
+        // nothing is folded up to the limit, nor inside the caller's open transaction
+        QVERIFY(stampRows() > 2);
+        QCOMPARE(PruneSearchStamps(db, stampRows()), 0);
+        db.Begintrans();
+        QCOMPARE(PruneSearchStamps(db, 1), 0);
+        db.RollbackTrans();
+        QVERIFY(stampRows() > 2);
+
+        // a change the other attachment committed just before it folds
+        rename(db2, QStringLiteral("折叠乙"));
+        QVERIFY(PruneSearchStamps(db2, 1) > 2);
+        QCOMPARE(stampRows(), 1);
+        QVERIFY(grew());
+        QCOMPARE(found(db, QStringLiteral("折叠乙")).size(), 1);
+        QVERIFY(found(db, QStringLiteral("折叠甲")).isEmpty());
+
+        // a change open across a fold, committed after it; a second fold folds the first one's row
+        db2.Begintrans();
+        rename(db2, QStringLiteral("折叠丙"));
+        QVERIFY(PruneSearchStamps(db, 0) > 0);
+        QCOMPARE(stampRows(), 1);
+        QVERIFY(grew());
+        QCOMPARE(found(db, QStringLiteral("折叠乙")).size(), 1);
+        db2.CommitTrans();
+        QVERIFY(grew());
+        QCOMPARE(found(db, QStringLiteral("折叠丙")).size(), 1);
+
+        // the index read last by the other attachment, then a fold and a change from here
+        QCOMPARE(found(db2, QStringLiteral("折叠丙")).size(), 1);
+        QCOMPARE(stampRows(), 2);
+        QVERIFY(PruneSearchStamps(db, 0) > 0);
+        QCOMPARE(stampRows(), 1);
+        QVERIFY(grew());
+        QCOMPARE(found(db2, QStringLiteral("折叠丙")).size(), 1);
+        rename(db, QStringLiteral("折叠丁"));
+        QVERIFY(grew());
+        QVERIFY(found(db2, QStringLiteral("折叠丙")).isEmpty());
+        QCOMPARE(found(db2, QStringLiteral("折叠丁")).size(), 1);
+        CloseDatabase(other);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSearchIndex)

@@ -20,6 +20,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScrollBar>
+#include <QTableView>
 #include <QtTest>
 
 char *toString(const Money &m)
@@ -311,6 +313,83 @@ private slots:
         QCOMPARE(TransPartners(db(), TTransFamily::Purchase, QStringLiteral("%")).count(), 0);
     }
 
+    // Pages of the list join up to the whole list in the same order (documents of one second
+    // are ordered by code, so no page repeats or skips one), and the summary is the whole list's.
+    void pagesAndSummary()
+    {
+        const QString sid = addSupplier(M("0"));
+        const QStringList dates = {QStringLiteral("2023-05-01 08:00:00"), QStringLiteral("2023-05-01 08:00:00"),
+                                   QStringLiteral("2023-05-02 09:30:00"), QStringLiteral("2023-05-02 09:30:00"),
+                                   QStringLiteral("2023-05-02 09:30:00"), QStringLiteral("2023-05-03 18:00:00"),
+                                   QStringLiteral("2023-05-04 07:00:00")};
+        for (int i = 0; i < dates.size(); ++i)
+            db().Exec(QStringLiteral("insert into transinfo(transcode,transtype,transdate,storageid,csid,transmoney,paidmoney,"
+                                     "offersmoney,operid) values(:c,'采购进货',:d,'001',:cs,:m,:p,:o,'001')"),
+                      {QStringLiteral("PG2305%1").arg(7 - i, 2, 10, QLatin1Char('0')), dates.at(i), sid,
+                       M("10.15").times(double(i + 1)), M("3.3333"), M(i % 2 ? "0.01" : "0")});
+        TTransFilter f;
+        f.From = QDate(2023, 5, 1);
+        f.To = QDate(2023, 5, 31);
+        f.ShopID = Storage;
+        const RowSet whole = QueryTransDocs(db(), f);
+        QCOMPARE(whole.count(), dates.size());
+        for (const int size : {1, 2, 3, 7}) {
+            QStringList paged;
+            for (int from = 0;; from += size) {
+                const RowSet page = QueryTransDocs(db(), f, TRowPage{from, size});
+                QVERIFY(page.count() <= size);
+                for (int i = 0; i < page.count(); ++i)
+                    paged << page.text(i, QStringLiteral("transcode"));
+                if (page.count() < size)
+                    break;
+            }
+            QStringList all;
+            for (int i = 0; i < whole.count(); ++i)
+                all << whole.text(i, QStringLiteral("transcode"));
+            QCOMPARE(paged, all);
+            // read on from the last document of each page, as the screen does (documents of one
+            // second included), and the rest after the first page in one statement
+            QStringList after;
+            RowSet page = QueryTransDocs(db(), f, TRowPage{0, size});
+            while (page.count() > 0) {
+                for (int i = 0; i < page.count(); ++i)
+                    after << page.text(i, QStringLiteral("transcode"));
+                const int last = page.count() - 1;
+                page = QueryTransDocsAfter(db(), f, {page.text(last, QStringLiteral("transdate")),
+                                                     page.text(last, QStringLiteral("transcode"))}, size);
+            }
+            QCOMPARE(after, all);
+            const RowSet rest = QueryTransDocsAfter(db(), f, {whole.text(size - 1, QStringLiteral("transdate")),
+                                                              whole.text(size - 1, QStringLiteral("transcode"))});
+            QStringList tail;
+            for (int i = 0; i < rest.count(); ++i)
+                tail << rest.text(i, QStringLiteral("transcode"));
+            QCOMPARE(tail, all.mid(size));
+        }
+
+        const TTransDocsSummary s = TransDocsSummary(db(), f);
+        Money trans, paid, offers, owed;
+        for (int i = 0; i < whole.count(); ++i) {
+            trans += Money::fromVariant(whole.value(i, QStringLiteral("transmoney")));
+            paid += Money::fromVariant(whole.value(i, QStringLiteral("paidmoney")));
+            offers += Money::fromVariant(whole.value(i, QStringLiteral("offersmoney")));
+            owed += Money::fromVariant(whole.value(i, QStringLiteral("qkmoney")));
+        }
+        QCOMPARE(s.Count, whole.count());
+        QCOMPARE(s.TransMoney, trans);
+        QCOMPARE(s.PaidMoney, paid);
+        QCOMPARE(s.OffersMoney, offers);
+        QCOMPARE(s.QkMoney, owed);
+        QCOMPARE(s.QkMoney, M("284.2") - M("23.3331") - M("0.03"));
+        // the summary takes the list's own filters
+        f.CodeText = QStringLiteral("230507");
+        QCOMPARE(TransDocsSummary(db(), f).Count, 1);
+        f.CodeText.clear();
+        f.TransType = QStringLiteral("采购退货");
+        QCOMPARE(TransDocsSummary(db(), f).Count, 0);
+        QCOMPARE(TransDocsSummary(db(), f).TransMoney, Money());
+    }
+
     // The screen: owed rows pink, paid rows white; removal through its answers.
     void screen()
     {
@@ -359,6 +438,54 @@ private slots:
         QCOMPARE(db().Scalar(QStringLiteral("select count(*) from transinfo where transcode=:c"), {owed}).toInt(), 0);
         QCOMPARE(f.Docs()->model()->findRow(QStringLiteral("transcode"), owed), -1);
         QVERIFY(f.Docs()->model()->findRow(QStringLiteral("transcode"), paid) >= 0);
+    }
+
+    // A long list shows its first page with footers of the whole list; scrolling to the end
+    // reads the next page, and printing the list reads every document first.
+    void screenReadsAsItScrolls()
+    {
+        const QString sid = addSupplier(M("0"));
+        const QString day = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+        {
+            TransGuard tg(db());
+            for (int i = 0; i < 450; ++i)
+                db().Exec(QStringLiteral("insert into transinfo(transcode,transtype,transdate,storageid,csid,transmoney,paidmoney,"
+                                         "operid) values(:c,'采购进货',:d,'001',:cs,'1.25','1','001')"),
+                          {QStringLiteral("PL%1").arg(i, 4, 10, QLatin1Char('0')), day + QStringLiteral(" 12:00:00"), sid});
+            tg.commit();
+        }
+        TTransFilter all;
+        all.From = all.To = QDate::currentDate();
+        all.ShopID = Storage;
+        const TTransDocsSummary whole = TransDocsSummary(db(), all);
+        QVERIFY(whole.Count > 450);
+
+        DBOperator().setConnectionName(t->connectionName());
+        TQueryTransFrm f;
+        f.setTag(0);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        TGridModel *m = f.Docs()->model();
+        QCOMPARE(m->recordCount(), 200);
+        QCOMPARE(f.Docs()->footerText(m->columnOf(QStringLiteral("transdate"))), QStringLiteral("%1条记录").arg(whole.Count));
+        QStringList sums;
+        for (const char *field : {"transmoney", "paidmoney", "offersmoney", "qkmoney"})
+            sums << f.Docs()->footerText(m->columnOf(QString::fromLatin1(field)));
+
+        QScrollBar *bar = f.Docs()->view()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        QCOMPARE(m->recordCount(), 400);
+
+        TReport report;
+        QVERIFY(f.FillReport(report, 0));
+        QCOMPARE(m->recordCount(), whole.Count);
+        QCOMPARE(f.Docs()->footerText(m->columnOf(QStringLiteral("transdate"))), QStringLiteral("%1条记录").arg(whole.Count));
+        // the sums read every row now: the same as the aggregate statement gave at once
+        QStringList read;
+        for (const char *field : {"transmoney", "paidmoney", "offersmoney", "qkmoney"})
+            read << f.Docs()->footerText(m->columnOf(QString::fromLatin1(field)));
+        QCOMPARE(read, sums);
+        QVERIFY(!sums.contains(QString()));
     }
 };
 

@@ -1,6 +1,7 @@
 #include "pSearchIndex.h"
 
 #include "FbConnection.h"
+#include "ProcessObject.h"
 #include "pDBOperator.h"
 
 #include <QHash>
@@ -435,7 +436,19 @@ QStringList TMemberIndex::Find(const QString &text, const QList<Field> &fields, 
 
 namespace {
 
-std::atomic<bool> indexOn{true};
+// Held once per process (ProcessShared), not once per library that compiles this file: the
+// counter, the purchase form and the goods list each link their own copy of the kernel, and
+// would otherwise read and keep an index each.
+struct TSearchSwitch {
+    std::atomic<bool> On{true};
+    std::atomic<int> Builds{0};
+};
+
+TSearchSwitch &searchSwitch()
+{
+    static TSearchSwitch &s = ProcessShared<TSearchSwitch>("vona.search.switch/1");
+    return s;
+}
 
 template <class Index>
 struct TCached {
@@ -470,6 +483,7 @@ void withIndex(TCached<Index> &cache, int kind, TDBOperator &db, const std::func
     if (!sameAttachment || signature != cache.Signature) {
         auto fresh = std::make_unique<Index>();
         fresh->Load(db);
+        searchSwitch().Builds.fetch_add(1);
         cache.Data = std::move(fresh);
         cache.Signature = signature;
         cache.Attachment = attachment;
@@ -482,13 +496,13 @@ void withIndex(TCached<Index> &cache, int kind, TDBOperator &db, const std::func
 
 TCached<TGoodsIndex> &goodsCache()
 {
-    static TCached<TGoodsIndex> c;
+    static TCached<TGoodsIndex> &c = ProcessShared<TCached<TGoodsIndex>>("vona.search.goods/1");
     return c;
 }
 
 TCached<TMemberIndex> &memberCache()
 {
-    static TCached<TMemberIndex> c;
+    static TCached<TMemberIndex> &c = ProcessShared<TCached<TMemberIndex>>("vona.search.members/1");
     return c;
 }
 
@@ -504,8 +518,35 @@ void WithMemberIndex(TDBOperator &db, const std::function<void(const TMemberInde
     withIndex(memberCache(), 2, db, use);
 }
 
-bool SearchIndexEnabled() { return indexOn.load(); }
-void SetSearchIndexEnabled(bool on) { indexOn.store(on); }
+int PruneSearchStamps(TDBOperator &db, int above)
+{
+    if (db.InTransaction())
+        return 0;
+    // Transaction numbers stay below 2^48, so the folded row never meets a change's own row
+    // (which the triggers would then update instead of adding).
+    constexpr qint64 AboveAnyTransaction = qint64(1) << 48;
+    TransGuard trans(db);
+    // One snapshot: the rows summed are exactly the rows deleted; rows of transactions that
+    // commit meanwhile are not seen, stay, and still add to the sum.
+    const RowSet kinds = db.Query(QStringLiteral("select kind,count(*),sum(txid) from searchstamp group by kind"));
+    int folded = 0;
+    for (const QVariantList &r : kinds.rows) {
+        const int rows = r.at(1).toInt();
+        if (rows <= above)
+            continue;
+        const qint64 sum = r.at(2).toLongLong();
+        db.Exec(QStringLiteral("delete from searchstamp where kind=:k"), SqlArgs{{QStringLiteral("k"), r.at(0)}});
+        db.Exec(QStringLiteral("insert into searchstamp(kind,txid) values(:k,:t)"),
+                SqlArgs{{QStringLiteral("k"), r.at(0)}, {QStringLiteral("t"), std::max(sum + 1, AboveAnyTransaction)}});
+        folded += rows;
+    }
+    trans.commit();
+    return folded;
+}
+
+bool SearchIndexEnabled() { return searchSwitch().On.load(); }
+void SetSearchIndexEnabled(bool on) { searchSwitch().On.store(on); }
+int SearchIndexBuilds() { return searchSwitch().Builds.load(); }
 
 namespace {
 

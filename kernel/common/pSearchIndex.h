@@ -158,12 +158,25 @@ private:
 
 // The current index of the attachment behind `db`, read or read again when the searched tables
 // changed since. Holds its lock while `use` runs. Throws DbError like any statement.
+// One index of each kind per process, whichever library searches.
 void WithGoodsIndex(TDBOperator &db, const std::function<void(const TGoodsIndex &)> &use);
 void WithMemberIndex(TDBOperator &db, const std::function<void(const TMemberIndex &)> &use);
+
+// `searchstamp` gains a row per transaction that changes a searched column. When a kind holds more
+// than `above` rows, folds them into one, in a short transaction of its own (nothing is done
+// inside the caller's transaction). The signature a search compares keeps growing across the
+// fold: the new row is worth more than the rows it replaces and can never be a transaction's
+// number, so no attachment's index can take a later state for the one it was read from.
+// Returns how many rows were folded. Throws DbError (nothing changed then), e.g. when
+// another workstation folds at the same moment.
+constexpr int SearchStampKeep = 5000;
+int PruneSearchStamps(TDBOperator &db, int above = SearchStampKeep);
 
 // Searches go through the indexes unless switched off (the tests compare both ways).
 bool SearchIndexEnabled();
 void SetSearchIndexEnabled(bool on);
+// How many times an index (goods or members) was read from the database in this process.
+int SearchIndexBuilds();
 
 // The rows of `select <columns> <fromWhere> <idColumn> in (...)` for the given ids, in the order
 // of `ids`: how a search through the index reads what the list shows. `fromWhere` ends with

@@ -15,6 +15,9 @@ CREATE INDEX idx_transinfo_operid ON transinfo (operid);
 CREATE INDEX idx_transinfo_transdate ON transinfo (transdate);
 CREATE INDEX idx_transinfo_day ON transinfo COMPUTED BY (left(transdate,10));
 CREATE INDEX idx_transinfo_month ON transinfo COMPUTED BY (left(transdate,7));
+-- The document query lists newest first, a page at a time: walking this index reads just
+-- the page instead of sorting every document of the period for each one.
+CREATE DESCENDING INDEX idx_transinfo_newest ON transinfo (transdate, transcode);
 
 -- Document lines
 CREATE INDEX idx_transdetail_transcode ON transdetail (transcode);

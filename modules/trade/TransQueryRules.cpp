@@ -46,23 +46,14 @@ std::optional<TTransFamily> FamilyOfType(const QString &transType)
     return std::nullopt;
 }
 
-RowSet QueryTransDocs(TDBOperator &db, const TTransFilter &f)
+namespace {
+
+// The conditions of the document list on transinfo T1 (after its "where"), with their values.
+QString transDocsWhere(const TTransFilter &f, SqlArgs &args)
 {
-    const bool sale = IsSale(f.Family);
-    // Every name is joined from the side: a document stays findable (and removable) after its
-    // staff member, partner or operator row was deleted.
-    QString sql = QStringLiteral(
-        "select T1.*,T2.storage,T3.%1 as csname,T4.opername,T5.staffname,"
-        "(T1.transmoney - T1.paidmoney - T1.offersmoney) as qkmoney,T3.tel,T3.address%2 "
-        "from transinfo T1 left join storageinfo T2 on T1.storageid=T2.storageid "
-        "left join %3 T3 on T1.csid=T3.%4 "
-        "left join operinfo T4 on T1.operid=T4.operid "
-        "left join staffinfo T5 on T1.staffid=T5.staffid "
-        "where left(T1.transdate,10)>=:d1 and left(T1.transdate,10)<=:d2")
-                      .arg(sale ? QStringLiteral("memname") : QStringLiteral("supplier"),
-                           sale ? QStringLiteral(",T3.integral") : QString(), PartnerTable(f.Family),
-                           PartnerKey(f.Family));
-    SqlArgs args{{QStringLiteral("d1"), DayText(f.From)}, {QStringLiteral("d2"), DayText(f.To)}};
+    QString sql = QStringLiteral("left(T1.transdate,10)>=:d1 and left(T1.transdate,10)<=:d2");
+    args.add(QStringLiteral("d1"), DayText(f.From));
+    args.add(QStringLiteral("d2"), DayText(f.To));
     const QString type = f.TransType.trimmed();
     if (type.isEmpty() || type == QStringLiteral("所有")) {
         sql += QStringLiteral(" and T1.transtype starting with :ty");
@@ -83,8 +74,70 @@ RowSet QueryTransDocs(TDBOperator &db, const TTransFilter &f)
         sql += QStringLiteral(" and T1.storageid=:sg");
         args.add(QStringLiteral("sg"), f.ShopID);
     }
-    sql += QStringLiteral(" order by T1.transdate desc,T1.transcode desc");
+    return sql;
+}
+
+// The document list's statement up to its order: names joined from the side, so a document
+// stays findable (and removable) after its staff member, partner or operator row was deleted.
+QString transDocsSelect(const TTransFilter &f, SqlArgs &args)
+{
+    const bool sale = IsSale(f.Family);
+    return QStringLiteral(
+               "select T1.*,T2.storage,T3.%1 as csname,T4.opername,T5.staffname,"
+               "(T1.transmoney - T1.paidmoney - T1.offersmoney) as qkmoney,T3.tel,T3.address%2 "
+               "from transinfo T1 left join storageinfo T2 on T1.storageid=T2.storageid "
+               "left join %3 T3 on T1.csid=T3.%4 "
+               "left join operinfo T4 on T1.operid=T4.operid "
+               "left join staffinfo T5 on T1.staffid=T5.staffid where ")
+               .arg(sale ? QStringLiteral("memname") : QStringLiteral("supplier"),
+                    sale ? QStringLiteral(",T3.integral") : QString(), PartnerTable(f.Family), PartnerKey(f.Family))
+        + transDocsWhere(f, args);
+}
+
+// Newest first; the code makes the order total, so pages neither repeat nor skip a document.
+const QString TransDocsOrder = QStringLiteral(" order by T1.transdate desc,T1.transcode desc");
+
+} // namespace
+
+RowSet QueryTransDocs(TDBOperator &db, const TTransFilter &f, const TRowPage &page)
+{
+    SqlArgs args;
+    const QString sql = transDocsSelect(f, args) + TransDocsOrder + page.Clause();
     return db.Query(sql, args);
+}
+
+RowSet QueryTransDocsAfter(TDBOperator &db, const TTransFilter &f, const TTransDocKey &after, int limit)
+{
+    SqlArgs args;
+    QString sql = transDocsSelect(f, args);
+    // "transdate <= :ad" lets the engine start walking the descending index at that document
+    // instead of counting its way down from the newest.
+    sql += QStringLiteral(" and T1.transdate<=:ad and (T1.transdate<:ad or T1.transcode<:ac)");
+    args.add(QStringLiteral("ad"), after.TransDate);
+    args.add(QStringLiteral("ac"), after.TransCode);
+    sql += TransDocsOrder + TRowPage{0, limit}.Clause();
+    return db.Query(sql, args);
+}
+
+TTransDocsSummary TransDocsSummary(TDBOperator &db, const TTransFilter &f)
+{
+    SqlArgs args;
+    const RowSet rs = db.Query(QStringLiteral("select count(*),coalesce(sum(T1.transmoney),0),coalesce(sum(T1.paidmoney),0),"
+                                              "coalesce(sum(T1.offersmoney),0),"
+                                              "coalesce(sum(T1.transmoney - T1.paidmoney - T1.offersmoney),0) "
+                                              "from transinfo T1 where ")
+                                   + transDocsWhere(f, args),
+                               args);
+    TTransDocsSummary s;
+    if (rs.isEmpty())
+        return s;
+    const QVariantList &r = rs.rows.constFirst();
+    s.Count = r.at(0).toInt();
+    s.TransMoney = Money::fromVariant(r.at(1));
+    s.PaidMoney = Money::fromVariant(r.at(2));
+    s.OffersMoney = Money::fromVariant(r.at(3));
+    s.QkMoney = Money::fromVariant(r.at(4));
+    return s;
 }
 
 RowSet TransPartners(TDBOperator &db, TTransFamily family, const QString &text)

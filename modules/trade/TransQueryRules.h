@@ -4,6 +4,7 @@
 // effect its settlement had.
 #include "Money.h"
 #include "RowSet.h"
+#include "pRowPage.h"
 
 #include <QDate>
 #include <QList>
@@ -39,8 +40,30 @@ struct TTransFilter {
 // One row per document, newest first: every transinfo column plus storage, csname, opername,
 // staffname, qkmoney (what is still owed: transmoney - paidmoney - offersmoney), tel, address
 // and, for sales, the member's integral. A document whose staff member, partner, operator or
-// storage row has gone is listed with those names empty.
-RowSet QueryTransDocs(TDBOperator &db, const TTransFilter &f);
+// storage row has gone is listed with those names empty. `page` reads a part of that list
+// (the screen reads it as it scrolls); the default reads it whole.
+RowSet QueryTransDocs(TDBOperator &db, const TTransFilter &f, const TRowPage &page = {});
+
+// A document's place in that list.
+struct TTransDocKey {
+    QString TransDate;
+    QString TransCode;
+};
+// The documents that follow `after` in the list, at most `limit` (0: all the rest): how the
+// screen reads on from the last document it shows. Reading on costs the same wherever that
+// document stands, and a document another workstation removes meanwhile shifts nothing.
+RowSet QueryTransDocsAfter(TDBOperator &db, const TTransFilter &f, const TTransDocKey &after, int limit = 0);
+
+// The whole list's footer from one aggregate statement: how many documents and the sums of
+// their amount, paid, discount and owed money.
+struct TTransDocsSummary {
+    int Count = 0;
+    Money TransMoney;
+    Money PaidMoney;
+    Money OffersMoney;
+    Money QkMoney;
+};
+TTransDocsSummary TransDocsSummary(TDBOperator &db, const TTransFilter &f);
 
 // The partner box: csid and csname of the suppliers or members; a non-empty text narrows them
 // to those whose number, name, simple code (or, for members, telephone) contains it.

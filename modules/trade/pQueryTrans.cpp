@@ -24,7 +24,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
+#include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -39,6 +41,9 @@ TQueryTransFrm::TReasonPrompt &reasonPrompt()
 
 // Pink for a document with money still open, as the list has always shown it.
 const QColor OwedColor(250, 163, 237);
+
+// Documents read at a time as the list scrolls.
+constexpr int DocsPage = 200;
 
 } // namespace
 
@@ -138,13 +143,21 @@ TQueryTransFrm::TQueryTransFrm(QWidget *parent)
 
     connect(actClose, &QAction::triggered, this, &TQueryTransFrm::reject);
     connect(actDelete, &QAction::triggered, this, [this] { RemoveCurrent(); });
-    connect(exportDocs, &QAction::triggered, this, [this] { ExportGrid(this, DBGridEh1, windowTitle()); });
+    connect(exportDocs, &QAction::triggered, this, [this] {
+        if (GuardSlot(this, [this] { readAll(); }))
+            ExportGrid(this, DBGridEh1, windowTitle());
+    });
     connect(exportLines, &QAction::triggered, this, [this] { ExportGrid(this, DBGridEh2, windowTitle()); });
     connect(printList, &QAction::triggered, this, [this] { print(0); });
     connect(printDoc, &QAction::triggered, this, [this] { print(1); });
     connect(actPrintPos, &QAction::triggered, this, [this] { print(2); });
     connect(btnQuery, &QPushButton::clicked, this, [this] { GuardSlot(this, [this] { Query(); }); });
     connect(DBGridEh1, &TDataGrid::currentRowChanged, this, [this] { GuardSlot(this, [this] { loadDetails(); }); });
+    // The next page is read when the last rows come into sight.
+    connect(DBGridEh1->view()->verticalScrollBar(), &QAbstractSlider::valueChanged, this, [this](int value) {
+        if (FMore && value >= DBGridEh1->view()->verticalScrollBar()->maximum())
+            GuardSlot(this, [this] { readMore(); });
+    });
 }
 
 void TQueryTransFrm::FormShow()
@@ -254,9 +267,55 @@ void TQueryTransFrm::Query()
     f.PartnerID = partnerID();
     f.CodeText = edtCode->text();
     f.ShopID = CurrentWorkContext().ShopID;
-    FDocs = QueryTransDocs(DBOperator(), f);
+    FDocs = QueryTransDocs(DBOperator(), f, TRowPage{0, DocsPage});
+    FFilter = f;
+    FMore = FDocs.count() >= DocsPage;
     DBGridEh1->setRowSet(FDocs);
+    if (FMore) {
+        // the footer tells the whole list, not the documents read so far
+        const TTransDocsSummary sum = TransDocsSummary(DBOperator(), f);
+        DBGridEh1->model()->setResultSums({{QStringLiteral("transmoney"), QVariant::fromValue(sum.TransMoney)},
+                                           {QStringLiteral("paidmoney"), QVariant::fromValue(sum.PaidMoney)},
+                                           {QStringLiteral("offersmoney"), QVariant::fromValue(sum.OffersMoney)},
+                                           {QStringLiteral("qkmoney"), QVariant::fromValue(sum.QkMoney)}});
+        DBGridEh1->model()->setResultCount(sum.Count);
+    }
     loadDetails();
+}
+
+TTransDocKey TQueryTransFrm::lastDoc() const
+{
+    const TGridModel *m = DBGridEh1->model();
+    const int last = m->recordCount() - 1;
+    return {m->text(last, QStringLiteral("transdate")), m->text(last, QStringLiteral("transcode"))};
+}
+
+bool TQueryTransFrm::readMore()
+{
+    if (!FMore || DBGridEh1->model()->recordCount() == 0)
+        return false;
+    const RowSet next = QueryTransDocsAfter(DBOperator(), FFilter, lastDoc(), DocsPage);
+    FMore = next.count() >= DocsPage;
+    appendDocs(next);
+    return next.count() > 0;
+}
+
+void TQueryTransFrm::readAll()
+{
+    if (!FMore || DBGridEh1->model()->recordCount() == 0)
+        return;
+    // the rest in one statement
+    const RowSet rest = QueryTransDocsAfter(DBOperator(), FFilter, lastDoc());
+    FMore = false;
+    appendDocs(rest);
+}
+
+void TQueryTransFrm::appendDocs(const RowSet &rows)
+{
+    const int current = DBGridEh1->currentRow();
+    DBGridEh1->model()->appendRowSet(rows);
+    if (current >= 0 && DBGridEh1->currentRow() != current)
+        DBGridEh1->setCurrentRow(current);
 }
 
 void TQueryTransFrm::loadDetails()
@@ -309,6 +368,7 @@ bool TQueryTransFrm::FillReport(TReport &report, int kind)
     TDBOperator &db = DBOperator();
     report.SetCompanyInfo(CompanyInfoRow(db));
     if (kind == 0) {
+        readAll();
         DBGridEh1->sortBy(QStringLiteral("csid"));
         RowSet rows;
         rows.columns = FDocs.columns;

@@ -3,6 +3,7 @@
 // money lines, printing, export, and removing a wrong document with all it changed.
 #include "BaseForm.h"
 #include "RowSet.h"
+#include "TransQueryRules.h"
 
 #include <functional>
 
@@ -45,6 +46,13 @@ private:
     QString partnerID() const;
     void loadDetails();
     void print(int kind);
+    // The next page of the document list; false when every document is read.
+    bool readMore();
+    // Every document still to come (print and export take the whole list).
+    void readAll();
+    // The last document read: where the next page starts.
+    TTransDocKey lastDoc() const;
+    void appendDocs(const RowSet &rows);
 
     QToolBar *ToolBar;
     QAction *actDelete;
@@ -61,6 +69,8 @@ private:
     TDataGrid *DBGridEh1;
     TDataGrid *DBGridEh2;
     RowSet FDocs;
+    TTransFilter FFilter; // the list's query, for its further pages
+    bool FMore = false;
     RowSet FLines;
     QString FLinesCode;
 };

@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# The real program under Xvfb on a big catalogue (100 000 goods, about 150 000 units, 50 000
+# members, no documents): it starts, the login reaches the main window, and a search in the goods
+# list (through the in-memory index) shows the goods item it names, while a text no goods item
+# holds shows none; the start folds a long history of search change marks into one row.
+# Nothing is timed here: the figures come from the benchmark.
+source "$(dirname "$0")/lib.sh" "$1"
+
+GEN=$VONA_DIR/../bench/vona-benchgen
+[ -x "$GEN" ] || fail "the generator $GEN is not built"
+# The generator's administrator password is "admin"; goods item 12345 is 1012345 with the barcode
+# 69 followed by 12345 x 7919 in eleven digits.
+"$GEN" "$APP/data/vona.fdb" 100000 0 >"$WORK/gen.txt" 2>&1 || fail "generating the catalogue: $(tail -n 5 "$WORK/gen.txt")"
+pass "a catalogue of 100 000 goods and 50 000 members"
+
+isql() { isql-fb -q -user SYSDBA -password unused "$APP/data/vona.fdb"; }
+scalar() {
+  printf 'set heading off;\n%s;\n' "$1" | isql 2>&1 | sed '/^[[:space:]]*$/d' | sed 's/^[[:space:]]*//;s/[[:space:]]*$//'
+}
+# A long history of member changes: the start folds their search marks into one row.
+isql >"$WORK/marks.txt" 2>&1 <<'SQL' || fail "adding change marks: $(cat "$WORK/marks.txt")"
+set bail on;
+set term ^;
+execute block as declare i integer = 1; begin while (i <= 6000) do begin insert into searchstamp(kind,txid) values(2, :i + 1000000); i = i + 1; end end^
+set term ;^
+commit;
+SQL
+printf '[setup]\nSysExitIdx=0\n' >"$APP/setup.ini"
+
+start_display
+
+fail_shot() {
+  if [ -n "$VONA_PID" ] && ! kill -0 "$VONA_PID" 2>/dev/null; then echo "the program is no longer running" >&2; fi
+  [ -s "$WORK/vona.err" ] && { echo "program output:" >&2; tail -n 20 "$WORK/vona.err" >&2; }
+  echo "windows on $DISPLAY:" >&2
+  for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do echo "  $(xdotool getwindowname "$w")" >&2; done
+  fail "$*"
+}
+focus() { xdotool windowfocus --sync "$1" 2>/dev/null || true; sleep 0.2; }
+key() { xdotool key --delay 80 "$@"; sleep 0.25; }
+
+"$VONA_DIR/vona" 2>"$WORK/vona.err" &
+VONA_PID=$!
+login=$(wait_window "系统登录" 60) || fail_shot "the login window did not appear: $(cat "$WORK/vona.err")"
+focus "$login"
+xdotool type --delay 40 "001"
+key Return
+xdotool type --delay 40 "admin"
+key Return
+main=$(wait_window "朗鸥商超管理系统V4.6" 60) || fail_shot "the main window did not appear after login"
+pass "logged in on the big catalogue"
+
+# "基础资料" on the left, then its first picture button, "商品资料管理" (1366x768 layout).
+focus "$main"
+xdotool mousemove --window "$main" 90 388 click 1
+sleep 0.5
+xdotool mousemove --window "$main" 281 250 click 1
+goods=$(wait_window "商品基础资料管理" 60) || fail_shot "the goods list did not open from its page button"
+pass "the goods list opens"
+
+# search TEXT: typed into the list's search box (it has the focus after every search), Enter.
+search() {
+  focus "$goods"
+  key ctrl+a
+  xdotool type --delay 40 "$1"
+  key Return
+  sleep 1
+}
+# "修改" (second on the list's tool bar) opens the editor of the current row, and does nothing
+# when the list is empty.
+edit_opens() {
+  focus "$goods"
+  xdotool mousemove --window "$goods" 76 28 click 1
+  wait_window "商品资料编辑" 10 >/dev/null
+}
+
+search "无此商品"
+! edit_opens || fail_shot "a search nothing matches left a row in the list"
+pass "a text no goods item holds lists nothing"
+
+search "6900097760055"
+edit_opens || fail_shot "the search for a goods item's barcode did not list it"
+editor=$(wait_window "商品资料编辑" 5)
+pass "the search for a barcode lists its goods item"
+focus "$editor"
+key Escape
+for _ in $(seq 25); do [ "$(count_windows '^商品资料编辑$')" = 0 ] && break; sleep 0.2; done
+focus "$goods"
+key Escape
+for _ in $(seq 25); do [ "$(count_windows '^商品基础资料管理$')" = 0 ] && break; sleep 0.2; done
+
+focus "$main"
+key F2
+box=$(wait_window "系统提示" 15) || fail_shot "F2 did not ask before closing"
+focus "$box"
+key Tab space # the question offers No first
+wait_exit "$VONA_PID" 60
+rc=$EXIT_RC
+[ "$rc" != 124 ] || fail_shot "F2 did not end the program"
+VONA_PID=""
+[ "$rc" = 0 ] || fail "closing the main window: exit code $rc: $(cat "$WORK/vona.err")"
+pass "the program ends"
+
+marks=$(scalar "select count(*)||'|'||iif(min(txid)>=281474976710656,'folded','not folded') from searchstamp where kind=2")
+[ "$marks" = "1|folded" ] || fail "the start did not fold 6000 member change marks: $marks"
+pass "the start folded the member change marks into one"
