@@ -13,10 +13,6 @@ GEN=$VONA_DIR/../bench/vona-benchgen
 "$GEN" "$APP/data/vona.fdb" 100000 0 >"$WORK/gen.txt" 2>&1 || fail "generating the catalogue: $(tail -n 5 "$WORK/gen.txt")"
 pass "a catalogue of 100 000 goods and 50 000 members"
 
-isql() { isql-fb -q -user SYSDBA -password unused "$APP/data/vona.fdb"; }
-scalar() {
-  printf 'set heading off;\n%s;\n' "$1" | isql 2>&1 | sed '/^[[:space:]]*$/d' | sed 's/^[[:space:]]*//;s/[[:space:]]*$//'
-}
 # A long history of member changes: the start folds their search marks into one row.
 isql >"$WORK/marks.txt" 2>&1 <<'SQL' || fail "adding change marks: $(cat "$WORK/marks.txt")"
 set bail on;
@@ -29,15 +25,6 @@ printf '[setup]\nSysExitIdx=0\n' >"$APP/setup.ini"
 
 start_display
 
-fail_shot() {
-  if [ -n "$VONA_PID" ] && ! kill -0 "$VONA_PID" 2>/dev/null; then echo "the program is no longer running" >&2; fi
-  [ -s "$WORK/vona.err" ] && { echo "program output:" >&2; tail -n 20 "$WORK/vona.err" >&2; }
-  echo "windows on $DISPLAY:" >&2
-  for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do echo "  $(xdotool getwindowname "$w")" >&2; done
-  fail "$*"
-}
-focus() { xdotool windowfocus --sync "$1" 2>/dev/null || true; sleep 0.2; }
-key() { xdotool key --delay 80 "$@"; sleep 0.25; }
 
 "$VONA_DIR/vona" 2>"$WORK/vona.err" &
 VONA_PID=$!
@@ -89,16 +76,7 @@ focus "$goods"
 key Escape
 for _ in $(seq 25); do [ "$(count_windows '^商品基础资料管理$')" = 0 ] && break; sleep 0.2; done
 
-focus "$main"
-key F2
-box=$(wait_window "系统提示" 15) || fail_shot "F2 did not ask before closing"
-focus "$box"
-key Tab space # the question offers No first
-wait_exit "$VONA_PID" 60
-rc=$EXIT_RC
-[ "$rc" != 124 ] || fail_shot "F2 did not end the program"
-VONA_PID=""
-[ "$rc" = 0 ] || fail "closing the main window: exit code $rc: $(cat "$WORK/vona.err")"
+close_with_f2 "$main"
 pass "the program ends"
 
 marks=$(scalar "select count(*)||'|'||iif(min(txid)>=281474976710656,'folded','not folded') from searchstamp where kind=2")
