@@ -26,15 +26,7 @@ printf '[setup]\nSysExitIdx=0\n' >"$APP/setup.ini"
 start_display
 
 
-"$VONA_DIR/vona" 2>"$WORK/vona.err" &
-VONA_PID=$!
-login=$(wait_window "系统登录" 60) || fail_shot "the login window did not appear: $(cat "$WORK/vona.err")"
-focus "$login"
-xdotool type --delay 40 "001"
-key Return
-xdotool type --delay 40 "admin"
-key Return
-main=$(wait_window "朗鸥商超管理系统V4.6" 60) || fail_shot "the main window did not appear after login"
+start_and_login admin 60
 pass "logged in on the big catalogue"
 
 # "基础资料" on the left, then its first picture button, "商品资料管理" (1366x768 layout).

@@ -134,3 +134,19 @@ close_with_f2() {
   VONA_PID=""
   [ "$rc" = 0 ] || fail "closing the main window: exit code $rc: $(cat "$WORK/vona.err")"
 }
+
+# start_and_login PASSWORD [SECONDS]: starts the program, logs in as operator 001 and sets
+# `main` to the main window (waiting at most SECONDS for it). Not for use in $(...): the
+# program must be a child of this shell.
+start_and_login() {
+  "$VONA_DIR/vona" 2>"$WORK/vona.err" &
+  VONA_PID=$!
+  local login
+  login=$(wait_window "系统登录" 60) || fail_shot "the login window did not appear: $(cat "$WORK/vona.err")"
+  focus "$login"
+  xdotool type --delay 40 "001"
+  key Return
+  xdotool type --delay 40 "$1"
+  key Return
+  main=$(wait_window "朗鸥商超管理系统V4.6" "${2:-30}") || fail_shot "the main window did not appear after login"
+}

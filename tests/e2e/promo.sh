@@ -32,15 +32,7 @@ commit;
 SQL
 pass "database created and seeded"
 
-"$VONA_DIR/vona" 2>"$WORK/vona.err" &
-VONA_PID=$!
-login=$(wait_window "系统登录" 60) || fail_shot "the login window did not appear: $(cat "$WORK/vona.err")"
-focus "$login"
-xdotool type --delay 40 "001"
-key Return
-xdotool type --delay 40 "e2e-secret"
-key Return
-main=$(wait_window "朗鸥商超管理系统V4.6" 30) || fail_shot "the main window did not appear after login"
+start_and_login e2e-secret
 pass "logged in"
 
 # "系统设置" on the left, then the "促销管理" picture button (1366x768 layout).
