@@ -797,10 +797,9 @@ void TstMembers::listReadsPages()
     QScrollBar *bar = grid->view()->verticalScrollBar();
     bar->setValue(bar->maximum());
     QTRY_COMPARE(grid->model()->recordCount(), 400);
-    for (int i = 0; i < 50 && grid->model()->recordCount() < all; ++i) {
-        QTest::qWait(20); // the scroll range grows with the rows just read
-        bar->setValue(bar->maximum());
-    }
+    list.readAll(); // what print and export do first
+    QCOMPARE(grid->model()->recordCount(), all);
+    bar->setValue(bar->maximum());
     QCOMPARE(grid->model()->recordCount(), all);
     // with every row read, the rows' own sum is the one the first page showed
     grid->model()->setResultCount(-1);

@@ -234,14 +234,25 @@ void TMemberDeskFrm::LoadData(const QString &sqt, const QString &mcid)
 
 bool TMemberDeskFrm::readMore()
 {
+    return readRows(MemberPage);
+}
+
+// Print and export need every card: the rest in one statement, not page after page.
+void TMemberDeskFrm::readAll()
+{
+    readRows(0);
+}
+
+bool TMemberDeskFrm::readRows(int limit)
+{
     if (!FList || !FList->More || FList->Fetching)
         return false;
     FList->Fetching = true;
     RowSet rows;
     const bool ok = GuardSlot(this, [&] {
-        rows = LoadMemberList(DBOperator(), FList->Query, TRowPage{DBGrid->model()->recordCount(), MemberPage});
+        rows = LoadMemberList(DBOperator(), FList->Query, TRowPage{DBGrid->model()->recordCount(), limit});
     });
-    FList->More = ok && rows.count() >= MemberPage;
+    FList->More = ok && limit > 0 && rows.count() >= limit;
     if (ok) {
         const int current = DBGrid->currentRow();
         DBGrid->model()->appendRowSet(rows);
@@ -250,12 +261,6 @@ bool TMemberDeskFrm::readMore()
     }
     FList->Fetching = false;
     return ok && !rows.isEmpty();
-}
-
-void TMemberDeskFrm::readAll()
-{
-    while (readMore()) {
-    }
 }
 
 QString TMemberDeskFrm::currentMemID() const

@@ -42,6 +42,9 @@ public:
     QAction *ActAdd, *ActEdit, *ActDelete, *ActFill, *ActTransfer, *ActChangeCard, *ActPrint, *ActImport,
         *ActExport, *ActResetPoints, *ActPointsLog, *ActClose;
 
+    // Every row not read yet, in one statement: print and export show the whole list.
+    void readAll();
+
 protected:
     void FormShow() override;
 
@@ -49,8 +52,8 @@ private:
     void loadTree();
     // The next page of the list; false when none is left or it could not be read.
     bool readMore();
-    // Every page not read yet: print and export show the whole list.
-    void readAll();
+    // Reads on from the rows in the grid: `limit` rows, or all the rest (0).
+    bool readRows(int limit);
     void treeClicked(QTreeWidgetItem *item);
 
     QToolBar *ToolBar1;

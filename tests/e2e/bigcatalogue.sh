@@ -13,10 +13,6 @@ GEN=$VONA_DIR/../bench/vona-benchgen
 "$GEN" "$APP/data/vona.fdb" 100000 0 >"$WORK/gen.txt" 2>&1 || fail "generating the catalogue: $(tail -n 5 "$WORK/gen.txt")"
 pass "a catalogue of 100 000 goods and 50 000 members"
 
-isql() { isql-fb -q -user SYSDBA -password unused "$APP/data/vona.fdb"; }
-scalar() {
-  printf 'set heading off;\n%s;\n' "$1" | isql 2>&1 | sed '/^[[:space:]]*$/d' | sed 's/^[[:space:]]*//;s/[[:space:]]*$//'
-}
 # A long history of member changes: the start folds their search marks into one row.
 isql >"$WORK/marks.txt" 2>&1 <<'SQL' || fail "adding change marks: $(cat "$WORK/marks.txt")"
 set bail on;
@@ -29,25 +25,8 @@ printf '[setup]\nSysExitIdx=0\n' >"$APP/setup.ini"
 
 start_display
 
-fail_shot() {
-  if [ -n "$VONA_PID" ] && ! kill -0 "$VONA_PID" 2>/dev/null; then echo "the program is no longer running" >&2; fi
-  [ -s "$WORK/vona.err" ] && { echo "program output:" >&2; tail -n 20 "$WORK/vona.err" >&2; }
-  echo "windows on $DISPLAY:" >&2
-  for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do echo "  $(xdotool getwindowname "$w")" >&2; done
-  fail "$*"
-}
-focus() { xdotool windowfocus --sync "$1" 2>/dev/null || true; sleep 0.2; }
-key() { xdotool key --delay 80 "$@"; sleep 0.25; }
 
-"$VONA_DIR/vona" 2>"$WORK/vona.err" &
-VONA_PID=$!
-login=$(wait_window "系统登录" 60) || fail_shot "the login window did not appear: $(cat "$WORK/vona.err")"
-focus "$login"
-xdotool type --delay 40 "001"
-key Return
-xdotool type --delay 40 "admin"
-key Return
-main=$(wait_window "朗鸥商超管理系统V4.6" 60) || fail_shot "the main window did not appear after login"
+start_and_login admin 60
 pass "logged in on the big catalogue"
 
 # "基础资料" on the left, then its first picture button, "商品资料管理" (1366x768 layout).
@@ -89,16 +68,7 @@ focus "$goods"
 key Escape
 for _ in $(seq 25); do [ "$(count_windows '^商品基础资料管理$')" = 0 ] && break; sleep 0.2; done
 
-focus "$main"
-key F2
-box=$(wait_window "系统提示" 15) || fail_shot "F2 did not ask before closing"
-focus "$box"
-key Tab space # the question offers No first
-wait_exit "$VONA_PID" 60
-rc=$EXIT_RC
-[ "$rc" != 124 ] || fail_shot "F2 did not end the program"
-VONA_PID=""
-[ "$rc" = 0 ] || fail "closing the main window: exit code $rc: $(cat "$WORK/vona.err")"
+close_with_f2 "$main"
 pass "the program ends"
 
 marks=$(scalar "select count(*)||'|'||iif(min(txid)>=281474976710656,'folded','not folded') from searchstamp where kind=2")

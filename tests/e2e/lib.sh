@@ -90,3 +90,63 @@ wait_exit() {
     sleep 0.1
   done
 }
+
+# A failure says what was running and open besides the picture of the screen (fail takes it).
+fail_shot() {
+  if [ -n "$VONA_PID" ] && ! kill -0 "$VONA_PID" 2>/dev/null; then echo "the program is no longer running" >&2; fi
+  [ -s "$WORK/vona.err" ] && { echo "program output:" >&2; tail -n 20 "$WORK/vona.err" >&2; }
+  echo "windows on $DISPLAY:" >&2
+  for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do echo "  $(xdotool getwindowname "$w")" >&2; done
+  fail "$*"
+}
+
+# isql on the check's database (DB, default data/vona.fdb; embedded, so the password is not
+# checked); scalar SQL: one value from it. The program must not be running (embedded: one
+# process at a time).
+isql() { isql-fb -q -user SYSDBA -password "${DBPASS:-unused}" "${DB:-$APP/data/vona.fdb}"; }
+scalar() {
+  printf 'set heading off;\n%s;\n' "$1" | isql 2>&1 | sed '/^[[:space:]]*$/d' | sed 's/^[[:space:]]*//;s/[[:space:]]*$//'
+}
+
+# wait_gone NAME SECONDS: until no visible window is titled NAME.
+wait_gone() {
+  for _ in $(seq $(($2 * 5))); do
+    [ "$(count_windows "^$1\$")" = 0 ] && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
+focus() { xdotool windowfocus --sync "$1" 2>/dev/null || true; sleep 0.2; }
+key() { xdotool key --delay 80 "$@"; sleep 0.25; }
+
+# close_with_f2 MAIN: F2 in the main window, "是" to its question, and the program ends with 0.
+close_with_f2() {
+  local box rc
+  focus "$1"
+  key F2
+  box=$(wait_window "系统提示" 15) || fail_shot "F2 did not ask before closing"
+  focus "$box"
+  key Tab space # the question offers No first
+  wait_exit "$VONA_PID" 60
+  rc=$EXIT_RC
+  [ "$rc" != 124 ] || fail_shot "F2 did not end the program"
+  VONA_PID=""
+  [ "$rc" = 0 ] || fail "closing the main window: exit code $rc: $(cat "$WORK/vona.err")"
+}
+
+# start_and_login PASSWORD [SECONDS]: starts the program, logs in as operator 001 and sets
+# `main` to the main window (waiting at most SECONDS for it). Not for use in $(...): the
+# program must be a child of this shell.
+start_and_login() {
+  "$VONA_DIR/vona" 2>"$WORK/vona.err" &
+  VONA_PID=$!
+  local login
+  login=$(wait_window "系统登录" 60) || fail_shot "the login window did not appear: $(cat "$WORK/vona.err")"
+  focus "$login"
+  xdotool type --delay 40 "001"
+  key Return
+  xdotool type --delay 40 "$1"
+  key Return
+  main=$(wait_window "朗鸥商超管理系统V4.6" "${2:-30}") || fail_shot "the main window did not appear after login"
+}

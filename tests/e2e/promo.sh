@@ -8,32 +8,7 @@ start_display
 
 DBPASS=bluefjord
 DB=$APP/data/vona.fdb
-SHOTS=${VONA_TEST_TMP:-/tmp}
 
-fail_shot() {
-  local shot
-  shot=$SHOTS/e2e-promo-fail-$(date +%H%M%S)-$$.png
-  import -window root "$shot" 2>/dev/null && echo "screenshot: $shot" >&2
-  if [ -n "$VONA_PID" ] && ! kill -0 "$VONA_PID" 2>/dev/null; then echo "the program is no longer running" >&2; fi
-  [ -s "$WORK/vona.err" ] && { echo "program output:" >&2; tail -n 20 "$WORK/vona.err" >&2; }
-  echo "windows on $DISPLAY:" >&2
-  for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do echo "  $(xdotool getwindowname "$w")" >&2; done
-  fail "$*"
-}
-
-isql() { isql-fb -q -user SYSDBA -password "$DBPASS" "$DB"; }
-scalar() {
-  printf 'set heading off;\n%s;\n' "$1" | isql 2>&1 | sed '/^[[:space:]]*$/d' | sed 's/^[[:space:]]*//;s/[[:space:]]*$//'
-}
-wait_gone() {
-  for _ in $(seq $(($2 * 5))); do
-    [ "$(count_windows "^$1\$")" = 0 ] && return 0
-    sleep 0.2
-  done
-  return 1
-}
-focus() { xdotool windowfocus --sync "$1" 2>/dev/null || true; sleep 0.2; }
-key() { xdotool key --delay 80 "$@"; sleep 0.25; }
 
 # The first staff member comes with the database, so the first-start guide stays away.
 "$VONA_DIR/vona-admin" create --admin-password e2e-secret --company 东街便利店 --staff 张三 >"$WORK/create.out" ||
@@ -57,15 +32,7 @@ commit;
 SQL
 pass "database created and seeded"
 
-"$VONA_DIR/vona" 2>"$WORK/vona.err" &
-VONA_PID=$!
-login=$(wait_window "系统登录" 60) || fail_shot "the login window did not appear: $(cat "$WORK/vona.err")"
-focus "$login"
-xdotool type --delay 40 "001"
-key Return
-xdotool type --delay 40 "e2e-secret"
-key Return
-main=$(wait_window "朗鸥商超管理系统V4.6" 30) || fail_shot "the main window did not appear after login"
+start_and_login e2e-secret
 pass "logged in"
 
 # "系统设置" on the left, then the "促销管理" picture button (1366x768 layout).
@@ -117,16 +84,7 @@ key Escape
 wait_gone ".* - 前台销售" 10 || fail_shot "Escape did not close the counter"
 pass "two items sold at the counter"
 
-focus "$main"
-key F2
-box=$(wait_window "系统提示" 15) || fail_shot "F2 did not ask before closing"
-focus "$box"
-key Tab space # the question offers No first
-wait_exit "$VONA_PID" 60
-rc=$EXIT_RC
-[ "$rc" != 124 ] || fail_shot "F2 did not end the program"
-VONA_PID=""
-[ "$rc" = 0 ] || fail "closing the main window: exit code $rc: $(cat "$WORK/vona.err")"
+close_with_f2 "$main"
 
 check() {
   local got

@@ -9,33 +9,6 @@ start_display
 DBPASS=bluefjord
 DB=$APP/data/vona.fdb
 
-# A failure says what was running and open besides the picture of the screen (fail takes it).
-fail_shot() {
-  if [ -n "$VONA_PID" ] && ! kill -0 "$VONA_PID" 2>/dev/null; then echo "the program is no longer running" >&2; fi
-  [ -s "$WORK/vona.err" ] && { echo "program output:" >&2; tail -n 20 "$WORK/vona.err" >&2; }
-  echo "windows on $DISPLAY:" >&2
-  for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do echo "  $(xdotool getwindowname "$w")" >&2; done
-  fail "$*"
-}
-
-isql() { isql-fb -q -user SYSDBA -password "$DBPASS" "$DB"; }
-
-# One value from the database; the program must not be running (embedded: one process at a time).
-scalar() {
-  printf 'set heading off;\n%s;\n' "$1" | isql 2>&1 | sed '/^[[:space:]]*$/d' | sed 's/^[[:space:]]*//;s/[[:space:]]*$//'
-}
-
-# wait_gone NAME SECONDS: until no visible window is titled NAME.
-wait_gone() {
-  for _ in $(seq $(($2 * 5))); do
-    [ "$(count_windows "^$1\$")" = 0 ] && return 0
-    sleep 0.2
-  done
-  return 1
-}
-
-focus() { xdotool windowfocus --sync "$1" 2>/dev/null || true; sleep 0.2; }
-key() { xdotool key --delay 80 "$@"; sleep 0.25; }
 
 "$VONA_DIR/vona-admin" create --admin-password e2e-secret >/dev/null || fail "vona-admin create"
 printf '[setup]\nSysExitIdx=0\nDBBackDirectory=%s\nAllowArrearsReckon =1\n' "$APP/dbbak" >"$APP/setup.ini"
@@ -56,15 +29,7 @@ commit;
 SQL
 pass "database created and seeded"
 
-"$VONA_DIR/vona" 2>"$WORK/vona.err" &
-VONA_PID=$!
-login=$(wait_window "系统登录" 60) || fail_shot "the login window did not appear: $(cat "$WORK/vona.err")"
-focus "$login"
-xdotool type --delay 40 "001"
-key Return
-xdotool type --delay 40 "e2e-secret"
-key Return
-main=$(wait_window "朗鸥商超管理系统V4.6" 30) || fail_shot "the main window did not appear after login"
+start_and_login e2e-secret
 pass "logged in"
 
 # "业务处理" on the left, then the "采购进货" picture button (1366x768 layout).
@@ -151,16 +116,7 @@ focus "$payl"
 key Escape
 wait_gone "采购付款" 10 || fail_shot "Escape did not close the open-amounts window"
 
-focus "$main"
-key F2
-box=$(wait_window "系统提示" 15) || fail_shot "F2 did not ask before closing"
-focus "$box"
-key Tab space # the question offers No first
-wait_exit "$VONA_PID" 60
-rc=$EXIT_RC
-[ "$rc" != 124 ] || fail_shot "F2 did not end the program"
-VONA_PID=""
-[ "$rc" = 0 ] || fail "closing the main window: exit code $rc: $(cat "$WORK/vona.err")"
+close_with_f2 "$main"
 pass "the program ends"
 
 # What was stored.
