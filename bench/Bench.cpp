@@ -648,7 +648,22 @@ void BM_BatchFillStorageAll(benchmark::State &state)
     state.counters["rows"] = double(rows);
 }
 
+// What the current-stock screen waits for: its first page of 500 rows and the footer's totals.
 void BM_CurrentStock(benchmark::State &state, const QString &category)
+{
+    const TCurrentStockFilter f{QStringLiteral("001"), category, {}, TStockState::Positive};
+    qint64 rows = 0;
+    for (auto _ : state) {
+        rows = CurrentStockAfter(Db, f, std::nullopt, 500).count();
+        const TCurrentStockTotals t = CurrentStockTotals(Db, f);
+        benchmark::DoNotOptimize(t.Count);
+        state.counters["total"] = double(t.Count);
+    }
+    state.counters["rows"] = double(rows);
+}
+
+// Every row of the report at once, as print and export read it.
+void BM_CurrentStockRead(benchmark::State &state, const QString &category)
 {
     qint64 rows = 0;
     for (auto _ : state) {
@@ -904,6 +919,7 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("BM_BatchFillStorageAll", BM_BatchFillStorageAll)->Unit(benchmark::kMillisecond)->Repetitions(3)->DisplayAggregatesOnly(true);
     benchmark::RegisterBenchmark("BM_CurrentStock/all", BM_CurrentStock, QString())->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
     benchmark::RegisterBenchmark("BM_CurrentStock/category", BM_CurrentStock, QStringLiteral("01"))->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+    benchmark::RegisterBenchmark("BM_CurrentStockRead/all", BM_CurrentStockRead, QString())->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
     benchmark::RegisterBenchmark("BM_TrackGoods", BM_TrackGoods)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
     benchmark::RegisterBenchmark("BM_UnsoldGoods", BM_UnsoldGoods)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
     for (const char *text : {"", "王"})

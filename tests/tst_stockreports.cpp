@@ -15,6 +15,8 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -27,6 +29,15 @@ QStringList ids(const RowSet &rs)
     return l;
 }
 const QString Shop = QStringLiteral("001");
+
+// What tells two rows of one goods item apart: the goods and the barcode of its base unit.
+QStringList rowKeys(const RowSet &rs)
+{
+    QStringList l;
+    for (int i = 0; i < rs.count(); ++i)
+        l << rs.text(i, QStringLiteral("goodsid")) + u'/' + rs.text(i, QStringLiteral("barcode"));
+    return l;
+}
 } // namespace
 
 class TestStockReports : public QObject {
@@ -48,6 +59,26 @@ class TestStockReports : public QObject {
     {
         db().Exec(QStringLiteral("insert into goodsstorageinfo(storageid,goodsid,storagecount) values(:s,:g,:q)"),
                   SqlArgs{{"s", storage}, {"g", gid}, {"q", qty}});
+    }
+
+    // Sixty more goods in a category of their own, for the lists read in pages (added after
+    // the checks above, which count the goods of the first fixture): every fifth
+    // without stock, every seventh else below zero, cost prices with four decimals, and C11
+    // with a second base unit (two rows of one goods item).
+    void addPagingGoods()
+    {
+        if (!db().Query(QStringLiteral("select 1 from goodscategory where categoryid='03'")).isEmpty())
+            return;
+        db().Exec(QStringLiteral("insert into goodscategory(categoryid,category,parentid) values('03','杂货','0')"));
+        for (int i = 1; i <= 60; ++i) {
+            const QString gid = QStringLiteral("C%1").arg(i, 2, 10, QLatin1Char('0'));
+            goods(gid, QStringLiteral("03"), 0, 0);
+            db().Exec(QStringLiteral("update goodsinfo set costprice=:c where goodsid=:g"),
+                      SqlArgs{{"c", 1.2345 * (i % 4 + 1)}, {"g", gid}});
+            stock(gid, i % 5 == 0 ? 0 : i % 7 == 0 ? -i : i);
+        }
+        db().Exec(QStringLiteral("insert into goodsunitdetail(guincode,goodsid,unit,barcode,CRates,isbase,spec) "
+                                 "values('C11X','C11','包','69C11X',1,1,'')"));
     }
 
 private slots:
@@ -260,6 +291,84 @@ private slots:
             QCOMPARE(ids(f.Grid()->model()->rowSet()), QStringList{"A4"});
             QVERIFY(f.ConditionText().contains(QStringLiteral("大于一年")));
         }
+    }
+
+    // Read page after page from the goods item last shown, the rows join up to the whole list,
+    // the rows of one goods item staying together; the totals are the sums of the rows.
+    void currentStockPages_data()
+    {
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("state");
+        QTest::newRow("above zero") << "" << "" << 0;
+        QTest::newRow("all states") << "" << "" << 3;
+        QTest::newRow("category 03, below zero") << "03" << "" << 2;
+        QTest::newRow("search") << "" << "c1" << 3;
+        QTest::newRow("nothing") << "" << "no such goods" << 3;
+    }
+    void currentStockPages()
+    {
+        QFETCH(QString, category);
+        QFETCH(QString, text);
+        QFETCH(int, state);
+        addPagingGoods();
+        const TCurrentStockFilter f{Shop, category, text, TStockState(state)};
+        const RowSet whole = CurrentStock(db(), f);
+        for (int limit : {1, 2, 7, 500}) {
+            RowSet joined;
+            std::optional<QString> after;
+            for (;;) {
+                const RowSet page = CurrentStockAfter(db(), f, after, limit);
+                joined.rows += page.rows;
+                if (page.count() < limit)
+                    break;
+                after = page.text(page.count() - 1, QStringLiteral("goodsid"));
+            }
+            joined.columns = whole.columns;
+            QCOMPARE(rowKeys(joined), rowKeys(whole));
+        }
+        const TCurrentStockTotals totals = CurrentStockTotals(db(), f);
+        double count = 0;
+        Money value;
+        for (int i = 0; i < whole.count(); ++i) {
+            count += whole.value(i, QStringLiteral("storagecount")).toDouble();
+            value += Money::fromVariant(whole.value(i, QStringLiteral("summoney")));
+        }
+        QCOMPARE(totals.Count, whole.count());
+        QCOMPARE(totals.StorageCount, count);
+        QCOMPARE(totals.SumMoney, value);
+    }
+
+    // The screen shows a first page with the footer of the whole list, reads on as it is
+    // scrolled to the end, and reads the rest at once for print and export.
+    void currentStockScreenReadsPages()
+    {
+        addPagingGoods();
+        const RowSet whole = CurrentStock(db(), TCurrentStockFilter{Shop, {}, {}, TStockState::Positive});
+        QVERIFY(whole.count() > 40);
+        TCurStorageRptFrm f;
+        f.setPageSize(15);
+        f.resize(900, 380); // the first page overflows the view
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        TDataGrid *grid = f.Grid();
+        QCOMPARE(grid->model()->recordCount(), 15);
+        const int name = grid->model()->columnOf(QStringLiteral("goodsname"));
+        const int count = grid->model()->columnOf(QStringLiteral("storagecount"));
+        const int value = grid->model()->columnOf(QStringLiteral("summoney"));
+        const QStringList footers{grid->footerText(name), grid->footerText(count), grid->footerText(value)};
+        QCOMPARE(footers.at(0), QStringLiteral("%1个品种").arg(whole.count()));
+
+        QScrollBar *bar = grid->view()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        QTRY_COMPARE(grid->model()->recordCount(), 30);
+
+        f.readAll(); // what print and export do first
+        QCOMPARE(rowKeys(grid->model()->rowSet()), rowKeys(whole));
+        // with every row read, the rows' own sums are the ones the first page showed
+        grid->model()->setResultCount(-1);
+        QCOMPARE((QStringList{grid->footerText(name), grid->footerText(count), grid->footerText(value)}), footers);
     }
 };
 

@@ -4,8 +4,11 @@
 #include "GridExport.h"
 #include "GridPrint.h"
 #include "StorageEntry.h"
+#include "pFormGuard.h"
 
+#include <QTableView>
 #include <QAction>
+#include <QScrollBar>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -33,9 +36,23 @@ TStockReportForm::TStockReportForm(const QString &caption, QWidget *parent)
     body = new QVBoxLayout;
     root->addLayout(body);
     root->addWidget(DBGridEh1, 1);
-    connect(actExport, &QAction::triggered, this, [this] { ExportGrid(this, DBGridEh1, windowTitle()); });
-    connect(actPrint, &QAction::triggered, this, [this] { print(); });
+    connect(actExport, &QAction::triggered, this, [this] {
+        if (GuardSlot(this, [this] { readAll(); }))
+            ExportGrid(this, DBGridEh1, windowTitle());
+    });
+    connect(actPrint, &QAction::triggered, this, [this] {
+        if (GuardSlot(this, [this] { readAll(); }))
+            print();
+    });
     connect(actClose, &QAction::triggered, this, &TStockReportForm::reject);
+}
+
+void TStockReportForm::readPagesOnScroll(const std::function<bool()> &more, const std::function<void()> &readMore)
+{
+    connect(DBGridEh1->view()->verticalScrollBar(), &QAbstractSlider::valueChanged, this, [this, more, readMore](int value) {
+        if (more() && value >= DBGridEh1->view()->verticalScrollBar()->maximum())
+            GuardSlot(this, [&] { readMore(); });
+    });
 }
 
 void TStockReportForm::print()

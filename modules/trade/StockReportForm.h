@@ -3,6 +3,8 @@
 // read-only grid with row numbers, alternate rows and a yellow footer, and the export.
 #include "BaseForm.h"
 
+#include <functional>
+
 class QAction;
 class QToolBar;
 class QVBoxLayout;
@@ -14,8 +16,14 @@ public:
     explicit TStockReportForm(const QString &caption, QWidget *parent = nullptr);
 
     TDataGrid *Grid() const { return DBGridEh1; }
+    // Reads the rows of a list read in pages that are not read yet, in one statement: export
+    // and print show the whole list. A list read at once has nothing to read.
+    virtual void readAll() {}
 
 protected:
+    // For a list read in pages: `readMore` reads the next one when the view is scrolled to
+    // its end, while `more` says there is one.
+    void readPagesOnScroll(const std::function<bool()> &more, const std::function<void()> &readMore);
     // The grid's printout: the default shows the grid's print preview with this title.
     virtual void print();
     QString printTitle() const { return m_printTitle; }

@@ -1,6 +1,7 @@
 #include "StockReportRules.h"
 
 #include "pDBOperator.h"
+#include "pRowPage.h"
 #include "pSearch.h"
 
 #include <QStringList>
@@ -56,30 +57,85 @@ QStringList StockStateNames()
             QStringLiteral("显示全部")};
 }
 
-RowSet CurrentStock(TDBOperator &db, const QString &categoryID, const QString &text, const QString &storageID,
-                    TStockState state)
+namespace {
+
+// The statement's condition after StockFrom, with its values.
+QString currentStockWhere(const TCurrentStockFilter &f, SqlArgs &args)
 {
-    QString sql = StockColumns
-        + QStringLiteral(",T4.saleprice1,T4.saleprice1*T5.storagecount as nmoney") + StockFrom
-        + QStringLiteral(" and T1.isstop=0");
-    SqlArgs args{{"sid", storageID}};
-    if (!categoryID.isEmpty()) {
+    QString sql = QStringLiteral(" and T1.isstop=0");
+    args.add(QStringLiteral("sid"), f.StorageID);
+    if (!f.CategoryID.isEmpty()) {
         // The category and the ones below it, whose numbers begin with its number.
         sql += QStringLiteral(" and T1.categoryid like cast(:cat as varchar(100)) escape '\\'");
-        args.add(QStringLiteral("cat"), PrefixPattern(categoryID, SearchCase::Exact));
+        args.add(QStringLiteral("cat"), PrefixPattern(f.CategoryID, SearchCase::Exact));
     }
-    const QString t = text.trimmed();
+    const QString t = f.Text.trimmed();
     if (!t.isEmpty()) {
         sql += QStringLiteral(" and ") + goodsMatch();
         args.add(QStringLiteral("p"), ContainsPattern(t, SearchCase::Upper));
     }
-    switch (state) {
+    switch (f.State) {
     case TStockState::Positive: sql += QStringLiteral(" and T5.storagecount>0"); break;
     case TStockState::Zero: sql += QStringLiteral(" and T5.storagecount=0"); break;
     case TStockState::Negative: sql += QStringLiteral(" and T5.storagecount<0"); break;
     case TStockState::All: break;
     }
-    return db.Query(sql + QStringLiteral(" order by T1.goodsid"), args);
+    return sql;
+}
+
+} // namespace
+
+RowSet CurrentStock(TDBOperator &db, const QString &categoryID, const QString &text, const QString &storageID,
+                    TStockState state)
+{
+    return CurrentStock(db, TCurrentStockFilter{storageID, categoryID, text, state});
+}
+
+RowSet CurrentStock(TDBOperator &db, const TCurrentStockFilter &f)
+{
+    return CurrentStockAfter(db, f, std::nullopt);
+}
+
+RowSet CurrentStockAfter(TDBOperator &db, const TCurrentStockFilter &f, const std::optional<QString> &afterGoodsID,
+                         int limit)
+{
+    SqlArgs args;
+    QString sql = StockColumns + QStringLiteral(",T4.saleprice1,T4.saleprice1*T5.storagecount as nmoney") + StockFrom
+        + currentStockWhere(f, args);
+    if (afterGoodsID) {
+        // Read on from the goods item, walking the key of goodsinfo from there.
+        sql += QStringLiteral(" and T1.goodsid>:after");
+        args.add(QStringLiteral("after"), *afterGoodsID);
+    }
+    RowSet rs = db.Query(sql + QStringLiteral(" order by T1.goodsid") + TRowPage{0, limit}.Clause(), args);
+    if (limit <= 0 || rs.count() < limit)
+        return rs;
+    // A goods item with two base units has two rows: the page ends with all of the last
+    // item's rows, so the next page, which starts after that item, loses none of them.
+    const QString last = rs.text(rs.count() - 1, QStringLiteral("goodsid"));
+    while (!rs.isEmpty() && rs.text(rs.count() - 1, QStringLiteral("goodsid")) == last)
+        rs.rows.removeLast();
+    args.add(QStringLiteral("last"), last);
+    rs.rows += db.Query(sql + QStringLiteral(" and T1.goodsid=:last"), args).rows;
+    return rs;
+}
+
+TCurrentStockTotals CurrentStockTotals(TDBOperator &db, const TCurrentStockFilter &f)
+{
+    SqlArgs args;
+    const QString where = currentStockWhere(f, args);
+    // Each row's value is rounded as the grid rounds it, so the footer is the sum of the rows.
+    const RowSet rs = db.Query(QStringLiteral("select count(*),coalesce(sum(T5.storagecount),0),"
+                                              "coalesce(sum(round(T1.costprice*T5.storagecount,4)),0)")
+                                   + StockFrom + where,
+                               args);
+    TCurrentStockTotals t;
+    if (rs.isEmpty())
+        return t;
+    t.Count = rs.value(0, 0).toInt();
+    t.StorageCount = rs.value(0, 1).toDouble();
+    t.SumMoney = Money::fromVariant(rs.value(0, 2));
+    return t;
 }
 
 RowSet TrackGoodsLookup(TDBOperator &db, const QString &text)

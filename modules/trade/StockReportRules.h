@@ -1,10 +1,13 @@
 #pragma once
 // Rules of the stock report screens: the stock warning, the current stock, the movements of
 // one goods item and the goods that do not sell. Nothing here writes to the database.
+#include "Money.h"
 #include "RowSet.h"
 
 #include <QDate>
 #include <QString>
+
+#include <optional>
 
 class TDBOperator;
 
@@ -18,13 +21,35 @@ enum class TStockState { Positive = 0, Zero, Negative, All };
 // The captions of the stock-state choice, in the order of TStockState.
 QStringList StockStateNames();
 
-// Stock and stock value of the goods in use that keep stock in the storage: those of the
-// category `categoryID` and every category numbered below it (empty: all), whose number,
-// name, simple code or base barcode contains `text`, in the stock state asked for. Columns:
-// goodsid, goodsname, saleprice1, nmoney, costprice, placeoforigin, spec, storagecount,
-// summoney, storage, unit, category, barcode.
+// What the current-stock report lists: the goods in use that keep stock in the storage, those
+// of the category `CategoryID` and every category numbered below it (empty: all), whose
+// number, name, simple code or base barcode contains `Text`, in the stock state asked for.
+struct TCurrentStockFilter {
+    QString StorageID;
+    QString CategoryID;
+    QString Text;
+    TStockState State = TStockState::Positive;
+};
+
+// Stock and stock value of the goods the filter lists, in goods order. Columns: goodsid,
+// goodsname, saleprice1, nmoney, costprice, placeoforigin, spec, storagecount, summoney,
+// storage, unit, category, barcode.
 RowSet CurrentStock(TDBOperator &db, const QString &categoryID, const QString &text, const QString &storageID,
                     TStockState state);
+RowSet CurrentStock(TDBOperator &db, const TCurrentStockFilter &f);
+// The rows of CurrentStock that follow the goods item `afterGoodsID` (nullopt: from the
+// first), `limit` of them or all the rest (0). The rows of one goods item always come in the
+// same page, so a page may run a row or two over the limit; one of at least `limit` rows
+// means more may follow.
+RowSet CurrentStockAfter(TDBOperator &db, const TCurrentStockFilter &f, const std::optional<QString> &afterGoodsID,
+                         int limit = 0);
+struct TCurrentStockTotals {
+    int Count = 0;           // rows of CurrentStock
+    double StorageCount = 0; // their stock
+    Money SumMoney;          // their stock at cost (each row to the ten-thousandth, as the rows show it)
+};
+// The footer of the current-stock report over all its rows, summed by the database.
+TCurrentStockTotals CurrentStockTotals(TDBOperator &db, const TCurrentStockFilter &f);
 
 // Goods that keep stock whose number, name, simple code or base barcode contains `text`, for
 // the tracking screen: every goodsinfo column with unit, guincode, spec and barcode.

@@ -145,7 +145,12 @@ TCurStorageRptFrm::TCurStorageRptFrm(QWidget *parent)
     filterKey->setShortcut(QKeySequence(Qt::Key_F3));
     filterKey->setShortcutContext(Qt::WindowShortcut);
     addAction(filterKey);
-    connect(filterKey, &QAction::triggered, DBGridEh1, &TDataGrid::toggleFilterRow);
+    // The filter row filters the rows in the grid: it needs all of them.
+    connect(filterKey, &QAction::triggered, this, [this] {
+        if (GuardSlot(this, [this] { readAll(); }))
+            DBGridEh1->toggleFilterRow();
+    });
+    readPagesOnScroll([this] { return FMore; }, [this] { readMore(); });
     connect(btnQuery, &QPushButton::clicked, this, [this] { Query(); });
     connect(txtSearch, &QLineEdit::returnPressed, this, [this] { Query(); });
     connect(tvCategory, &QTreeWidget::itemClicked, this, &TCurStorageRptFrm::nodeClicked);
@@ -170,10 +175,47 @@ void TCurStorageRptFrm::nodeClicked(QTreeWidgetItem *item)
 void TCurStorageRptFrm::Query(const QString &categoryID)
 {
     GuardSlot(this, [&] {
-        DBGridEh1->setRowSet(CurrentStock(DBOperator(), categoryID, txtSearch->text(), shop(),
-                                          TStockState(std::max(0, cbState->currentIndex()))));
+        const TCurrentStockFilter f{shop(), categoryID, txtSearch->text(), TStockState(std::max(0, cbState->currentIndex()))};
+        const RowSet first = CurrentStockAfter(DBOperator(), f, std::nullopt, FPageSize);
+        FFilter = f;
+        FMore = false;
+        DBGridEh1->setRowSet(first);
+        if (first.count() >= FPageSize) {
+            const TCurrentStockTotals t = CurrentStockTotals(DBOperator(), f);
+            DBGridEh1->model()->setResultSums({{QStringLiteral("storagecount"), t.StorageCount},
+                                               {QStringLiteral("summoney"), QVariant::fromValue(t.SumMoney)}});
+            DBGridEh1->model()->setResultCount(t.Count);
+            FMore = true;
+        }
     });
     txtSearch->selectAll();
+}
+
+bool TCurStorageRptFrm::readMore()
+{
+    return readRows(FPageSize);
+}
+
+// Print, export and the filter row need every row: the rest in one statement, not page
+// after page.
+void TCurStorageRptFrm::readAll()
+{
+    readRows(0);
+}
+
+bool TCurStorageRptFrm::readRows(int limit)
+{
+    const int read = DBGridEh1->model()->recordCount();
+    if (!FMore || read == 0)
+        return false;
+    const RowSet rows = CurrentStockAfter(DBOperator(), FFilter, DBGridEh1->model()->text(read - 1, QStringLiteral("goodsid")),
+                                          limit);
+    FMore = limit > 0 && rows.count() >= limit;
+    const int current = DBGridEh1->currentRow();
+    DBGridEh1->model()->appendRowSet(rows);
+    if (current >= 0)
+        DBGridEh1->setCurrentRow(current);
+    return !rows.isEmpty();
 }
 
 void TCurStorageRptFrm::print()

@@ -2,6 +2,7 @@
 // The stock report screens of the current storage: stock warning, current stock, the
 // movements of one goods item and the goods that do not sell.
 #include "StockReportForm.h"
+#include "StockReportRules.h"
 
 #include <QDate>
 
@@ -33,9 +34,14 @@ class TCurStorageRptFrm : public TStockReportForm {
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TCurStorageRptFrm(QWidget *parent = nullptr);
-    // Runs the query for the category and those below it (empty: all categories).
+    // Runs the query for the category and those below it (empty: all categories): the first
+    // page of rows and the footer of all of them.
     void Query(const QString &categoryID = {});
     QTreeWidget *CategoryTree() const { return tvCategory; }
+    // Reads the next page; false when none is left or it could not be read.
+    bool readMore();
+    void readAll() override;
+    void setPageSize(int rows) { FPageSize = rows; }
 
 protected:
     void FormShow() override;
@@ -43,7 +49,12 @@ protected:
 
 private:
     void nodeClicked(QTreeWidgetItem *item);
+    // Reads on from the last row in the grid: `limit` rows, or all the rest (0).
+    bool readRows(int limit);
 
+    TCurrentStockFilter FFilter;
+    bool FMore = false;
+    int FPageSize = 500;
     QTreeWidget *tvCategory;
     QLineEdit *txtSearch;
     QComboBox *cbState;
