@@ -63,8 +63,9 @@ class TestStockReports : public QObject {
 
     // Sixty more goods in a category of their own, for the lists read in pages (added after
     // the checks above, which count the goods of the first fixture): every fifth
-    // without stock, every seventh else below zero, cost prices with four decimals, and C11
-    // with a second base unit (two rows of one goods item).
+    // without stock, every seventh else below zero, cost prices with four decimals, two in
+    // three last sold at one of four times (many goods share one), and C11 with a second base
+    // unit (two rows of one goods item).
     void addPagingGoods()
     {
         if (!db().Query(QStringLiteral("select 1 from goodscategory where categoryid='03'")).isEmpty())
@@ -76,6 +77,9 @@ class TestStockReports : public QObject {
             db().Exec(QStringLiteral("update goodsinfo set costprice=:c where goodsid=:g"),
                       SqlArgs{{"c", 1.2345 * (i % 4 + 1)}, {"g", gid}});
             stock(gid, i % 5 == 0 ? 0 : i % 7 == 0 ? -i : i);
+            if (i % 3 != 0)
+                db().Exec(QStringLiteral("update goodsinfo set lastsale=:s where goodsid=:g"),
+                          SqlArgs{{"s", QStringLiteral("2026-0%1-10 08:00:00").arg(i % 4 + 1)}, {"g", gid}});
         }
         db().Exec(QStringLiteral("insert into goodsunitdetail(guincode,goodsid,unit,barcode,CRates,isbase,spec) "
                                  "values('C11X','C11','包','69C11X',1,1,'')"));
@@ -339,6 +343,43 @@ private slots:
         QCOMPARE(totals.SumMoney, value);
     }
 
+    // The unsold goods likewise, for cut-offs that take some or all of them.
+    void unsoldGoodsPages_data()
+    {
+        QTest::addColumn<QDate>("cutoff");
+        QTest::newRow("to 2026-02-10") << QDate(2026, 2, 10);
+        QTest::newRow("to 2026-11-30") << QDate(2026, 11, 30);
+        QTest::newRow("none") << QDate(2020, 1, 1);
+    }
+    void unsoldGoodsPages()
+    {
+        QFETCH(QDate, cutoff);
+        addPagingGoods();
+        const RowSet whole = UnsoldGoods(db(), cutoff);
+        for (int limit : {1, 3, 500}) {
+            RowSet joined;
+            std::optional<TUnsoldKey> after;
+            for (;;) {
+                const RowSet page = UnsoldGoodsAfter(db(), cutoff, after, limit);
+                joined.rows += page.rows;
+                if (page.count() < limit)
+                    break;
+                after = TUnsoldKey{page.text(page.count() - 1, QStringLiteral("saletime")),
+                                   page.text(page.count() - 1, QStringLiteral("goodsid"))};
+            }
+            joined.columns = whole.columns;
+            QCOMPARE(rowKeys(joined), rowKeys(whole));
+        }
+        for (int i = 1; i < whole.count(); ++i) // oldest sale first
+            QVERIFY(whole.text(i - 1, QStringLiteral("saletime")) <= whole.text(i, QStringLiteral("saletime")));
+        const TUnsoldTotals totals = UnsoldGoodsTotals(db(), cutoff);
+        double count = 0;
+        for (int i = 0; i < whole.count(); ++i)
+            count += whole.value(i, QStringLiteral("storagecount")).toDouble();
+        QCOMPARE(totals.Count, whole.count());
+        QCOMPARE(totals.StorageCount, count);
+    }
+
     // The screen shows a first page with the footer of the whole list, reads on as it is
     // scrolled to the end, and reads the rest at once for print and export.
     void currentStockScreenReadsPages()
@@ -369,6 +410,31 @@ private slots:
         // with every row read, the rows' own sums are the ones the first page showed
         grid->model()->setResultCount(-1);
         QCOMPARE((QStringList{grid->footerText(name), grid->footerText(count), grid->footerText(value)}), footers);
+    }
+
+    void unsoldScreenReadsPages()
+    {
+        addPagingGoods();
+        const RowSet whole = UnsoldGoods(db(), QDate(2026, 11, 14));
+        QVERIFY(whole.count() > 20);
+        TUnsalableQryFrm f;
+        f.setToday(QDate(2026, 12, 14));
+        f.setPageSize(10);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        f.Choose(3); // a month
+        TDataGrid *grid = f.Grid();
+        QCOMPARE(grid->model()->recordCount(), 10);
+        const int name = grid->model()->columnOf(QStringLiteral("goodsname"));
+        const int count = grid->model()->columnOf(QStringLiteral("storagecount"));
+        const QStringList footers{grid->footerText(name), grid->footerText(count)};
+        QCOMPARE(footers.at(0), QStringLiteral("%1个品种").arg(whole.count()));
+        QVERIFY(f.readMore());
+        QCOMPARE(grid->model()->recordCount(), 20);
+        f.readAll();
+        QCOMPARE(rowKeys(grid->model()->rowSet()), rowKeys(whole));
+        grid->model()->setResultCount(-1);
+        QCOMPARE((QStringList{grid->footerText(name), grid->footerText(count)}), footers);
     }
 };
 

@@ -39,6 +39,8 @@ CREATE INDEX idx_syslog_day ON syslog COMPUTED BY (left(eventdate,10));
 CREATE INDEX idx_goodsinfo_categoryid ON goodsinfo (categoryid);
 CREATE INDEX idx_goodsinfo_simplecode ON goodsinfo (simplecode);
 CREATE INDEX idx_goodsinfo_lastsale_day ON goodsinfo COMPUTED BY (left(lastsale,10));
+-- The unsold goods list oldest sale first, a page at a time, walking this index.
+CREATE INDEX idx_goodsinfo_lastsale ON goodsinfo (lastsale, goodsid);
 CREATE INDEX idx_goodsunitdetail_goodsid ON goodsunitdetail (goodsid);
 CREATE INDEX idx_goodsunitdetail_barcode ON goodsunitdetail (BarCode);
 CREATE INDEX idx_goodscategory_parentid ON goodscategory (parentid);

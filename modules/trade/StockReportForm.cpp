@@ -6,9 +6,9 @@
 #include "StorageEntry.h"
 #include "pFormGuard.h"
 
-#include <QTableView>
 #include <QAction>
 #include <QScrollBar>
+#include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -53,6 +53,14 @@ void TStockReportForm::readPagesOnScroll(const std::function<bool()> &more, cons
         if (more() && value >= DBGridEh1->view()->verticalScrollBar()->maximum())
             GuardSlot(this, [&] { readMore(); });
     });
+}
+
+void TStockReportForm::appendPage(const RowSet &rows)
+{
+    const int current = DBGridEh1->currentRow();
+    DBGridEh1->model()->appendRowSet(rows);
+    if (current >= 0)
+        DBGridEh1->setCurrentRow(current);
 }
 
 void TStockReportForm::print()

@@ -6,6 +6,7 @@
 #include <functional>
 
 class QAction;
+class RowSet;
 class QToolBar;
 class QVBoxLayout;
 class TDataGrid;
@@ -24,6 +25,8 @@ protected:
     // For a list read in pages: `readMore` reads the next one when the view is scrolled to
     // its end, while `more` says there is one.
     void readPagesOnScroll(const std::function<bool()> &more, const std::function<void()> &readMore);
+    // Adds a further page of rows to the grid, keeping its current row.
+    void appendPage(const RowSet &rows);
     // The grid's printout: the default shows the grid's print preview with this title.
     virtual void print();
     QString printTitle() const { return m_printTitle; }

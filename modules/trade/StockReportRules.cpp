@@ -83,6 +83,22 @@ QString currentStockWhere(const TCurrentStockFilter &f, SqlArgs &args)
     return sql;
 }
 
+// `limit` rows of the statement `sql` (conditions on T1, the goods, last) in `order`, or all
+// (0). A goods item with two base units has two rows: a page ends with all of its last item's
+// rows, so the next page, which starts after that item, loses none of them.
+RowSet goodsPage(TDBOperator &db, const QString &sql, const QString &order, SqlArgs args, int limit)
+{
+    RowSet rs = db.Query(sql + order + TRowPage{0, limit}.Clause(), args);
+    if (limit <= 0 || rs.count() < limit)
+        return rs;
+    const QString last = rs.text(rs.count() - 1, QStringLiteral("goodsid"));
+    while (!rs.isEmpty() && rs.text(rs.count() - 1, QStringLiteral("goodsid")) == last)
+        rs.rows.removeLast();
+    args.add(QStringLiteral("last"), last);
+    rs.rows += db.Query(sql + QStringLiteral(" and T1.goodsid=:last"), args).rows;
+    return rs;
+}
+
 } // namespace
 
 RowSet CurrentStock(TDBOperator &db, const QString &categoryID, const QString &text, const QString &storageID,
@@ -107,17 +123,7 @@ RowSet CurrentStockAfter(TDBOperator &db, const TCurrentStockFilter &f, const st
         sql += QStringLiteral(" and T1.goodsid>:after");
         args.add(QStringLiteral("after"), *afterGoodsID);
     }
-    RowSet rs = db.Query(sql + QStringLiteral(" order by T1.goodsid") + TRowPage{0, limit}.Clause(), args);
-    if (limit <= 0 || rs.count() < limit)
-        return rs;
-    // A goods item with two base units has two rows: the page ends with all of the last
-    // item's rows, so the next page, which starts after that item, loses none of them.
-    const QString last = rs.text(rs.count() - 1, QStringLiteral("goodsid"));
-    while (!rs.isEmpty() && rs.text(rs.count() - 1, QStringLiteral("goodsid")) == last)
-        rs.rows.removeLast();
-    args.add(QStringLiteral("last"), last);
-    rs.rows += db.Query(sql + QStringLiteral(" and T1.goodsid=:last"), args).rows;
-    return rs;
+    return goodsPage(db, sql, QStringLiteral(" order by T1.goodsid"), args, limit);
 }
 
 TCurrentStockTotals CurrentStockTotals(TDBOperator &db, const TCurrentStockFilter &f)
@@ -198,19 +204,56 @@ QString UnsoldConditionText(int tag, const QDate &cutoff)
         .arg(names.value(std::clamp(tag, 0, int(names.size()) - 1)), day(cutoff));
 }
 
+namespace {
+
+// The unsold goods' statement up to its order, with its values. The stock is that of every
+// storage; goods never stocked anywhere are left out. "lastsale<:next" says no more than the
+// day's condition but lets the engine walk the index of last sales from the oldest.
+const QString UnsoldFrom = QStringLiteral(
+    " from goodsinfo T1 join goodsunitdetail T2 on T1.goodsid=T2.goodsid and T2.isbase=1 "
+    "join goodscategory T3 on T1.categoryid=T3.categoryid "
+    "where left(T1.lastsale,10)<=:p1 and T1.lastsale<:next "
+    "and exists(select 1 from goodsstorageinfo S2 where S2.goodsid=T1.goodsid)");
+const QString UnsoldStock = QStringLiteral("(select sum(S.storagecount) from goodsstorageinfo S where S.goodsid=T1.goodsid)");
+
+SqlArgs unsoldArgs(const QDate &cutoff)
+{
+    return SqlArgs{{"p1", day(cutoff)}, {"next", day(cutoff.addDays(1))}};
+}
+
+} // namespace
+
 RowSet UnsoldGoods(TDBOperator &db, const QDate &cutoff)
 {
-    // The stock of each goods item over every storage; goods never stocked anywhere are left out.
-    return db.Query(QStringLiteral(
-                        "select T1.goodsid,T1.goodsname,T1.placeoforigin,T2.unit,T2.barcode,T2.spec,T2.guincode,"
-                        "T3.category,(select sum(S.storagecount) from goodsstorageinfo S where S.goodsid=T1.goodsid) "
-                        "as storagecount,left(T1.lastsale,10) as lastsale from goodsinfo T1 "
-                        "join goodsunitdetail T2 on T1.goodsid=T2.goodsid and T2.isbase=1 "
-                        "join goodscategory T3 on T1.categoryid=T3.categoryid "
-                        "where left(T1.lastsale,10)<=:p1 "
-                        "and exists(select 1 from goodsstorageinfo S2 where S2.goodsid=T1.goodsid) "
-                        "order by T1.lastsale asc"),
-                    SqlArgs{{"p1", day(cutoff)}});
+    return UnsoldGoodsAfter(db, cutoff, std::nullopt);
+}
+
+RowSet UnsoldGoodsAfter(TDBOperator &db, const QDate &cutoff, const std::optional<TUnsoldKey> &after, int limit)
+{
+    QString sql = QStringLiteral("select T1.goodsid,T1.goodsname,T1.placeoforigin,T2.unit,T2.barcode,T2.spec,T2.guincode,"
+                                 "T3.category,")
+        + UnsoldStock + QStringLiteral(" as storagecount,left(T1.lastsale,10) as lastsale,T1.lastsale as saletime")
+        + UnsoldFrom;
+    SqlArgs args = unsoldArgs(cutoff);
+    if (after) {
+        // ">=" bounds the walk along the index; the rest skips the rows of that time read already.
+        sql += QStringLiteral(" and T1.lastsale>=:at and (T1.lastsale>:at or T1.goodsid>:ag)");
+        args.add(QStringLiteral("at"), after->SaleTime);
+        args.add(QStringLiteral("ag"), after->GoodsID);
+    }
+    return goodsPage(db, sql, QStringLiteral(" order by T1.lastsale,T1.goodsid"), args, limit);
+}
+
+TUnsoldTotals UnsoldGoodsTotals(TDBOperator &db, const QDate &cutoff)
+{
+    const RowSet rs = db.Query(QStringLiteral("select count(*),coalesce(sum(") + UnsoldStock + QStringLiteral("),0)") + UnsoldFrom,
+                               unsoldArgs(cutoff));
+    TUnsoldTotals t;
+    if (rs.isEmpty())
+        return t;
+    t.Count = rs.value(0, 0).toInt();
+    t.StorageCount = rs.value(0, 1).toDouble();
+    return t;
 }
 
 TUnsoldAge UnsoldAge(const QString &lastSale, const QDate &today)

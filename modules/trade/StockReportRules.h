@@ -75,8 +75,22 @@ QString UnsoldConditionText(int tag, const QDate &cutoff);
 
 // Goods last sold on or before the cut-off, longest unsold first, with their stock over every
 // storage. Columns: goodsid, goodsname, placeoforigin, unit, barcode, spec, guincode,
-// category, storagecount, lastsale (the day).
+// category, storagecount, lastsale (the day), saletime (the stored time of the last sale).
 RowSet UnsoldGoods(TDBOperator &db, const QDate &cutoff);
+// Where a page of unsold goods goes on from: the saletime and goodsid of the last row read.
+struct TUnsoldKey {
+    QString SaleTime;
+    QString GoodsID;
+};
+// The rows of UnsoldGoods that follow `after` (nullopt: from the first), `limit` of them or all
+// the rest (0); as with CurrentStockAfter, a goods item's rows come in one page.
+RowSet UnsoldGoodsAfter(TDBOperator &db, const QDate &cutoff, const std::optional<TUnsoldKey> &after, int limit = 0);
+struct TUnsoldTotals {
+    int Count = 0;           // rows of UnsoldGoods
+    double StorageCount = 0; // their stock
+};
+// The footer of the unsold goods over all their rows, summed by the database.
+TUnsoldTotals UnsoldGoodsTotals(TDBOperator &db, const QDate &cutoff);
 
 // The cell of the last sale: the date and how long ago it was.
 struct TUnsoldAge {

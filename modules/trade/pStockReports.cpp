@@ -211,10 +211,7 @@ bool TCurStorageRptFrm::readRows(int limit)
     const RowSet rows = CurrentStockAfter(DBOperator(), FFilter, DBGridEh1->model()->text(read - 1, QStringLiteral("goodsid")),
                                           limit);
     FMore = limit > 0 && rows.count() >= limit;
-    const int current = DBGridEh1->currentRow();
-    DBGridEh1->model()->appendRowSet(rows);
-    if (current >= 0)
-        DBGridEh1->setCurrentRow(current);
+    appendPage(rows);
     return !rows.isEmpty();
 }
 
@@ -381,6 +378,7 @@ TUnsalableQryFrm::TUnsalableQryFrm(QWidget *parent)
         TGridColumn(QStringLiteral("storagecount"), QStringLiteral("库存数量")).number().sum(),
         last.withWidth(170),
     });
+    readPagesOnScroll([this] { return FMore; }, [this] { readMore(); });
     const int lastColumn = DBGridEh1->model()->columnOf(QStringLiteral("lastsale"));
     DBGridEh1->setCellStyleRule([this, lastColumn](int row, int column, TCellStyle &style) {
         if (column != lastColumn)
@@ -409,8 +407,43 @@ void TUnsalableQryFrm::Choose(int tag)
         return;
     items.at(tag)->setChecked(true);
     const QDate cutoff = UnsoldCutoff(today(), tag);
-    GuardSlot(this, [&] { DBGridEh1->setRowSet(UnsoldGoods(DBOperator(), cutoff)); });
+    GuardSlot(this, [&] {
+        const RowSet first = UnsoldGoodsAfter(DBOperator(), cutoff, std::nullopt, FPageSize);
+        FCutoff = cutoff;
+        FMore = false;
+        DBGridEh1->setRowSet(first);
+        if (first.count() >= FPageSize) {
+            const TUnsoldTotals t = UnsoldGoodsTotals(DBOperator(), cutoff);
+            DBGridEh1->model()->setResultSums({{QStringLiteral("storagecount"), t.StorageCount}});
+            DBGridEh1->model()->setResultCount(t.Count);
+            FMore = true;
+        }
+    });
     lblCondition->setText(UnsoldConditionText(tag, cutoff));
+}
+
+bool TUnsalableQryFrm::readMore()
+{
+    return readRows(FPageSize);
+}
+
+// Print and export need every row: the rest in one statement, not page after page.
+void TUnsalableQryFrm::readAll()
+{
+    readRows(0);
+}
+
+bool TUnsalableQryFrm::readRows(int limit)
+{
+    const int read = DBGridEh1->model()->recordCount();
+    if (!FMore || read == 0)
+        return false;
+    const TUnsoldKey after{DBGridEh1->model()->text(read - 1, QStringLiteral("saletime")),
+                           DBGridEh1->model()->text(read - 1, QStringLiteral("goodsid"))};
+    const RowSet rows = UnsoldGoodsAfter(DBOperator(), FCutoff, after, limit);
+    FMore = limit > 0 && rows.count() >= limit;
+    appendPage(rows);
+    return !rows.isEmpty();
 }
 
 QString TUnsalableQryFrm::ConditionText() const

@@ -96,6 +96,10 @@ public:
     QString ConditionText() const;
     // The day ages are counted to (today unless a test sets it).
     void setToday(const QDate &today) { FToday = today; }
+    // Reads the next page; false when none is left or it could not be read.
+    bool readMore();
+    void readAll() override;
+    void setPageSize(int rows) { FPageSize = rows; }
 
 protected:
     void FormShow() override;
@@ -103,8 +107,13 @@ protected:
 
 private:
     QDate today() const { return FToday.isValid() ? FToday : QDate::currentDate(); }
+    // Reads on from the last row in the grid: `limit` rows, or all the rest (0).
+    bool readRows(int limit);
 
     QActionGroup *FChoices;
     QLabel *lblCondition;
     QDate FToday;
+    QDate FCutoff;
+    bool FMore = false;
+    int FPageSize = 500;
 };
