@@ -686,8 +686,23 @@ void BM_TrackGoods(benchmark::State &state)
     state.counters["rows"] = double(rows);
 }
 
-// Goods not sold for more than a month.
+// Goods not sold for more than a month, as the screen opens: the first page of 500 rows and
+// the footer's totals.
 void BM_UnsoldGoods(benchmark::State &state)
+{
+    const QDate cutoff = UnsoldCutoff(QDate::currentDate(), 3);
+    qint64 rows = 0;
+    for (auto _ : state) {
+        rows = UnsoldGoodsAfter(Db, cutoff, std::nullopt, 500).count();
+        const TUnsoldTotals t = UnsoldGoodsTotals(Db, cutoff);
+        benchmark::DoNotOptimize(t.Count);
+        state.counters["total"] = double(t.Count);
+    }
+    state.counters["rows"] = double(rows);
+}
+
+// Every row of that list at once, as print and export read it.
+void BM_UnsoldGoodsRead(benchmark::State &state)
 {
     qint64 rows = 0;
     for (auto _ : state) {
@@ -922,6 +937,7 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("BM_CurrentStockRead/all", BM_CurrentStockRead, QString())->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
     benchmark::RegisterBenchmark("BM_TrackGoods", BM_TrackGoods)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
     benchmark::RegisterBenchmark("BM_UnsoldGoods", BM_UnsoldGoods)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+    benchmark::RegisterBenchmark("BM_UnsoldGoodsRead", BM_UnsoldGoodsRead)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
     for (const char *text : {"", "王"})
         benchmark::RegisterBenchmark((std::string("BM_MemberList/") + (*text ? "search" : "all")).c_str(), BM_MemberList,
                                      QString::fromUtf8(text))
