@@ -138,7 +138,7 @@ private slots:
                                 "drop table statmonthsig", "drop index idx_transinfo_newest", "alter table transinfo drop costmoney",
                                 "drop trigger goodsinfo_searchstamp", "drop trigger goodsunitdetail_searchstamp",
                                 "drop trigger goodscategory_searchstamp", "drop trigger memberinfo_searchstamp",
-                                "drop table searchstamp"})
+                                "drop table searchstamp", "drop table schemainfo"})
             db.Exec(QString::fromLatin1(sql));
         // documents of two months written the old way
         for (const char *sql : {"insert into transinfo(transcode,transtype,transdate) values('XS1','销售出库','2020-01-05 10:00:00')",
@@ -160,6 +160,7 @@ private slots:
         // from now on the triggers keep the cost
         db.Exec(QStringLiteral("insert into transdetail(transcode,goodsid,goodscost,factnum) values('XS2','0001',1,1)"));
         QCOMPARE(db.Scalar(QStringLiteral("select costmoney from transinfo where transcode='XS2'")).toString(), QStringLiteral("-2"));
+        QCOMPARE(StoredSchemaDigest(db), SchemaDigest());
         QCOMPARE(UpgradeDatabase(db), QStringList());
         QCOMPARE(UpgradeDatabase(t->db()), QStringList());
     }

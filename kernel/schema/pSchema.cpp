@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include "FbConnection.h"
 
+#include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QUuid>
@@ -161,6 +162,8 @@ void CreateDatabase(const QString &path, const QString &adminPassword)
                      rights.join(u'\n')});
             tg.commit();
         }
+        // after the rows: the schema's later tables are made in the same transaction as they
+        db.Exec(QStringLiteral("insert into schemainfo(id,digest) values(1,:d)"), SqlArgs{{"d", SchemaDigest()}});
         ok = true;
     } catch (...) {
         CloseDatabase(conn);
@@ -246,6 +249,7 @@ QStringList UpgradeDatabase(TDBOperator &db)
     const QSet<QString> tables = names(db, QStringLiteral("select rdb$relation_name from rdb$relations where coalesce(rdb$system_flag,0)=0"));
     const QSet<QString> indexes = names(db, QStringLiteral("select rdb$index_name from rdb$indices where coalesce(rdb$system_flag,0)=0"));
     const QSet<QString> triggers = names(db, QStringLiteral("select rdb$trigger_name from rdb$triggers where coalesce(rdb$system_flag,0)=0"));
+    const QString before = StoredSchemaDigest(db);
     QStringList done;
     // Each statement commits on its own, as when the database was made: a start that stops
     // half-way leaves what it made, and the next start goes on from there.
@@ -285,22 +289,38 @@ QStringList UpgradeDatabase(TDBOperator &db)
             break; // the initial rows belong to a new database only
         }
     }
-    // What the new triggers keep from now on is worked out once for what is already there.
-    if (done.contains(QStringLiteral("trigger TRANSDETAIL_COSTMONEY"))) {
+    // What the triggers keep is worked out again for the rows already there whenever the file
+    // was last brought up to another schema (or to none that it recorded): a start stopped
+    // half-way does it again, and the sums come out the same.
+    if (before != SchemaDigest()) {
         TransGuard tg(db);
         db.Exec(QStringLiteral("update transinfo h set costmoney=(select coalesce(sum(cast(coalesce(goodscost,0)*"
                                "cast(coalesce(factnum,0) as numeric(18,4)) as numeric(18,4))),0) from transdetail d"
                                " where d.transcode=h.transcode)"));
-        tg.commit();
-    }
-    if (done.contains(QStringLiteral("trigger TRANSINFO_STATSTAMP"))) {
-        // every month with documents starts with one change mark, so its summary gets made
-        TransGuard tg(db);
+        // every month with documents gets a change mark, so its summary is made again
         const RowSet months = db.Query(QStringLiteral("select distinct coalesce(left(transdate,7),'') from transinfo"));
         for (const auto &row : months.rows)
             db.Exec(QStringLiteral("update or insert into statstamp(period,txid) values(:m,current_transaction) matching (period,txid)"),
                     SqlArgs{{"m", row.value(0).toString()}});
+        db.Exec(QStringLiteral("update or insert into schemainfo(id,digest) values(1,:d) matching(id)"), SqlArgs{{"d", SchemaDigest()}});
         tg.commit();
+        done << QStringLiteral("schema ") + SchemaDigest().left(12);
     }
     return done;
+}
+
+QString SchemaDigest()
+{
+    static const QString digest = QString::fromLatin1(
+        QCryptographicHash::hash(SchemaStatements().join(QStringLiteral("\n;\n")).toUtf8(), QCryptographicHash::Sha256).toHex());
+    return digest;
+}
+
+QString StoredSchemaDigest(TDBOperator &db)
+{
+    try {
+        return db.Scalar(QStringLiteral("select digest from schemainfo where id=1")).toString();
+    } catch (const DbError &) {
+        return {}; // made before the digest was kept
+    }
 }

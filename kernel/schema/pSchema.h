@@ -21,6 +21,10 @@ void CreateDatabase(const QString &path, const QString &adminPassword);
 // for a database that is up to date). Throws DbError.
 class TDBOperator;
 QStringList UpgradeDatabase(TDBOperator &db);
+// The digest of this program's schema statements, and the one a database keeps (empty when it
+// was made before digests were kept).
+QString SchemaDigest();
+QString StoredSchemaDigest(TDBOperator &db);
 
 // Opens the connection named `connectionName` on `target`: a database file (embedded engine,
 // in-process) or "host[/port]:path" on a Firebird server; as the database user of the
