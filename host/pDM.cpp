@@ -63,6 +63,19 @@ bool TDM::ConnectDB()
             m_lastError = QStringLiteral("数据库文件已损坏或不完整：%1").arg(e.message());
             return false;
         }
+        // A database made by an earlier version gets what this one adds before anything
+        // reads or writes it; running on half a schema would keep wrong figures.
+        try {
+            TDBOperator db;
+            db.setConnectionName(ConnectionName);
+            const QStringList added = UpgradeDatabase(db);
+            if (!added.isEmpty())
+                qInfo("database brought up to date: %s", qPrintable(added.join(QStringLiteral(", "))));
+        } catch (const DbError &e) {
+            CloseDatabase(ConnectionName);
+            m_lastError = QStringLiteral("数据库结构升级失败（如有其他工作站正在使用，请先关闭后重试）：%1").arg(e.message());
+            return false;
+        }
         foldSearchStamps();
         return true;
     } catch (const DbError &e) {

@@ -353,6 +353,49 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(DbError, CheckRestoredDatabase(copy));
     }
 
+    // A backup made by an earlier version lacks what this one added to the schema: it restores
+    // and is brought up to date. A backup that says it is of this version and lacks a part is
+    // damaged and refused.
+    void earlierVersionRestores_data()
+    {
+        QTest::addColumn<QStringList>("changes");
+        QTest::addColumn<bool>("restores");
+        QTest::newRow("earlier version")
+            << QStringList{QStringLiteral("drop trigger transdetail_costmoney"), QStringLiteral("drop trigger transinfo_costmoney"),
+                           QStringLiteral("drop trigger transinfo_statstamp"), QStringLiteral("drop table statstamp"),
+                           QStringLiteral("drop table statmonth"), QStringLiteral("drop table statmonthsig"),
+                           QStringLiteral("drop index idx_transinfo_newest"), QStringLiteral("alter table transinfo drop costmoney"),
+                           QStringLiteral("drop table schemainfo")}
+            << true;
+        QTest::newRow("this version, a trigger missing") << QStringList{QStringLiteral("drop trigger transinfo_statstamp")} << false;
+    }
+    void earlierVersionRestores()
+    {
+        QFETCH(QStringList, changes);
+        QFETCH(bool, restores);
+        QVERIFY(!fbk.isEmpty());
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-').remove(u',');
+        const QString made = workPath(QStringLiteral("made-%1.fdb").arg(tag));
+        RestoreDatabase(fbk, made);
+        {
+            OpenedDb d(made);
+            for (const QString &sql : changes)
+                d.db.Exec(sql);
+        }
+        const QString older = workPath(QStringLiteral("older-%1.fbk").arg(tag));
+        BackupDatabase(made, older);
+        const QString restored = workPath(QStringLiteral("restored-%1.fdb").arg(tag));
+        if (!restores) {
+            QVERIFY_THROWS_EXCEPTION(DbError, RestoreDatabase(older, restored));
+            QVERIFY(!QFileInfo::exists(restored));
+            return;
+        }
+        RestoreDatabase(older, restored);
+        QCOMPARE(CheckRestoredDatabase(restored), 3);
+        OpenedDb d(restored);
+        QCOMPARE(StoredSchemaDigest(d.db), SchemaDigest());
+    }
+
     void badMarkerLeavesLiveAlone_data()
     {
         QTest::addColumn<QByteArray>("marker");

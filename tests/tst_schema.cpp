@@ -115,6 +115,56 @@ private slots:
         QCOMPARE(t->db().Scalar(QStringLiteral("select count(*) from operinfo")).toInt(), 1);
     }
 
+    // A database made before the documents kept their cost, the months their summaries and the
+    // search its change marks: the start adds what is missing, works out the cost of the
+    // documents already there and marks their months, and then finds nothing more to do.
+    void olderDatabaseIsBroughtUpToDate()
+    {
+        TestDb old;
+        TDBOperator &db = old.db();
+        const auto shape = [&] {
+            return db.Query(QStringLiteral(
+                       "select 'T ' || trim(rdb$relation_name) from rdb$relations where coalesce(rdb$system_flag,0)=0 union all "
+                       "select 'C ' || trim(rdb$relation_name) || '.' || trim(rdb$field_name) from rdb$relation_fields "
+                       "where coalesce(rdb$system_flag,0)=0 union all "
+                       "select 'I ' || trim(rdb$index_name) from rdb$indices where coalesce(rdb$system_flag,0)=0 "
+                       "and rdb$index_name not starting with 'RDB$' union all "
+                       "select 'G ' || trim(rdb$trigger_name) from rdb$triggers where coalesce(rdb$system_flag,0)=0 order by 1"))
+                .rows;
+        };
+        const auto made = shape();
+        for (const char *sql : {"drop trigger transdetail_costmoney", "drop trigger transinfo_costmoney",
+                                "drop trigger transinfo_statstamp", "drop table statstamp", "drop table statmonth",
+                                "drop table statmonthsig", "drop index idx_transinfo_newest", "alter table transinfo drop costmoney",
+                                "drop trigger goodsinfo_searchstamp", "drop trigger goodsunitdetail_searchstamp",
+                                "drop trigger goodscategory_searchstamp", "drop trigger memberinfo_searchstamp",
+                                "drop table searchstamp", "drop table schemainfo"})
+            db.Exec(QString::fromLatin1(sql));
+        // documents of two months written the old way
+        for (const char *sql : {"insert into transinfo(transcode,transtype,transdate) values('XS1','销售出库','2020-01-05 10:00:00')",
+                                "insert into transinfo(transcode,transtype,transdate) values('XS2','销售出库','2020-02-05 10:00:00')",
+                                "insert into transdetail(transcode,goodsid,goodscost,factnum) values('XS1','0001',0.3333,3.5)",
+                                "insert into transdetail(transcode,goodsid,goodscost,factnum) values('XS1','0001',2,1)",
+                                "insert into transdetail(transcode,goodsid,goodscost,factnum) values('XS2','0001',1.5,-2)"})
+            db.Exec(QString::fromUtf8(sql));
+        QVERIFY(shape() != made);
+
+        const QStringList added = UpgradeDatabase(db);
+        QVERIFY2(added.contains(QStringLiteral("column TRANSINFO.COSTMONEY")), qPrintable(added.join(u',')));
+        QVERIFY(added.contains(QStringLiteral("table STATSTAMP")));
+        QVERIFY(added.contains(QStringLiteral("index IDX_TRANSINFO_NEWEST")));
+        QCOMPARE(shape(), made);
+        QCOMPARE(db.Scalar(QStringLiteral("select costmoney from transinfo where transcode='XS1'")).toString(), QStringLiteral("3.1666"));
+        QCOMPARE(db.Scalar(QStringLiteral("select costmoney from transinfo where transcode='XS2'")).toString(), QStringLiteral("-3"));
+        QCOMPARE(db.Scalar(QStringLiteral("select list(distinct period) from statstamp")).toString(), QStringLiteral("2020-01,2020-02"));
+        // from now on the triggers keep the cost
+        db.Exec(QStringLiteral("insert into transdetail(transcode,goodsid,goodscost,factnum) values('XS2','0001',1,1)"));
+        QCOMPARE(db.Scalar(QStringLiteral("select costmoney from transinfo where transcode='XS2'")).toString(), QStringLiteral("-2"));
+        QCOMPARE(StoredSchemaDigest(db), SchemaDigest());
+        QCOMPARE(UpgradeDatabase(db), QStringList());
+        QCOMPARE(UpgradeDatabase(t->db()), QStringList());
+    }
+
     void scriptSplitting()
     {
         const QStringList s = SplitSqlScript(QStringLiteral("-- a comment;\ncreate table a(\n  x integer\n);\n\ninsert into a values(';');\n"));

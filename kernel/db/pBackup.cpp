@@ -386,6 +386,39 @@ void checkShape(const QString &dbPath)
 }
 
 
+// The shape check of a restored file. A backup of an earlier version lacks what later versions
+// added to the schema; it is told from a damaged backup of this version by the schema digest it
+// keeps as a row (rows come before the constraints, indexes and triggers that a cut-off end
+// loses), brought up to date and then checked in full. A backup that says it is of this
+// version must have every part as it stands.
+void checkRestoredShape(const QString &dbPath)
+{
+    try {
+        checkShape(dbPath);
+        return;
+    } catch (const DbError &) {
+        const QString conn = QStringLiteral("vona-upgrade-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        bool older = false;
+        QString error;
+        try {
+            OpenDatabase(conn, dbPath);
+            TDBOperator db;
+            db.setConnectionName(conn);
+            older = StoredSchemaDigest(db) != SchemaDigest();
+            if (older)
+                UpgradeDatabase(db);
+        } catch (const DbError &e) {
+            error = e.message();
+        }
+        CloseDatabase(conn);
+        if (!older)
+            throw;
+        if (!error.isEmpty())
+            throw DbError(QStringLiteral("早期版本的备份无法升级：%1").arg(error));
+    }
+    checkShape(dbPath);
+}
+
 bool processAlive(qint64 pid)
 {
     return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
@@ -801,7 +834,7 @@ void RestoreDatabase(const QString &fbkPath, const QString &newDbPath, const TBa
     // The engine may report success for a backup whose end is missing: only a file with every
     // constraint and index of the schema in force is a restored database.
     try {
-        checkShape(target);
+        checkRestoredShape(target);
     } catch (const DbError &e) {
         // On a server the incomplete file stays there under its new name, never the live one.
         if (!remote)

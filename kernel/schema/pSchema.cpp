@@ -10,6 +10,9 @@
 #include <QFileInfo>
 #include "FbConnection.h"
 
+#include <QCryptographicHash>
+#include <QRegularExpression>
+#include <QSet>
 #include <QUuid>
 
 #include <ibase.h>
@@ -159,6 +162,8 @@ void CreateDatabase(const QString &path, const QString &adminPassword)
                      rights.join(u'\n')});
             tg.commit();
         }
+        // after the rows: the schema's later tables are made in the same transaction as they
+        db.Exec(QStringLiteral("insert into schemainfo(id,digest) values(1,:d)"), SqlArgs{{"d", SchemaDigest()}});
         ok = true;
     } catch (...) {
         CloseDatabase(conn);
@@ -175,4 +180,147 @@ void ProbeDatabase(const QString &connectionName)
     TDBOperator db;
     db.setConnectionName(connectionName);
     db.Scalar(QStringLiteral("select count(*) from operinfo"));
+}
+
+// ---- Bringing an older database up to the schema ------------------------------------------
+
+namespace {
+
+enum class TObjectKind { Table, Index, Trigger, None };
+
+struct TSchemaObject {
+    TObjectKind kind = TObjectKind::None;
+    QString name; // upper case, as the engine keeps it
+};
+
+TSchemaObject objectOf(const QString &statement)
+{
+    static const QRegularExpression table(QStringLiteral("^\\s*CREATE\\s+TABLE\\s+(\\w+)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression index(
+        QStringLiteral("^\\s*CREATE\\s+(?:UNIQUE\\s+)?(?:(?:ASC|ASCENDING|DESC|DESCENDING)\\s+)?INDEX\\s+(\\w+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression trigger(QStringLiteral("^\\s*CREATE\\s+TRIGGER\\s+(\\w+)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    for (const auto &[re, kind] : {std::pair{&table, TObjectKind::Table}, std::pair{&index, TObjectKind::Index},
+                                   std::pair{&trigger, TObjectKind::Trigger}}) {
+        const QRegularExpressionMatch m = re->match(statement);
+        if (m.hasMatch())
+            return {kind, m.captured(1).toUpper()};
+    }
+    return {};
+}
+
+// The column definitions of a CREATE TABLE statement written one to a line: name and the
+// definition as it stands ("costmoney NUMERIC(18,4) DEFAULT 0 NOT NULL").
+QList<std::pair<QString, QString>> columnsOf(const QString &createTable)
+{
+    QList<std::pair<QString, QString>> out;
+    const int open = createTable.indexOf(u'(');
+    const QStringList lines = createTable.mid(open + 1).split(u'\n');
+    for (QString line : lines) {
+        const int comment = line.indexOf(QStringLiteral("--"));
+        if (comment >= 0)
+            line.truncate(comment);
+        line = line.trimmed();
+        if (line.endsWith(u','))
+            line.chop(1);
+        const QString first = line.section(u' ', 0, 0).toUpper();
+        if (line.isEmpty() || line.startsWith(u')') || first == u"CONSTRAINT" || first == u"PRIMARY" || first == u"UNIQUE"
+            || first == u"FOREIGN" || first == u"CHECK")
+            continue;
+        out.append({first, line});
+    }
+    return out;
+}
+
+QSet<QString> names(TDBOperator &db, const QString &sql)
+{
+    QSet<QString> out;
+    for (const auto &row : db.Query(sql).rows)
+        out.insert(row.value(0).toString().trimmed().toUpper());
+    return out;
+}
+
+} // namespace
+
+QStringList UpgradeDatabase(TDBOperator &db)
+{
+    const QSet<QString> tables = names(db, QStringLiteral("select rdb$relation_name from rdb$relations where coalesce(rdb$system_flag,0)=0"));
+    const QSet<QString> indexes = names(db, QStringLiteral("select rdb$index_name from rdb$indices where coalesce(rdb$system_flag,0)=0"));
+    const QSet<QString> triggers = names(db, QStringLiteral("select rdb$trigger_name from rdb$triggers where coalesce(rdb$system_flag,0)=0"));
+    const QString before = StoredSchemaDigest(db);
+    QStringList done;
+    // Each statement commits on its own, as when the database was made: a start that stops
+    // half-way leaves what it made, and the next start goes on from there.
+    for (const QString &statement : SchemaStatements()) {
+        const TSchemaObject object = objectOf(statement);
+        switch (object.kind) {
+        case TObjectKind::Table:
+            if (!tables.contains(object.name)) {
+                db.Exec(statement);
+                done << QStringLiteral("table ") + object.name;
+                break;
+            }
+            {
+                const QSet<QString> have = names(db, QStringLiteral("select rdb$field_name from rdb$relation_fields where rdb$relation_name='%1'")
+                                                         .arg(object.name));
+                for (const auto &[column, definition] : columnsOf(statement)) {
+                    if (have.contains(column))
+                        continue;
+                    db.Exec(QStringLiteral("ALTER TABLE %1 ADD %2").arg(object.name, definition));
+                    done << QStringLiteral("column %1.%2").arg(object.name, column);
+                }
+            }
+            break;
+        case TObjectKind::Index:
+            if (!indexes.contains(object.name)) {
+                db.Exec(statement);
+                done << QStringLiteral("index ") + object.name;
+            }
+            break;
+        case TObjectKind::Trigger:
+            if (!triggers.contains(object.name)) {
+                db.Exec(statement);
+                done << QStringLiteral("trigger ") + object.name;
+            }
+            break;
+        case TObjectKind::None:
+            break; // the initial rows belong to a new database only
+        }
+    }
+    // What the triggers keep is worked out again for the rows already there whenever the file
+    // was last brought up to another schema (or to none that it recorded): a start stopped
+    // half-way does it again, and the sums come out the same.
+    if (before != SchemaDigest()) {
+        TransGuard tg(db);
+        db.Exec(QStringLiteral("update transinfo h set costmoney=(select coalesce(sum(cast(coalesce(goodscost,0)*"
+                               "cast(coalesce(factnum,0) as numeric(18,4)) as numeric(18,4))),0) from transdetail d"
+                               " where d.transcode=h.transcode)"));
+        // every month with documents gets a change mark, so its summary is made again
+        const RowSet months = db.Query(QStringLiteral("select distinct coalesce(left(transdate,7),'') from transinfo"));
+        for (const auto &row : months.rows)
+            db.Exec(QStringLiteral("update or insert into statstamp(period,txid) values(:m,current_transaction) matching (period,txid)"),
+                    SqlArgs{{"m", row.value(0).toString()}});
+        db.Exec(QStringLiteral("update or insert into schemainfo(id,digest) values(1,:d) matching(id)"), SqlArgs{{"d", SchemaDigest()}});
+        tg.commit();
+        done << QStringLiteral("schema ") + SchemaDigest().left(12);
+    }
+    return done;
+}
+
+QString SchemaDigest()
+{
+    static const QString digest = QString::fromLatin1(
+        QCryptographicHash::hash(SchemaStatements().join(QStringLiteral("\n;\n")).toUtf8(), QCryptographicHash::Sha256).toHex());
+    return digest;
+}
+
+QString StoredSchemaDigest(TDBOperator &db)
+{
+    try {
+        return db.Scalar(QStringLiteral("select digest from schemainfo where id=1")).toString();
+    } catch (const DbError &) {
+        return {}; // made before the digest was kept
+    }
 }

@@ -14,6 +14,18 @@ QStringList SplitSqlScript(const QString &script);
 // Argon2id hash. Throws DbError on failure; a half-made file is removed.
 void CreateDatabase(const QString &path, const QString &adminPassword);
 
+// Brings a database made by an earlier version up to the schema: adds the tables, columns,
+// indexes and triggers it lacks, each committed on its own, and works out once what a new
+// trigger keeps from then on (the documents' cost, the months' change marks). Never drops or
+// changes what is there; the initial rows are not added again. Returns what it added (empty
+// for a database that is up to date). Throws DbError.
+class TDBOperator;
+QStringList UpgradeDatabase(TDBOperator &db);
+// The digest of this program's schema statements, and the one a database keeps (empty when it
+// was made before digests were kept).
+QString SchemaDigest();
+QString StoredSchemaDigest(TDBOperator &db);
+
 // Opens the connection named `connectionName` on `target`: a database file (embedded engine,
 // in-process) or "host[/port]:path" on a Firebird server; as the database user of the
 // settings unless one is given. Every library's TDBOperator finds it by that name.
