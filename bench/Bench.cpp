@@ -694,7 +694,7 @@ void BM_UnsoldGoods(benchmark::State &state)
     qint64 rows = 0;
     for (auto _ : state) {
         rows = UnsoldGoodsAfter(Db, cutoff, std::nullopt, 500).count();
-        const TUnsoldTotals t = UnsoldGoodsTotals(Db, cutoff);
+        const TStockCountTotals t = UnsoldGoodsTotals(Db, cutoff);
         benchmark::DoNotOptimize(t.Count);
         state.counters["total"] = double(t.Count);
     }

@@ -1,6 +1,7 @@
 // Stock reports: the warning floor, the current stock by category prefix, stock state and
 // search text, the movements of one goods item from every document family, the unsold-goods
-// cut-off and age texts, and one check of each screen.
+// cut-off and age texts, and one check of each screen; the long lists read page after page
+// with their footers summed over the whole list.
 #include "DataGrid.h"
 #include "FormTest.h"
 #include "PeriodChooser.h"
@@ -63,7 +64,8 @@ class TestStockReports : public QObject {
 
     // Sixty more goods in a category of their own, for the lists read in pages (added after
     // the checks above, which count the goods of the first fixture): every fifth
-    // without stock, every seventh else below zero, cost prices with four decimals, two in
+    // without stock, every seventh else below zero, a stock floor of 30 for every second one,
+    // cost prices with four decimals, two in
     // three last sold at one of four times (many goods share one), and C11 with a second base
     // unit (two rows of one goods item).
     void addPagingGoods()
@@ -74,8 +76,8 @@ class TestStockReports : public QObject {
         for (int i = 1; i <= 60; ++i) {
             const QString gid = QStringLiteral("C%1").arg(i, 2, 10, QLatin1Char('0'));
             goods(gid, QStringLiteral("03"), 0, 0);
-            db().Exec(QStringLiteral("update goodsinfo set costprice=:c where goodsid=:g"),
-                      SqlArgs{{"c", 1.2345 * (i % 4 + 1)}, {"g", gid}});
+            db().Exec(QStringLiteral("update goodsinfo set costprice=:c,mincount=:m where goodsid=:g"),
+                      SqlArgs{{"c", 1.2345 * (i % 4 + 1)}, {"m", i % 2 == 0 ? 30 : 0}, {"g", gid}});
             stock(gid, i % 5 == 0 ? 0 : i % 7 == 0 ? -i : i);
             if (i % 3 != 0)
                 db().Exec(QStringLiteral("update goodsinfo set lastsale=:s where goodsid=:g"),
@@ -343,6 +345,40 @@ private slots:
         QCOMPARE(totals.SumMoney, value);
     }
 
+    // The stock warning likewise.
+    void stockWarningPages_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("all") << "";
+        QTest::newRow("search") << "c1";
+    }
+    void stockWarningPages()
+    {
+        QFETCH(QString, text);
+        addPagingGoods();
+        const RowSet whole = StockWarning(db(), text, Shop);
+        QVERIFY(whole.count() > 3);
+        for (int limit : {1, 3, 500}) {
+            RowSet joined;
+            std::optional<QString> after;
+            for (;;) {
+                const RowSet page = StockWarningAfter(db(), text, Shop, after, limit);
+                joined.rows += page.rows;
+                if (page.count() < limit)
+                    break;
+                after = page.text(page.count() - 1, QStringLiteral("goodsid"));
+            }
+            joined.columns = whole.columns;
+            QCOMPARE(rowKeys(joined), rowKeys(whole));
+        }
+        const TStockCountTotals totals = StockWarningTotals(db(), text, Shop);
+        double count = 0;
+        for (int i = 0; i < whole.count(); ++i)
+            count += whole.value(i, QStringLiteral("storagecount")).toDouble();
+        QCOMPARE(totals.Count, whole.count());
+        QCOMPARE(totals.StorageCount, count);
+    }
+
     // The unsold goods likewise, for cut-offs that take some or all of them.
     void unsoldGoodsPages_data()
     {
@@ -372,7 +408,7 @@ private slots:
         }
         for (int i = 1; i < whole.count(); ++i) // oldest sale first
             QVERIFY(whole.text(i - 1, QStringLiteral("saletime")) <= whole.text(i, QStringLiteral("saletime")));
-        const TUnsoldTotals totals = UnsoldGoodsTotals(db(), cutoff);
+        const TStockCountTotals totals = UnsoldGoodsTotals(db(), cutoff);
         double count = 0;
         for (int i = 0; i < whole.count(); ++i)
             count += whole.value(i, QStringLiteral("storagecount")).toDouble();
@@ -410,6 +446,26 @@ private slots:
         // with every row read, the rows' own sums are the ones the first page showed
         grid->model()->setResultCount(-1);
         QCOMPARE((QStringList{grid->footerText(name), grid->footerText(count), grid->footerText(value)}), footers);
+    }
+
+    void warningScreenReadsPages()
+    {
+        addPagingGoods();
+        const RowSet whole = StockWarning(db(), {}, Shop);
+        TGoodsWarningFrm f;
+        f.setPageSize(5);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        TDataGrid *grid = f.Grid();
+        QCOMPARE(grid->model()->recordCount(), 5);
+        const int name = grid->model()->columnOf(QStringLiteral("goodsname"));
+        const int count = grid->model()->columnOf(QStringLiteral("storagecount"));
+        const QStringList footers{grid->footerText(name), grid->footerText(count)};
+        QCOMPARE(footers.at(0), QStringLiteral("%1个品种").arg(whole.count()));
+        f.readAll();
+        QCOMPARE(rowKeys(grid->model()->rowSet()), rowKeys(whole));
+        grid->model()->setResultCount(-1);
+        QCOMPARE((QStringList{grid->footerText(name), grid->footerText(count)}), footers);
     }
 
     void unsoldScreenReadsPages()

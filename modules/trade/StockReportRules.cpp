@@ -34,6 +34,22 @@ const QString StockFrom = QStringLiteral(
     "join storageinfo T6 on T6.storageid=T5.storageid "
     "where T5.storageid=:sid and T1.isstorage=1");
 
+// `limit` rows of the statement `sql`, which ends with its conditions, in `order`, or all
+// (0). A goods item with two base units has two rows: a page ends with all of its last item's
+// rows, so the next page, which starts after that item, loses none of them.
+RowSet goodsPage(TDBOperator &db, const QString &sql, const QString &order, SqlArgs args, int limit)
+{
+    RowSet rs = db.Query(sql + order + TRowPage{0, limit}.Clause(), args);
+    if (limit <= 0 || rs.count() < limit)
+        return rs;
+    const QString last = rs.text(rs.count() - 1, QStringLiteral("goodsid"));
+    while (!rs.isEmpty() && rs.text(rs.count() - 1, QStringLiteral("goodsid")) == last)
+        rs.rows.removeLast();
+    args.add(QStringLiteral("last"), last);
+    rs.rows += db.Query(sql + QStringLiteral(" and T1.goodsid=:last"), args).rows;
+    return rs;
+}
+
 // Numerals of the age texts, 1 to 11; the sixth is the "half" of half a year.
 const char16_t *const Numerals[] = {u"一", u"两", u"三", u"四", u"五", u"半", u"七", u"八", u"九", u"十", u"十一"};
 
@@ -44,11 +60,46 @@ QString numeral(int n)
 
 } // namespace
 
+namespace {
+
+// The warning's condition after StockFrom, with its values.
+QString warningWhere(const QString &text, const QString &storageID, SqlArgs &args)
+{
+    args.add(QStringLiteral("sid"), storageID);
+    args.add(QStringLiteral("p"), ContainsPattern(text.trimmed(), SearchCase::Upper));
+    return QStringLiteral(" and ") + goodsMatch() + QStringLiteral(" and T1.mincount<>0 and T5.storagecount<=T1.mincount");
+}
+
+} // namespace
+
 RowSet StockWarning(TDBOperator &db, const QString &text, const QString &storageID)
 {
-    const QString sql = StockColumns + QStringLiteral(",T1.MinCount") + StockFrom + QStringLiteral(" and ") + goodsMatch()
-        + QStringLiteral(" and T1.mincount<>0 and T5.storagecount<=T1.mincount order by T1.goodsid");
-    return db.Query(sql, SqlArgs{{"sid", storageID}, {"p", ContainsPattern(text.trimmed(), SearchCase::Upper)}});
+    return StockWarningAfter(db, text, storageID, std::nullopt);
+}
+
+RowSet StockWarningAfter(TDBOperator &db, const QString &text, const QString &storageID,
+                         const std::optional<QString> &afterGoodsID, int limit)
+{
+    SqlArgs args;
+    QString sql = StockColumns + QStringLiteral(",T1.MinCount") + StockFrom + warningWhere(text, storageID, args);
+    if (afterGoodsID) {
+        sql += QStringLiteral(" and T1.goodsid>:after");
+        args.add(QStringLiteral("after"), *afterGoodsID);
+    }
+    return goodsPage(db, sql, QStringLiteral(" order by T1.goodsid"), args, limit);
+}
+
+TStockCountTotals StockWarningTotals(TDBOperator &db, const QString &text, const QString &storageID)
+{
+    SqlArgs args;
+    const QString where = warningWhere(text, storageID, args);
+    const RowSet rs = db.Query(QStringLiteral("select count(*),coalesce(sum(T5.storagecount),0)") + StockFrom + where, args);
+    TStockCountTotals t;
+    if (rs.isEmpty())
+        return t;
+    t.Count = rs.value(0, 0).toInt();
+    t.StorageCount = rs.value(0, 1).toDouble();
+    return t;
 }
 
 QStringList StockStateNames()
@@ -81,22 +132,6 @@ QString currentStockWhere(const TCurrentStockFilter &f, SqlArgs &args)
     case TStockState::All: break;
     }
     return sql;
-}
-
-// `limit` rows of the statement `sql` (conditions on T1, the goods, last) in `order`, or all
-// (0). A goods item with two base units has two rows: a page ends with all of its last item's
-// rows, so the next page, which starts after that item, loses none of them.
-RowSet goodsPage(TDBOperator &db, const QString &sql, const QString &order, SqlArgs args, int limit)
-{
-    RowSet rs = db.Query(sql + order + TRowPage{0, limit}.Clause(), args);
-    if (limit <= 0 || rs.count() < limit)
-        return rs;
-    const QString last = rs.text(rs.count() - 1, QStringLiteral("goodsid"));
-    while (!rs.isEmpty() && rs.text(rs.count() - 1, QStringLiteral("goodsid")) == last)
-        rs.rows.removeLast();
-    args.add(QStringLiteral("last"), last);
-    rs.rows += db.Query(sql + QStringLiteral(" and T1.goodsid=:last"), args).rows;
-    return rs;
 }
 
 } // namespace
@@ -244,11 +279,11 @@ RowSet UnsoldGoodsAfter(TDBOperator &db, const QDate &cutoff, const std::optiona
     return goodsPage(db, sql, QStringLiteral(" order by T1.lastsale,T1.goodsid"), args, limit);
 }
 
-TUnsoldTotals UnsoldGoodsTotals(TDBOperator &db, const QDate &cutoff)
+TStockCountTotals UnsoldGoodsTotals(TDBOperator &db, const QDate &cutoff)
 {
     const RowSet rs = db.Query(QStringLiteral("select count(*),coalesce(sum(") + UnsoldStock + QStringLiteral("),0)") + UnsoldFrom,
                                unsoldArgs(cutoff));
-    TUnsoldTotals t;
+    TStockCountTotals t;
     if (rs.isEmpty())
         return t;
     t.Count = rs.value(0, 0).toInt();

@@ -16,6 +16,16 @@ class TDBOperator;
 // barcode contains `text` (blank: all). Columns: goodsid, goodsname, costprice,
 // placeoforigin, spec, storagecount, summoney, storage, unit, category, barcode, MinCount.
 RowSet StockWarning(TDBOperator &db, const QString &text, const QString &storageID);
+// The rows of StockWarning that follow the goods item `afterGoodsID` (nullopt: from the
+// first), `limit` of them or all the rest (0); a goods item's rows come in one page.
+RowSet StockWarningAfter(TDBOperator &db, const QString &text, const QString &storageID,
+                         const std::optional<QString> &afterGoodsID, int limit = 0);
+// The footer of a list of goods over all its rows: how many and their stock.
+struct TStockCountTotals {
+    int Count = 0;
+    double StorageCount = 0;
+};
+TStockCountTotals StockWarningTotals(TDBOperator &db, const QString &text, const QString &storageID);
 
 enum class TStockState { Positive = 0, Zero, Negative, All };
 // The captions of the stock-state choice, in the order of TStockState.
@@ -85,12 +95,8 @@ struct TUnsoldKey {
 // The rows of UnsoldGoods that follow `after` (nullopt: from the first), `limit` of them or all
 // the rest (0); as with CurrentStockAfter, a goods item's rows come in one page.
 RowSet UnsoldGoodsAfter(TDBOperator &db, const QDate &cutoff, const std::optional<TUnsoldKey> &after, int limit = 0);
-struct TUnsoldTotals {
-    int Count = 0;           // rows of UnsoldGoods
-    double StorageCount = 0; // their stock
-};
 // The footer of the unsold goods over all their rows, summed by the database.
-TUnsoldTotals UnsoldGoodsTotals(TDBOperator &db, const QDate &cutoff);
+TStockCountTotals UnsoldGoodsTotals(TDBOperator &db, const QDate &cutoff);
 
 // The cell of the last sale: the date and how long ago it was.
 struct TUnsoldAge {

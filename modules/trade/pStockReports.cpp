@@ -90,6 +90,7 @@ TGoodsWarningFrm::TGoodsWarningFrm(QWidget *parent)
     cols << TGridColumn(QStringLiteral("MinCount"), QStringLiteral("库存信息|库存下限")).number()
          << TGridColumn(QStringLiteral("storagecount"), QStringLiteral("库存信息|当前库存")).number().sum();
     DBGridEh1->setColumns(cols);
+    readPagesOnScroll([this] { return FMore; }, [this] { readMore(); });
     connect(btnQuery, &QPushButton::clicked, this, &TGoodsWarningFrm::Query);
     connect(txtSearch, &QLineEdit::returnPressed, this, &TGoodsWarningFrm::Query);
 }
@@ -101,7 +102,42 @@ void TGoodsWarningFrm::FormShow()
 
 void TGoodsWarningFrm::Query()
 {
-    GuardSlot(this, [&] { DBGridEh1->setRowSet(StockWarning(DBOperator(), txtSearch->text(), shop())); });
+    GuardSlot(this, [&] {
+        const QString text = txtSearch->text();
+        const RowSet first = StockWarningAfter(DBOperator(), text, shop(), std::nullopt, FPageSize);
+        FText = text;
+        FMore = false;
+        DBGridEh1->setRowSet(first);
+        if (first.count() >= FPageSize) {
+            const TStockCountTotals t = StockWarningTotals(DBOperator(), text, shop());
+            DBGridEh1->model()->setResultSums({{QStringLiteral("storagecount"), t.StorageCount}});
+            DBGridEh1->model()->setResultCount(t.Count);
+            FMore = true;
+        }
+    });
+}
+
+bool TGoodsWarningFrm::readMore()
+{
+    return readRows(FPageSize);
+}
+
+// Print and export need every row: the rest in one statement, not page after page.
+void TGoodsWarningFrm::readAll()
+{
+    readRows(0);
+}
+
+bool TGoodsWarningFrm::readRows(int limit)
+{
+    const int read = DBGridEh1->model()->recordCount();
+    if (!FMore || read == 0)
+        return false;
+    const RowSet rows = StockWarningAfter(DBOperator(), FText, shop(),
+                                          DBGridEh1->model()->text(read - 1, QStringLiteral("goodsid")), limit);
+    FMore = limit > 0 && rows.count() >= limit;
+    appendPage(rows);
+    return !rows.isEmpty();
 }
 
 // ---- Current stock --------------------------------------------------------------------
@@ -413,7 +449,7 @@ void TUnsalableQryFrm::Choose(int tag)
         FMore = false;
         DBGridEh1->setRowSet(first);
         if (first.count() >= FPageSize) {
-            const TUnsoldTotals t = UnsoldGoodsTotals(DBOperator(), cutoff);
+            const TStockCountTotals t = UnsoldGoodsTotals(DBOperator(), cutoff);
             DBGridEh1->model()->setResultSums({{QStringLiteral("storagecount"), t.StorageCount}});
             DBGridEh1->model()->setResultCount(t.Count);
             FMore = true;

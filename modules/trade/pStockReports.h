@@ -20,14 +20,25 @@ class TGoodsWarningFrm : public TStockReportForm {
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TGoodsWarningFrm(QWidget *parent = nullptr);
+    // The first page of the goods at their floor and the footer of all of them.
     void Query();
+    // Reads the next page; false when none is left or it could not be read.
+    bool readMore();
+    void readAll() override;
+    void setPageSize(int rows) { FPageSize = rows; }
 
 protected:
     void FormShow() override;
 
 private:
+    // Reads on from the last row in the grid: `limit` rows, or all the rest (0).
+    bool readRows(int limit);
+
     QLineEdit *txtSearch;
     QPushButton *btnQuery;
+    QString FText;
+    bool FMore = false;
+    int FPageSize = 500;
 };
 
 class TCurStorageRptFrm : public TStockReportForm {
