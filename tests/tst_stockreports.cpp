@@ -462,7 +462,7 @@ private slots:
         const int count = grid->model()->columnOf(QStringLiteral("storagecount"));
         const QStringList footers{grid->footerText(name), grid->footerText(count)};
         QCOMPARE(footers.at(0), QStringLiteral("%1个品种").arg(whole.count()));
-        f.readAll();
+        grid->setFilterRowVisible(true); // filters the whole list, not the page shown
         QCOMPARE(rowKeys(grid->model()->rowSet()), rowKeys(whole));
         grid->model()->setResultCount(-1);
         QCOMPARE((QStringList{grid->footerText(name), grid->footerText(count)}), footers);

@@ -45,6 +45,11 @@ TStockReportForm::TStockReportForm(const QString &caption, QWidget *parent)
             print();
     });
     connect(actClose, &QAction::triggered, this, &TStockReportForm::reject);
+    // The filter row filters the rows in the grid: it needs all of them.
+    connect(DBGridEh1, &TDataGrid::filterRowToggled, this, [this](bool visible) {
+        if (visible)
+            GuardSlot(this, [this] { readAll(); });
+    });
 }
 
 void TStockReportForm::readPagesOnScroll(const std::function<bool()> &more, const std::function<void()> &readMore)

@@ -17,8 +17,8 @@ public:
     explicit TStockReportForm(const QString &caption, QWidget *parent = nullptr);
 
     TDataGrid *Grid() const { return DBGridEh1; }
-    // Reads the rows of a list read in pages that are not read yet, in one statement: export
-    // and print show the whole list. A list read at once has nothing to read.
+    // Reads the rows of a list read in pages that are not read yet, in one statement: export,
+    // print and the filter row take the whole list. A list read at once has nothing to read.
     virtual void readAll() {}
 
 protected:

@@ -181,11 +181,7 @@ TCurStorageRptFrm::TCurStorageRptFrm(QWidget *parent)
     filterKey->setShortcut(QKeySequence(Qt::Key_F3));
     filterKey->setShortcutContext(Qt::WindowShortcut);
     addAction(filterKey);
-    // The filter row filters the rows in the grid: it needs all of them.
-    connect(filterKey, &QAction::triggered, this, [this] {
-        if (GuardSlot(this, [this] { readAll(); }))
-            DBGridEh1->toggleFilterRow();
-    });
+    connect(filterKey, &QAction::triggered, DBGridEh1, &TDataGrid::toggleFilterRow);
     readPagesOnScroll([this] { return FMore; }, [this] { readMore(); });
     connect(btnQuery, &QPushButton::clicked, this, [this] { Query(); });
     connect(txtSearch, &QLineEdit::returnPressed, this, [this] { Query(); });
