@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <optional>
 #include <spawn.h>
 #include <unistd.h>
@@ -296,7 +297,9 @@ int restore(QStringList args)
     return 1;
 }
 
-int check(QStringList args)
+// Runs `work` on the database the arguments name (data/vona.fdb by default) and returns its
+// exit status; 2 with the reason on standard error when the database cannot be used.
+int onDatabase(QStringList args, const QString &conn, const std::function<int(TDBOperator &, const QString &)> &work)
 {
     const std::optional<QString> target = takeTarget(args, LocalDatabasePath());
     if (!target || !args.isEmpty())
@@ -306,56 +309,44 @@ int check(QStringList args)
         std::fprintf(stderr, "vona-admin: %s: database file not found\n", qPrintable(path));
         return 2;
     }
-    const QString conn = QStringLiteral("vona-admin-check");
-    QList<TLedgerBreach> breaches;
+    int status = 2;
     try {
         OpenDatabase(conn, IsServerTarget(path) ? path : QFileInfo(path).absoluteFilePath());
         TDBOperator db;
         db.setConnectionName(conn);
-        breaches = CheckLedger(db);
+        status = work(db, path);
     } catch (const DbError &e) {
         std::fprintf(stderr, "vona-admin: %s: %s\n", qPrintable(path), qPrintable(e.message()));
-        CloseDatabase(conn);
-        return 2;
+        status = 2;
     }
     CloseDatabase(conn);
-    for (const QString &line : LedgerBreachTexts(breaches))
-        std::printf("%s\n", qPrintable(line));
-    if (!breaches.isEmpty()) {
-        std::printf("Ledger check: %lld breach(es) in %s\n", qint64(breaches.size()), qPrintable(path));
-        return 1;
-    }
-    std::printf("Ledger check: clean (%s)\n", qPrintable(path));
-    return 0;
+    return status;
 }
 
-int upgrade(QStringList args)
+int check(const QStringList &args)
 {
-    const std::optional<QString> target = takeTarget(args, LocalDatabasePath());
-    if (!target || !args.isEmpty())
-        return usage();
-    const QString path = *target;
-    if (!IsServerTarget(path) && !QFileInfo::exists(path)) {
-        std::fprintf(stderr, "vona-admin: %s: database file not found\n", qPrintable(path));
-        return 2;
-    }
-    const QString conn = QStringLiteral("vona-admin-upgrade");
-    QStringList added;
-    try {
-        OpenDatabase(conn, IsServerTarget(path) ? path : QFileInfo(path).absoluteFilePath());
-        TDBOperator db;
-        db.setConnectionName(conn);
-        added = UpgradeDatabase(db);
-    } catch (const DbError &e) {
-        std::fprintf(stderr, "vona-admin: %s: %s\n", qPrintable(path), qPrintable(e.message()));
-        CloseDatabase(conn);
-        return 2;
-    }
-    CloseDatabase(conn);
-    for (const QString &line : added)
-        std::printf("added %s\n", qPrintable(line));
-    std::printf(added.isEmpty() ? "Up to date: %s\n" : "Brought up to date: %s\n", qPrintable(path));
-    return 0;
+    return onDatabase(args, QStringLiteral("vona-admin-check"), [](TDBOperator &db, const QString &path) {
+        const QList<TLedgerBreach> breaches = CheckLedger(db);
+        for (const QString &line : LedgerBreachTexts(breaches))
+            std::printf("%s\n", qPrintable(line));
+        if (!breaches.isEmpty()) {
+            std::printf("Ledger check: %lld breach(es) in %s\n", qint64(breaches.size()), qPrintable(path));
+            return 1;
+        }
+        std::printf("Ledger check: clean (%s)\n", qPrintable(path));
+        return 0;
+    });
+}
+
+int upgrade(const QStringList &args)
+{
+    return onDatabase(args, QStringLiteral("vona-admin-upgrade"), [](TDBOperator &db, const QString &path) {
+        const QStringList added = UpgradeDatabase(db);
+        for (const QString &line : added)
+            std::printf("added %s\n", qPrintable(line));
+        std::printf(added.isEmpty() ? "Up to date: %s\n" : "Brought up to date: %s\n", qPrintable(path));
+        return 0;
+    });
 }
 
 // The small window of a backup on exit: the program vona-progress, reading the lines this one
