@@ -279,6 +279,11 @@ private slots:
         QCOMPARE(p.exitCode(), 1);
         QVERIFY2(QString::fromUtf8(p.readAllStandardOutput()).contains(QStringLiteral("[积分] M1")),
                  "the breach is listed");
+        // a database of this version has nothing to be brought up to
+        p.start(admin, {QStringLiteral("upgrade"), QStringLiteral("--database"), t->path()});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY(QString::fromUtf8(p.readAllStandardOutput()).startsWith(QStringLiteral("Up to date")));
         OpenDatabase(t->connectionName(), t->path());
     }
 };

@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <optional>
 #include <spawn.h>
 #include <unistd.h>
@@ -71,6 +72,7 @@ int usage()
                  "       vona-admin backup FILE [DATABASE]\n"
                  "       vona-admin restore FILE [--server HOST[/PORT] --db NEWPATH]\n"
                  "       vona-admin check [DATABASE]\n"
+                 "       vona-admin upgrade [DATABASE]\n"
                  "       vona-admin exit-backup FILE [--wait-pid PID] [--window] [DATABASE]\n"
                  "  DATABASE is --database FILE, or --server HOST[/PORT] --db PATH for a database on a\n"
                  "  Firebird server (PATH on the server); without it, data/vona.fdb of the program folder\n"
@@ -89,6 +91,9 @@ int usage()
                  "           it restores into NEWPATH there (never over a database) and checks it\n"
                  "  check    verifies that stock, stored values and points agree with the documents\n"
                  "           and lists every breach; exit status 1 when there is any\n"
+                 "  upgrade  brings a database made by an earlier version up to this one's schema (the\n"
+                 "           program does it at its start too); on a server, run it while no\n"
+                 "           workstation is working\n"
                  "  exit-backup  the program's backup on exit: waits until process PID has ended, copies\n"
                  "           the database file, to /dev/shm when there is room (the program may start\n"
                  "           again right after that), backs the copy up to FILE (a suffix when the\n"
@@ -292,7 +297,9 @@ int restore(QStringList args)
     return 1;
 }
 
-int check(QStringList args)
+// Runs `work` on the database the arguments name (data/vona.fdb by default) and returns its
+// exit status; 2 with the reason on standard error when the database cannot be used.
+int onDatabase(QStringList args, const QString &conn, const std::function<int(TDBOperator &, const QString &)> &work)
 {
     const std::optional<QString> target = takeTarget(args, LocalDatabasePath());
     if (!target || !args.isEmpty())
@@ -302,29 +309,45 @@ int check(QStringList args)
         std::fprintf(stderr, "vona-admin: %s: database file not found\n", qPrintable(path));
         return 2;
     }
-    const QString conn = QStringLiteral("vona-admin-check");
-    QList<TLedgerBreach> breaches;
+    int status = 2;
     try {
         OpenDatabase(conn, IsServerTarget(path) ? path : QFileInfo(path).absoluteFilePath());
         TDBOperator db;
         db.setConnectionName(conn);
-        breaches = CheckLedger(db);
+        status = work(db, path);
     } catch (const DbError &e) {
         std::fprintf(stderr, "vona-admin: %s: %s\n", qPrintable(path), qPrintable(e.message()));
-        CloseDatabase(conn);
-        return 2;
+        status = 2;
     }
     CloseDatabase(conn);
-    for (const QString &line : LedgerBreachTexts(breaches))
-        std::printf("%s\n", qPrintable(line));
-    if (!breaches.isEmpty()) {
-        std::printf("Ledger check: %lld breach(es) in %s\n", qint64(breaches.size()), qPrintable(path));
-        return 1;
-    }
-    std::printf("Ledger check: clean (%s)\n", qPrintable(path));
-    return 0;
+    return status;
 }
 
+int check(const QStringList &args)
+{
+    return onDatabase(args, QStringLiteral("vona-admin-check"), [](TDBOperator &db, const QString &path) {
+        const QList<TLedgerBreach> breaches = CheckLedger(db);
+        for (const QString &line : LedgerBreachTexts(breaches))
+            std::printf("%s\n", qPrintable(line));
+        if (!breaches.isEmpty()) {
+            std::printf("Ledger check: %lld breach(es) in %s\n", qint64(breaches.size()), qPrintable(path));
+            return 1;
+        }
+        std::printf("Ledger check: clean (%s)\n", qPrintable(path));
+        return 0;
+    });
+}
+
+int upgrade(const QStringList &args)
+{
+    return onDatabase(args, QStringLiteral("vona-admin-upgrade"), [](TDBOperator &db, const QString &path) {
+        const QStringList added = UpgradeDatabase(db);
+        for (const QString &line : added)
+            std::printf("added %s\n", qPrintable(line));
+        std::printf(added.isEmpty() ? "Up to date: %s\n" : "Brought up to date: %s\n", qPrintable(path));
+        return 0;
+    });
+}
 
 // The small window of a backup on exit: the program vona-progress, reading the lines this one
 // writes to it. It is a program of its own so that this one needs no screen, and goes on with
@@ -577,6 +600,8 @@ int main(int argc, char *argv[])
         return restore(args);
     if (cmd == QStringLiteral("check"))
         return check(args);
+    if (cmd == QStringLiteral("upgrade"))
+        return upgrade(args);
     if (cmd == QStringLiteral("exit-backup"))
         return exitBackup(args);
     return usage();

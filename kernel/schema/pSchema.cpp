@@ -294,9 +294,10 @@ QStringList UpgradeDatabase(TDBOperator &db)
     // half-way does it again, and the sums come out the same.
     if (before != SchemaDigest()) {
         TransGuard tg(db);
-        db.Exec(QStringLiteral("update transinfo h set costmoney=(select coalesce(sum(cast(coalesce(goodscost,0)*"
-                               "cast(coalesce(factnum,0) as numeric(18,4)) as numeric(18,4))),0) from transdetail d"
-                               " where d.transcode=h.transcode)"));
+        // only the headers that differ: a large file is rewritten no more than it must be
+        const QString cost = QStringLiteral("(select coalesce(sum(cast(coalesce(goodscost,0)*cast(coalesce(factnum,0)"
+                                            " as numeric(18,4)) as numeric(18,4))),0) from transdetail d where d.transcode=h.transcode)");
+        db.Exec(QStringLiteral("update transinfo h set costmoney=%1 where costmoney<>%1").arg(cost));
         // every month with documents gets a change mark, so its summary is made again
         const RowSet months = db.Query(QStringLiteral("select distinct coalesce(left(transdate,7),'') from transinfo"));
         for (const auto &row : months.rows)
