@@ -122,7 +122,8 @@ bool TGoodsWarningFrm::readMore()
     return readRows(FPageSize);
 }
 
-// Print and export need every row: the rest in one statement, not page after page.
+// Print, export and the filter row need every row: the rest in one statement, not page after
+// page.
 void TGoodsWarningFrm::readAll()
 {
     readRows(0);
@@ -459,7 +460,8 @@ bool TUnsalableQryFrm::readMore()
     return readRows(FPageSize);
 }
 
-// Print and export need every row: the rest in one statement, not page after page.
+// Print, export and the filter row need every row: the rest in one statement, not page after
+// page.
 void TUnsalableQryFrm::readAll()
 {
     readRows(0);
