@@ -896,6 +896,15 @@ int main(int argc, char **argv)
         return 1;
     }
     Db.setConnectionName(Conn);
+    // A database generated before the schema's latest indexes gets them, as the program's start
+    // gives them to a store's database; otherwise a case would measure a plan no store runs.
+    try {
+        for (const QString &added : UpgradeDatabase(Db))
+            std::fprintf(stderr, "vona-bench: added %s\n", qPrintable(added));
+    } catch (const DbError &e) {
+        std::fprintf(stderr, "vona-bench: %s\n", qPrintable(e.message()));
+        return 1;
+    }
     HostState().CurOperID = QStringLiteral("001");
 
     benchmark::RegisterBenchmark("BM_SavePurchase50", BM_SavePurchase50)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
