@@ -7,6 +7,7 @@
 #include "PartnerRules.h"
 #include "PosRules.h"
 #include "StatisticsRules.h"
+#include "StockReportRules.h"
 #include "StockRules.h"
 #include "SysConfRules.h"
 #include "TestDb.h"
@@ -78,6 +79,11 @@ QList<TSearchFn> searches()
          [](TDBOperator &db, const QString &t) {
              return column(LabelCandidates(db, t, QString()), QStringLiteral("goodsname"));
          }},
+        {QStringLiteral("current stock"), true,
+         [](TDBOperator &db, const QString &t) {
+             return column(CurrentStock(db, TCurrentStockFilter{QStringLiteral("001"), {}, t, TStockState::All}),
+                           QStringLiteral("goodsname"));
+         }},
         {QStringLiteral("supplier list"), false,
          [](TDBOperator &db, const QString &t) {
              return column(LoadSupplierList(db, t, SupplierState::All), QStringLiteral("supplier"));
@@ -120,6 +126,8 @@ private slots:
             db.Exec(QStringLiteral("insert into goodsunitdetail(guincode,goodsid,unit,barcode,CRates,isbase) "
                                    "values(:u,:g,'个',:b,1,1)"),
                     SqlArgs{{"u", id + QStringLiteral("01")}, {"g", id}, {"b", QStringLiteral("6900000%1").arg(i, 2, 10, QChar(u'0'))}});
+            db.Exec(QStringLiteral("insert into goodsstorageinfo(storageid,goodsid,storagecount) values('001',:g,1)"),
+                    SqlArgs{{"g", id}});
             db.Exec(QStringLiteral("insert into supplierinfo(supplierid,supplier) values(:s,:n)"),
                     SqlArgs{{"s", QStringLiteral("S%1").arg(i, 2, 10, QChar(u'0'))}, {"n", Names[i]}});
         }
