@@ -83,9 +83,10 @@ QDate UnsoldCutoff(const QDate &today, int tag);
 // " 查询条件：<choice>无销售（即：截至<cut-off>后无销售的商品）"
 QString UnsoldConditionText(int tag, const QDate &cutoff);
 
-// Goods last sold on or before the cut-off, longest unsold first, with their stock over every
-// storage. Columns: goodsid, goodsname, placeoforigin, unit, barcode, spec, guincode,
-// category, storagecount, lastsale (the day), saletime (the stored time of the last sale).
+// Goods last sold on or before the cut-off, longest unsold first (then by number), with their
+// stock over every storage. Columns: goodsid, goodsname, placeoforigin, unit, barcode, spec,
+// guincode, category, storagecount, lastsale (the day), saletime (the stored time of the last
+// sale).
 RowSet UnsoldGoods(TDBOperator &db, const QDate &cutoff);
 // Where a page of unsold goods goes on from: the saletime and goodsid of the last row read.
 struct TUnsoldKey {
