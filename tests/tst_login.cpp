@@ -179,18 +179,19 @@ void TstLogin::checkLogin()
 
 void TstLogin::legacyPasswordIsHashedAtLogin()
 {
-    setOperator(QStringLiteral("005"), QStringLiteral("老数据"), QStringLiteral("abc"));
+    setOperator(QStringLiteral("005"), QStringLiteral("老数据"), QStringLiteral("旧口令abc"));
     const QString id = QStringLiteral("005");
     // a failed attempt leaves the old value alone
-    QCOMPARE(CheckLogin(m_t->db(), id, QStringLiteral("abd")).status, LoginStatus::WrongPassword);
-    QCOMPARE(storedPsw(id), QStringLiteral("abc"));
+    QCOMPARE(CheckLogin(m_t->db(), id, QStringLiteral("旧口令abd")).status, LoginStatus::WrongPassword);
+    QCOMPARE(storedPsw(id), QStringLiteral("旧口令abc"));
 
-    QCOMPARE(CheckLogin(m_t->db(), id, QStringLiteral("abc")).status, LoginStatus::Ok);
+    QCOMPARE(CheckLogin(m_t->db(), id, QStringLiteral("旧口令abc")).status, LoginStatus::Ok);
     const QString hashed = storedPsw(id);
     QVERIFY(IsPasswordHash(hashed));
-    QVERIFY(!hashed.contains(QStringLiteral("abc")));
+    // (the old password holds characters a hash text never has, so this cannot match by chance)
+    QVERIFY(!hashed.contains(QStringLiteral("旧口令abc")));
     // from now on the hash answers, and it is not rewritten again
-    QCOMPARE(CheckLogin(m_t->db(), id, QStringLiteral("abc")).status, LoginStatus::Ok);
+    QCOMPARE(CheckLogin(m_t->db(), id, QStringLiteral("旧口令abc")).status, LoginStatus::Ok);
     QCOMPARE(storedPsw(id), hashed);
     // the stored hash text itself is no password
     QCOMPARE(CheckLogin(m_t->db(), id, hashed).status, LoginStatus::WrongPassword);
