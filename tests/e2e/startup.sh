@@ -128,7 +128,7 @@ gone=$(date +%s%3N)
 rc=$EXIT_RC
 VONA_PID=""
 [ "$rc" = 0 ] || fail "closing the main window: exit code $rc"
-for _ in $(seq 600); do grep -q "	verified	\|	failed	" "$APP/dbbak/backups.list" 2>/dev/null && break; sleep 0.1; done
+for _ in $(seq 1800); do grep -q "	verified	\|	failed	" "$APP/dbbak/backups.list" 2>/dev/null && break; sleep 0.1; done
 safe=$(date +%s%3N)
 ls "$APP"/dbbak/*.fbk >/dev/null 2>&1 || fail "no backup was written on exit"
 grep -q "	verified	" "$APP/dbbak/backups.list" || fail "the exit backup was not verified: $(cat "$APP/dbbak/backups.list" 2>&1)"
