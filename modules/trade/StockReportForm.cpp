@@ -50,22 +50,47 @@ TStockReportForm::TStockReportForm(const QString &caption, QWidget *parent)
         if (visible)
             GuardSlot(this, [this] { readAll(); });
     });
-}
-
-void TStockReportForm::readPagesOnScroll(const std::function<bool()> &more, const std::function<void()> &readMore)
-{
-    connect(DBGridEh1->view()->verticalScrollBar(), &QAbstractSlider::valueChanged, this, [this, more, readMore](int value) {
-        if (more() && value >= DBGridEh1->view()->verticalScrollBar()->maximum())
-            GuardSlot(this, [&] { readMore(); });
+    // a list read in pages reads on when the view is scrolled to its end
+    connect(DBGridEh1->view()->verticalScrollBar(), &QAbstractSlider::valueChanged, this, [this](int value) {
+        if (m_more && value >= DBGridEh1->view()->verticalScrollBar()->maximum())
+            GuardSlot(this, [this] { readMore(); });
     });
 }
 
-void TStockReportForm::appendPage(const RowSet &rows)
+bool TStockReportForm::showFirstPage(const RowSet &rows)
 {
+    DBGridEh1->setRowSet(rows);
+    m_more = rows.count() >= m_pageSize;
+    return m_more;
+}
+
+RowSet TStockReportForm::readAfter(int, int)
+{
+    return {};
+}
+
+bool TStockReportForm::readMore()
+{
+    return readRows(m_pageSize);
+}
+
+void TStockReportForm::readAll()
+{
+    readRows(0);
+}
+
+bool TStockReportForm::readRows(int limit)
+{
+    const int read = DBGridEh1->model()->recordCount();
+    if (!m_more || read == 0)
+        return false;
+    const RowSet rows = readAfter(read - 1, limit);
+    m_more = limit > 0 && rows.count() >= limit;
     const int current = DBGridEh1->currentRow();
     DBGridEh1->model()->appendRowSet(rows);
     if (current >= 0)
         DBGridEh1->setCurrentRow(current);
+    return !rows.isEmpty();
 }
 
 void TStockReportForm::print()

@@ -3,8 +3,6 @@
 // read-only grid with row numbers, alternate rows and a yellow footer, and the export.
 #include "BaseForm.h"
 
-#include <functional>
-
 class QAction;
 class RowSet;
 class QToolBar;
@@ -17,16 +15,22 @@ public:
     explicit TStockReportForm(const QString &caption, QWidget *parent = nullptr);
 
     TDataGrid *Grid() const { return DBGridEh1; }
-    // Reads the rows of a list read in pages that are not read yet, in one statement: export,
-    // print and the filter row take the whole list. A list read at once has nothing to read.
-    virtual void readAll() {}
+    // A list read in pages: the next page, when the view is scrolled to its end; false when
+    // none is left or it could not be read.
+    bool readMore();
+    // The rows not read yet, in one statement: export, print and the filter row take the whole
+    // list. A list read at once has nothing to read.
+    void readAll();
+    void setPageSize(int rows) { m_pageSize = rows; }
 
 protected:
-    // For a list read in pages: `readMore` reads the next one when the view is scrolled to
-    // its end, while `more` says there is one.
-    void readPagesOnScroll(const std::function<bool()> &more, const std::function<void()> &readMore);
-    // Adds a further page of rows to the grid, keeping its current row.
-    void appendPage(const RowSet &rows);
+    // A list read in pages gives the rows after the grid's row `lastRow` (the last one read):
+    // `limit` of them, or all the rest (0).
+    virtual RowSet readAfter(int lastRow, int limit);
+    int pageSize() const { return m_pageSize; }
+    // Shows the first page of a list read in pages; true when it is full, so more may come
+    // (the caller then sets the footer of the whole list).
+    bool showFirstPage(const RowSet &rows);
     // The grid's printout: the default shows the grid's print preview with this title.
     virtual void print();
     QString printTitle() const { return m_printTitle; }
@@ -40,5 +44,9 @@ protected:
     TDataGrid *DBGridEh1;
 
 private:
+    bool readRows(int limit);
+
     QString m_printTitle;
+    bool m_more = false;
+    int m_pageSize = 500;
 };

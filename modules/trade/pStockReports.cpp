@@ -90,7 +90,6 @@ TGoodsWarningFrm::TGoodsWarningFrm(QWidget *parent)
     cols << TGridColumn(QStringLiteral("MinCount"), QStringLiteral("库存信息|库存下限")).number()
          << TGridColumn(QStringLiteral("storagecount"), QStringLiteral("库存信息|当前库存")).number().sum();
     DBGridEh1->setColumns(cols);
-    readPagesOnScroll([this] { return FMore; }, [this] { readMore(); });
     connect(btnQuery, &QPushButton::clicked, this, &TGoodsWarningFrm::Query);
     connect(txtSearch, &QLineEdit::returnPressed, this, &TGoodsWarningFrm::Query);
 }
@@ -104,41 +103,19 @@ void TGoodsWarningFrm::Query()
 {
     GuardSlot(this, [&] {
         const QString text = txtSearch->text();
-        const RowSet first = StockWarningAfter(DBOperator(), text, shop(), std::nullopt, FPageSize);
+        const RowSet first = StockWarningAfter(DBOperator(), text, shop(), std::nullopt, pageSize());
         FText = text;
-        FMore = false;
-        DBGridEh1->setRowSet(first);
-        if (first.count() >= FPageSize) {
+        if (showFirstPage(first)) {
             const TStockCountTotals t = StockWarningTotals(DBOperator(), text, shop());
             DBGridEh1->model()->setResultSums({{QStringLiteral("storagecount"), t.StorageCount}});
             DBGridEh1->model()->setResultCount(t.Count);
-            FMore = true;
         }
     });
 }
 
-bool TGoodsWarningFrm::readMore()
+RowSet TGoodsWarningFrm::readAfter(int lastRow, int limit)
 {
-    return readRows(FPageSize);
-}
-
-// Print, export and the filter row need every row: the rest in one statement, not page after
-// page.
-void TGoodsWarningFrm::readAll()
-{
-    readRows(0);
-}
-
-bool TGoodsWarningFrm::readRows(int limit)
-{
-    const int read = DBGridEh1->model()->recordCount();
-    if (!FMore || read == 0)
-        return false;
-    const RowSet rows = StockWarningAfter(DBOperator(), FText, shop(),
-                                          DBGridEh1->model()->text(read - 1, QStringLiteral("goodsid")), limit);
-    FMore = limit > 0 && rows.count() >= limit;
-    appendPage(rows);
-    return !rows.isEmpty();
+    return StockWarningAfter(DBOperator(), FText, shop(), DBGridEh1->model()->text(lastRow, QStringLiteral("goodsid")), limit);
 }
 
 // ---- Current stock --------------------------------------------------------------------
@@ -183,7 +160,6 @@ TCurStorageRptFrm::TCurStorageRptFrm(QWidget *parent)
     filterKey->setShortcutContext(Qt::WindowShortcut);
     addAction(filterKey);
     connect(filterKey, &QAction::triggered, DBGridEh1, &TDataGrid::toggleFilterRow);
-    readPagesOnScroll([this] { return FMore; }, [this] { readMore(); });
     connect(btnQuery, &QPushButton::clicked, this, [this] { Query(); });
     connect(txtSearch, &QLineEdit::returnPressed, this, [this] { Query(); });
     connect(tvCategory, &QTreeWidget::itemClicked, this, &TCurStorageRptFrm::nodeClicked);
@@ -209,43 +185,21 @@ void TCurStorageRptFrm::Query(const QString &categoryID)
 {
     GuardSlot(this, [&] {
         const TCurrentStockFilter f{shop(), categoryID, txtSearch->text(), TStockState(std::max(0, cbState->currentIndex()))};
-        const RowSet first = CurrentStockAfter(DBOperator(), f, std::nullopt, FPageSize);
+        const RowSet first = CurrentStockAfter(DBOperator(), f, std::nullopt, pageSize());
         FFilter = f;
-        FMore = false;
-        DBGridEh1->setRowSet(first);
-        if (first.count() >= FPageSize) {
+        if (showFirstPage(first)) {
             const TCurrentStockTotals t = CurrentStockTotals(DBOperator(), f);
             DBGridEh1->model()->setResultSums({{QStringLiteral("storagecount"), t.StorageCount},
                                                {QStringLiteral("summoney"), QVariant::fromValue(t.SumMoney)}});
             DBGridEh1->model()->setResultCount(t.Count);
-            FMore = true;
         }
     });
     txtSearch->selectAll();
 }
 
-bool TCurStorageRptFrm::readMore()
+RowSet TCurStorageRptFrm::readAfter(int lastRow, int limit)
 {
-    return readRows(FPageSize);
-}
-
-// Print, export and the filter row need every row: the rest in one statement, not page
-// after page.
-void TCurStorageRptFrm::readAll()
-{
-    readRows(0);
-}
-
-bool TCurStorageRptFrm::readRows(int limit)
-{
-    const int read = DBGridEh1->model()->recordCount();
-    if (!FMore || read == 0)
-        return false;
-    const RowSet rows = CurrentStockAfter(DBOperator(), FFilter, DBGridEh1->model()->text(read - 1, QStringLiteral("goodsid")),
-                                          limit);
-    FMore = limit > 0 && rows.count() >= limit;
-    appendPage(rows);
-    return !rows.isEmpty();
+    return CurrentStockAfter(DBOperator(), FFilter, DBGridEh1->model()->text(lastRow, QStringLiteral("goodsid")), limit);
 }
 
 void TCurStorageRptFrm::print()
@@ -411,7 +365,6 @@ TUnsalableQryFrm::TUnsalableQryFrm(QWidget *parent)
         TGridColumn(QStringLiteral("storagecount"), QStringLiteral("库存数量")).number().sum(),
         last.withWidth(170),
     });
-    readPagesOnScroll([this] { return FMore; }, [this] { readMore(); });
     const int lastColumn = DBGridEh1->model()->columnOf(QStringLiteral("lastsale"));
     DBGridEh1->setCellStyleRule([this, lastColumn](int row, int column, TCellStyle &style) {
         if (column != lastColumn)
@@ -441,43 +394,22 @@ void TUnsalableQryFrm::Choose(int tag)
     items.at(tag)->setChecked(true);
     const QDate cutoff = UnsoldCutoff(today(), tag);
     GuardSlot(this, [&] {
-        const RowSet first = UnsoldGoodsAfter(DBOperator(), cutoff, std::nullopt, FPageSize);
+        const RowSet first = UnsoldGoodsAfter(DBOperator(), cutoff, std::nullopt, pageSize());
         FCutoff = cutoff;
-        FMore = false;
-        DBGridEh1->setRowSet(first);
-        if (first.count() >= FPageSize) {
+        if (showFirstPage(first)) {
             const TStockCountTotals t = UnsoldGoodsTotals(DBOperator(), cutoff);
             DBGridEh1->model()->setResultSums({{QStringLiteral("storagecount"), t.StorageCount}});
             DBGridEh1->model()->setResultCount(t.Count);
-            FMore = true;
         }
     });
     lblCondition->setText(UnsoldConditionText(tag, cutoff));
 }
 
-bool TUnsalableQryFrm::readMore()
+RowSet TUnsalableQryFrm::readAfter(int lastRow, int limit)
 {
-    return readRows(FPageSize);
-}
-
-// Print, export and the filter row need every row: the rest in one statement, not page after
-// page.
-void TUnsalableQryFrm::readAll()
-{
-    readRows(0);
-}
-
-bool TUnsalableQryFrm::readRows(int limit)
-{
-    const int read = DBGridEh1->model()->recordCount();
-    if (!FMore || read == 0)
-        return false;
-    const TUnsoldKey after{DBGridEh1->model()->text(read - 1, QStringLiteral("saletime")),
-                           DBGridEh1->model()->text(read - 1, QStringLiteral("goodsid"))};
-    const RowSet rows = UnsoldGoodsAfter(DBOperator(), FCutoff, after, limit);
-    FMore = limit > 0 && rows.count() >= limit;
-    appendPage(rows);
-    return !rows.isEmpty();
+    const TUnsoldKey after{DBGridEh1->model()->text(lastRow, QStringLiteral("saletime")),
+                           DBGridEh1->model()->text(lastRow, QStringLiteral("goodsid"))};
+    return UnsoldGoodsAfter(DBOperator(), FCutoff, after, limit);
 }
 
 QString TUnsalableQryFrm::ConditionText() const

@@ -22,23 +22,16 @@ public:
     Q_INVOKABLE explicit TGoodsWarningFrm(QWidget *parent = nullptr);
     // The first page of the goods at their floor and the footer of all of them.
     void Query();
-    // Reads the next page; false when none is left or it could not be read.
-    bool readMore();
-    void readAll() override;
-    void setPageSize(int rows) { FPageSize = rows; }
 
 protected:
     void FormShow() override;
 
 private:
-    // Reads on from the last row in the grid: `limit` rows, or all the rest (0).
-    bool readRows(int limit);
+    RowSet readAfter(int lastRow, int limit) override;
 
     QLineEdit *txtSearch;
     QPushButton *btnQuery;
     QString FText;
-    bool FMore = false;
-    int FPageSize = 500;
 };
 
 class TCurStorageRptFrm : public TStockReportForm {
@@ -49,10 +42,6 @@ public:
     // page of rows and the footer of all of them.
     void Query(const QString &categoryID = {});
     QTreeWidget *CategoryTree() const { return tvCategory; }
-    // Reads the next page; false when none is left or it could not be read.
-    bool readMore();
-    void readAll() override;
-    void setPageSize(int rows) { FPageSize = rows; }
 
 protected:
     void FormShow() override;
@@ -60,12 +49,9 @@ protected:
 
 private:
     void nodeClicked(QTreeWidgetItem *item);
-    // Reads on from the last row in the grid: `limit` rows, or all the rest (0).
-    bool readRows(int limit);
+    RowSet readAfter(int lastRow, int limit) override;
 
     TCurrentStockFilter FFilter;
-    bool FMore = false;
-    int FPageSize = 500;
     QTreeWidget *tvCategory;
     QLineEdit *txtSearch;
     QComboBox *cbState;
@@ -107,10 +93,6 @@ public:
     QString ConditionText() const;
     // The day ages are counted to (today unless a test sets it).
     void setToday(const QDate &today) { FToday = today; }
-    // Reads the next page; false when none is left or it could not be read.
-    bool readMore();
-    void readAll() override;
-    void setPageSize(int rows) { FPageSize = rows; }
 
 protected:
     void FormShow() override;
@@ -118,13 +100,10 @@ protected:
 
 private:
     QDate today() const { return FToday.isValid() ? FToday : QDate::currentDate(); }
-    // Reads on from the last row in the grid: `limit` rows, or all the rest (0).
-    bool readRows(int limit);
+    RowSet readAfter(int lastRow, int limit) override;
 
     QActionGroup *FChoices;
     QLabel *lblCondition;
     QDate FToday;
     QDate FCutoff;
-    bool FMore = false;
-    int FPageSize = 500;
 };
