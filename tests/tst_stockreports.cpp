@@ -20,6 +20,8 @@
 #include <QTableView>
 #include <QTreeWidget>
 #include <QtTest>
+#include <functional>
+#include <optional>
 
 namespace {
 QStringList ids(const RowSet &rs)
@@ -38,6 +40,39 @@ QStringList rowKeys(const RowSet &rs)
     for (int i = 0; i < rs.count(); ++i)
         l << rs.text(i, QStringLiteral("goodsid")) + u'/' + rs.text(i, QStringLiteral("barcode"));
     return l;
+}
+
+// The rows of a list read `limit` at a time, each page read after the last row of the one
+// before (`keyOf` that row, none for the first page), joined.
+template <class Key>
+QStringList pagesJoined(int limit, const std::function<RowSet(const std::optional<Key> &, int)> &read,
+                        const std::function<Key(const RowSet &, int)> &keyOf)
+{
+    RowSet joined;
+    std::optional<Key> after;
+    for (;;) {
+        const RowSet page = read(after, limit);
+        if (joined.columns.isEmpty())
+            joined.columns = page.columns;
+        joined.rows += page.rows;
+        if (page.count() < limit)
+            break;
+        after = keyOf(page, page.count() - 1);
+    }
+    return rowKeys(joined);
+}
+
+QString lastGoods(const RowSet &rs, int row)
+{
+    return rs.text(row, QStringLiteral("goodsid"));
+}
+
+double summed(const RowSet &rs, const QString &field)
+{
+    double sum = 0;
+    for (int i = 0; i < rs.count(); ++i)
+        sum += rs.value(i, field).toDouble();
+    return sum;
 }
 } // namespace
 
@@ -320,28 +355,17 @@ private slots:
         addPagingGoods();
         const TCurrentStockFilter f{Shop, category, text, TStockState(state)};
         const RowSet whole = CurrentStock(db(), f);
-        for (int limit : {1, 2, 7, 500}) {
-            RowSet joined;
-            std::optional<QString> after;
-            for (;;) {
-                const RowSet page = CurrentStockAfter(db(), f, after, limit);
-                joined.rows += page.rows;
-                if (page.count() < limit)
-                    break;
-                after = page.text(page.count() - 1, QStringLiteral("goodsid"));
-            }
-            joined.columns = whole.columns;
-            QCOMPARE(rowKeys(joined), rowKeys(whole));
-        }
+        for (int limit : {1, 2, 7, 500})
+            QCOMPARE(pagesJoined<QString>(
+                         limit, [&](const std::optional<QString> &after, int n) { return CurrentStockAfter(db(), f, after, n); },
+                         lastGoods),
+                     rowKeys(whole));
         const TCurrentStockTotals totals = CurrentStockTotals(db(), f);
-        double count = 0;
         Money value;
-        for (int i = 0; i < whole.count(); ++i) {
-            count += whole.value(i, QStringLiteral("storagecount")).toDouble();
+        for (int i = 0; i < whole.count(); ++i)
             value += Money::fromVariant(whole.value(i, QStringLiteral("summoney")));
-        }
         QCOMPARE(totals.Count, whole.count());
-        QCOMPARE(totals.StorageCount, count);
+        QCOMPARE(totals.StorageCount, summed(whole, QStringLiteral("storagecount")));
         QCOMPARE(totals.SumMoney, value);
     }
 
@@ -358,25 +382,15 @@ private slots:
         addPagingGoods();
         const RowSet whole = StockWarning(db(), text, Shop);
         QVERIFY(whole.count() > 3);
-        for (int limit : {1, 3, 500}) {
-            RowSet joined;
-            std::optional<QString> after;
-            for (;;) {
-                const RowSet page = StockWarningAfter(db(), text, Shop, after, limit);
-                joined.rows += page.rows;
-                if (page.count() < limit)
-                    break;
-                after = page.text(page.count() - 1, QStringLiteral("goodsid"));
-            }
-            joined.columns = whole.columns;
-            QCOMPARE(rowKeys(joined), rowKeys(whole));
-        }
+        for (int limit : {1, 3, 500})
+            QCOMPARE(pagesJoined<QString>(
+                         limit,
+                         [&](const std::optional<QString> &after, int n) { return StockWarningAfter(db(), text, Shop, after, n); },
+                         lastGoods),
+                     rowKeys(whole));
         const TStockCountTotals totals = StockWarningTotals(db(), text, Shop);
-        double count = 0;
-        for (int i = 0; i < whole.count(); ++i)
-            count += whole.value(i, QStringLiteral("storagecount")).toDouble();
         QCOMPARE(totals.Count, whole.count());
-        QCOMPARE(totals.StorageCount, count);
+        QCOMPARE(totals.StorageCount, summed(whole, QStringLiteral("storagecount")));
     }
 
     // The unsold goods likewise, for cut-offs that take some or all of them.
@@ -392,28 +406,19 @@ private slots:
         QFETCH(QDate, cutoff);
         addPagingGoods();
         const RowSet whole = UnsoldGoods(db(), cutoff);
-        for (int limit : {1, 3, 500}) {
-            RowSet joined;
-            std::optional<TUnsoldKey> after;
-            for (;;) {
-                const RowSet page = UnsoldGoodsAfter(db(), cutoff, after, limit);
-                joined.rows += page.rows;
-                if (page.count() < limit)
-                    break;
-                after = TUnsoldKey{page.text(page.count() - 1, QStringLiteral("saletime")),
-                                   page.text(page.count() - 1, QStringLiteral("goodsid"))};
-            }
-            joined.columns = whole.columns;
-            QCOMPARE(rowKeys(joined), rowKeys(whole));
-        }
+        for (int limit : {1, 3, 500})
+            QCOMPARE(pagesJoined<TUnsoldKey>(
+                         limit,
+                         [&](const std::optional<TUnsoldKey> &after, int n) { return UnsoldGoodsAfter(db(), cutoff, after, n); },
+                         [](const RowSet &rs, int row) {
+                             return TUnsoldKey{rs.text(row, QStringLiteral("saletime")), rs.text(row, QStringLiteral("goodsid"))};
+                         }),
+                     rowKeys(whole));
         for (int i = 1; i < whole.count(); ++i) // oldest sale first
             QVERIFY(whole.text(i - 1, QStringLiteral("saletime")) <= whole.text(i, QStringLiteral("saletime")));
         const TStockCountTotals totals = UnsoldGoodsTotals(db(), cutoff);
-        double count = 0;
-        for (int i = 0; i < whole.count(); ++i)
-            count += whole.value(i, QStringLiteral("storagecount")).toDouble();
         QCOMPARE(totals.Count, whole.count());
-        QCOMPARE(totals.StorageCount, count);
+        QCOMPARE(totals.StorageCount, summed(whole, QStringLiteral("storagecount")));
     }
 
     // The screen shows a first page with the footer of the whole list, reads on as it is
