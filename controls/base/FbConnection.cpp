@@ -215,6 +215,37 @@ QMetaType metaTypeOf(const Column &c)
     }
 }
 
+// Prepares `sql` in `t` and describes its parameters and result columns.
+std::shared_ptr<Statement> prepareStatement(Status &s, IAttachment *att, ITransaction *t, const QString &sql)
+{
+    auto stmt = std::make_shared<Statement>();
+    const QByteArray text = sql.toUtf8();
+    stmt->st = att->prepare(&s, t, unsigned(text.size()), text.constData(), SQL_DIALECT_V6,
+                            IStatement::PREPARE_PREFETCH_METADATA);
+    stmt->type = stmt->st->getType(&s);
+    IMessageMetadata *in = stmt->st->getInputMetadata(&s);
+    stmt->paramCount = in->getCount(&s);
+    stmt->blobParam.resize(stmt->paramCount);
+    stmt->capacity.assign(stmt->paramCount, 0);
+    for (unsigned i = 0; i < stmt->paramCount; ++i)
+        stmt->blobParam[i] = (in->getType(&s, i) & ~1u) == SQL_BLOB;
+    if (stmt->paramCount > 0)
+        stmt->inMeta = in;
+    else
+        in->release();
+    IMessageMetadata *out = stmt->st->getOutputMetadata(&s);
+    if (out->getCount(&s) > 0) {
+        stmt->outMeta = out;
+        stmt->outLength = out->getMessageLength(&s);
+        stmt->outCols = describe(s, out);
+        for (unsigned i = 0; i < stmt->outCols.size(); ++i)
+            stmt->names << QString::fromUtf8(out->getAlias(&s, i));
+    } else {
+        out->release();
+    }
+    return stmt;
+}
+
 } // namespace
 
 struct TFbConnection::Impl {
@@ -235,31 +266,7 @@ struct TFbConnection::Impl {
             return hit;
         if (cache.size() >= StatementCacheLimit)
             cache.clear();
-        auto stmt = std::make_shared<Statement>();
-        const QByteArray text = sql.toUtf8();
-        stmt->st = att->prepare(&s, t, unsigned(text.size()), text.constData(), SQL_DIALECT_V6,
-                                IStatement::PREPARE_PREFETCH_METADATA);
-        stmt->type = stmt->st->getType(&s);
-        IMessageMetadata *in = stmt->st->getInputMetadata(&s);
-        stmt->paramCount = in->getCount(&s);
-        stmt->blobParam.resize(stmt->paramCount);
-        stmt->capacity.assign(stmt->paramCount, 0);
-        for (unsigned i = 0; i < stmt->paramCount; ++i)
-            stmt->blobParam[i] = (in->getType(&s, i) & ~1u) == SQL_BLOB;
-        if (stmt->paramCount > 0)
-            stmt->inMeta = in;
-        else
-            in->release();
-        IMessageMetadata *out = stmt->st->getOutputMetadata(&s);
-        if (out->getCount(&s) > 0) {
-            stmt->outMeta = out;
-            stmt->outLength = out->getMessageLength(&s);
-            stmt->outCols = describe(s, out);
-            for (unsigned i = 0; i < stmt->outCols.size(); ++i)
-                stmt->names << QString::fromUtf8(out->getAlias(&s, i));
-        } else {
-            out->release();
-        }
+        auto stmt = prepareStatement(s, att, t, sql);
         // A statement kept prepared holds the tables it names, and a change to their definition
         // would then wait for it: definitions are never kept, and they drop the others.
         if (stmt->type == isc_info_sql_stmt_ddl)
@@ -795,31 +802,7 @@ std::unique_ptr<TFbCursor> TFbConnection::openCursor(const std::shared_ptr<TFbCo
         tpb->dispose();
         try {
             // Its own statement, not one of the cache: a cached one may be running elsewhere.
-            auto stmt = std::make_shared<Statement>();
-            const QByteArray text = sql.toUtf8();
-            stmt->st = conn->d->att->prepare(&s, c.tra, unsigned(text.size()), text.constData(), SQL_DIALECT_V6,
-                                             IStatement::PREPARE_PREFETCH_METADATA);
-            stmt->type = stmt->st->getType(&s);
-            IMessageMetadata *in = stmt->st->getInputMetadata(&s);
-            stmt->paramCount = in->getCount(&s);
-            stmt->blobParam.resize(stmt->paramCount);
-            stmt->capacity.assign(stmt->paramCount, 0);
-            for (unsigned i = 0; i < stmt->paramCount; ++i)
-                stmt->blobParam[i] = (in->getType(&s, i) & ~1u) == SQL_BLOB;
-            if (stmt->paramCount > 0)
-                stmt->inMeta = in;
-            else
-                in->release();
-            IMessageMetadata *outMeta = stmt->st->getOutputMetadata(&s);
-            if (outMeta->getCount(&s) > 0) {
-                stmt->outMeta = outMeta;
-                stmt->outLength = outMeta->getMessageLength(&s);
-                stmt->outCols = describe(s, outMeta);
-                for (unsigned i = 0; i < stmt->outCols.size(); ++i)
-                    stmt->names << QString::fromUtf8(outMeta->getAlias(&s, i));
-            } else {
-                outMeta->release();
-            }
+            auto stmt = prepareStatement(s, conn->d->att, c.tra, sql);
             c.stmt = stmt;
             c.names = stmt->names;
             c.transactionControl = stmt->type == isc_info_sql_stmt_commit || stmt->type == isc_info_sql_stmt_rollback

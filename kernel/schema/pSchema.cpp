@@ -246,10 +246,14 @@ QSet<QString> names(TDBOperator &db, const QString &sql)
 
 QStringList UpgradeDatabase(TDBOperator &db)
 {
+    // The digest is written last: a file that has this schema's has every part of it, and the
+    // start reads one row instead of the catalogue.
+    const QString before = StoredSchemaDigest(db);
+    if (before == SchemaDigest())
+        return {};
     const QSet<QString> tables = names(db, QStringLiteral("select rdb$relation_name from rdb$relations where coalesce(rdb$system_flag,0)=0"));
     const QSet<QString> indexes = names(db, QStringLiteral("select rdb$index_name from rdb$indices where coalesce(rdb$system_flag,0)=0"));
     const QSet<QString> triggers = names(db, QStringLiteral("select rdb$trigger_name from rdb$triggers where coalesce(rdb$system_flag,0)=0"));
-    const QString before = StoredSchemaDigest(db);
     QStringList done;
     // Each statement commits on its own, as when the database was made: a start that stops
     // half-way leaves what it made, and the next start goes on from there.
@@ -289,24 +293,22 @@ QStringList UpgradeDatabase(TDBOperator &db)
             break; // the initial rows belong to a new database only
         }
     }
-    // What the triggers keep is worked out again for the rows already there whenever the file
+    // What the triggers keep is worked out again for the rows already there, since the file
     // was last brought up to another schema (or to none that it recorded): a start stopped
     // half-way does it again, and the sums come out the same.
-    if (before != SchemaDigest()) {
-        TransGuard tg(db);
-        // only the headers that differ: a large file is rewritten no more than it must be
-        const QString cost = QStringLiteral("(select coalesce(sum(cast(coalesce(goodscost,0)*cast(coalesce(factnum,0)"
-                                            " as numeric(18,4)) as numeric(18,4))),0) from transdetail d where d.transcode=h.transcode)");
-        db.Exec(QStringLiteral("update transinfo h set costmoney=%1 where costmoney<>%1").arg(cost));
-        // every month with documents gets a change mark, so its summary is made again
-        const RowSet months = db.Query(QStringLiteral("select distinct coalesce(left(transdate,7),'') from transinfo"));
-        for (const auto &row : months.rows)
-            db.Exec(QStringLiteral("update or insert into statstamp(period,txid) values(:m,current_transaction) matching (period,txid)"),
-                    SqlArgs{{"m", row.value(0).toString()}});
-        db.Exec(QStringLiteral("update or insert into schemainfo(id,digest) values(1,:d) matching(id)"), SqlArgs{{"d", SchemaDigest()}});
-        tg.commit();
-        done << QStringLiteral("schema ") + SchemaDigest().left(12);
-    }
+    TransGuard tg(db);
+    // only the headers that differ: a large file is rewritten no more than it must be
+    const QString cost = QStringLiteral("(select coalesce(sum(cast(coalesce(goodscost,0)*cast(coalesce(factnum,0)"
+                                        " as numeric(18,4)) as numeric(18,4))),0) from transdetail d where d.transcode=h.transcode)");
+    db.Exec(QStringLiteral("update transinfo h set costmoney=%1 where costmoney<>%1").arg(cost));
+    // every month with documents gets a change mark, so its summary is made again
+    const RowSet months = db.Query(QStringLiteral("select distinct coalesce(left(transdate,7),'') from transinfo"));
+    for (const auto &row : months.rows)
+        db.Exec(QStringLiteral("update or insert into statstamp(period,txid) values(:m,current_transaction) matching (period,txid)"),
+                SqlArgs{{"m", row.value(0).toString()}});
+    db.Exec(QStringLiteral("update or insert into schemainfo(id,digest) values(1,:d) matching(id)"), SqlArgs{{"d", SchemaDigest()}});
+    tg.commit();
+    done << QStringLiteral("schema ") + SchemaDigest().left(12);
     return done;
 }
 

@@ -2,6 +2,7 @@
 
 #include "BusyLock.h"
 #include "DataGrid.h"
+#include "GridExport.h"
 #include "GridPrint.h"
 #include "PeriodChooser.h"
 #include "pCommonUI.h"
@@ -9,6 +10,7 @@
 #include "pKernel.h"
 #include "pSearch.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -129,12 +131,21 @@ TGoodsStatFilter TGoodsStatForm::filter() const
     return f;
 }
 
-void TGoodsStatForm::readPagesOnScroll(TDataGrid *grid, const std::function<bool()> &more,
-                                       const std::function<bool()> &readMore)
+void TGoodsStatForm::setUpPagedGrid(TDataGrid *grid, const std::function<bool()> &more,
+                                    const std::function<bool()> &readMore, const std::function<void()> &readAll,
+                                    const QString &salesTitle, const QString &purchaseTitle)
 {
     connect(grid->view()->verticalScrollBar(), &QAbstractSlider::valueChanged, this, [this, grid, more, readMore](int value) {
         if (more() && value >= grid->view()->verticalScrollBar()->maximum())
             GuardSlot(this, [&] { readMore(); });
+    });
+    connect(actExport, &QAction::triggered, this, [this, grid, readAll] {
+        if (GuardSlot(this, [&] { readAll(); }))
+            ExportGrid(this, grid, windowTitle());
+    });
+    connect(actPrint, &QAction::triggered, this, [this, grid, readAll, salesTitle, purchaseTitle] {
+        if (GuardSlot(this, [&] { readAll(); }))
+            printGrid(grid, salesTitle, purchaseTitle);
     });
 }
 

@@ -35,8 +35,10 @@ protected:
     void placeGrid(TDataGrid *grid);
     void printGrid(TDataGrid *grid, const QString &salesTitle, const QString &purchaseTitle);
     // A grid whose query is read in pages: `readMore` reads the next one when the view is
-    // scrolled to its end, while `more` says there is one.
-    void readPagesOnScroll(TDataGrid *grid, const std::function<bool()> &more, const std::function<bool()> &readMore);
+    // scrolled to its end, while `more` says there is one; export and print first take every
+    // row (`readAll`), print under the sales or purchase title.
+    void setUpPagedGrid(TDataGrid *grid, const std::function<bool()> &more, const std::function<bool()> &readMore,
+                        const std::function<void()> &readAll, const QString &salesTitle, const QString &purchaseTitle);
     // Adds a further page of rows to the grid, keeping its current row.
     static void appendPage(TDataGrid *grid, const RowSet &rows);
 

@@ -29,7 +29,7 @@ QChart *TStatChart::chart() const
     return m_view->chart();
 }
 
-void TStatChart::showBars(const RowSet &rows, const QString &labelField, const QString &valueField, const QString &title)
+QChart *TStatChart::startOver(const QString &title)
 {
     QChart *c = chart();
     c->removeAllSeries();
@@ -37,6 +37,12 @@ void TStatChart::showBars(const RowSet &rows, const QString &labelField, const Q
         c->removeAxis(a);
     c->setTitle(title);
     m_labels.clear();
+    return c;
+}
+
+void TStatChart::showBars(const RowSet &rows, const QString &labelField, const QString &valueField, const QString &title)
+{
+    QChart *c = startOver(title);
     auto *set = new QBarSet(title);
     // The grid lists the newest period first; a picture over time reads from the left.
     double top = 0;
@@ -65,12 +71,7 @@ void TStatChart::showBars(const RowSet &rows, const QString &labelField, const Q
 
 void TStatChart::showPie(const RowSet &rows, const QString &labelField, const QString &valueField, const QString &title)
 {
-    QChart *c = chart();
-    c->removeAllSeries();
-    for (QAbstractAxis *a : c->axes())
-        c->removeAxis(a);
-    c->setTitle(title);
-    m_labels.clear();
+    QChart *c = startOver(title);
     auto *series = new QPieSeries;
     for (int i = 0; i < rows.count(); ++i) {
         const Money m = Money::fromVariant(rows.value(i, valueField));

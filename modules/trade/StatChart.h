@@ -24,6 +24,9 @@ public:
     QStringList labels() const { return m_labels; }
 
 private:
+    // Empties the chart of its series, axes and labels and gives it `title`.
+    QChart *startOver(const QString &title);
+
     QChartView *m_view;
     QStringList m_labels;
 };

@@ -2,6 +2,8 @@
 
 #include "BusyLock.h"
 #include "DataGrid.h"
+#include "GridExport.h"
+#include "GridPrint.h"
 #include "PeriodChooser.h"
 #include "StatisticsRules.h"
 
@@ -70,6 +72,20 @@ QDate TStatisticsForm::toDate() const
 QString TStatisticsForm::periodText(const QString &between) const
 {
     return QStringLiteral("统计日期：") + StatDayText(FPeriod->fromDate()) + between + StatDayText(FPeriod->toDate());
+}
+
+void TStatisticsForm::exportAndPrint(TDataGrid *grid, const QString &printTitle, const QMarginsF &marginsMm)
+{
+    connect(actExport, &QAction::triggered, this, [this, grid] { ExportGrid(this, grid, windowTitle()); });
+    connect(actPrint, &QAction::triggered, this, [this, grid, printTitle, marginsMm] {
+        if (grid->model()->recordCount() == 0)
+            return;
+        TGridPrintOptions o;
+        o.title = printTitle.isEmpty() ? windowTitle() : printTitle;
+        o.headerLeft = periodText();
+        o.marginsMm = marginsMm;
+        PrintPreviewGrid(this, grid, o);
+    });
 }
 
 TDataGrid *TStatisticsForm::makeGrid(const char *name)

@@ -2,6 +2,7 @@
 // What the statistics screens share: the tool bar with export, print and close, the filter
 // row with the period and "查询", the read-only grids with a yellow bold footer, and an
 // optional chart beside the main grid that the operator switches on and off.
+#include <QMarginsF>
 #include "BaseForm.h"
 
 #include <QDate>
@@ -39,6 +40,9 @@ protected:
     QString periodText(const QString &between = QStringLiteral("至")) const;
 
     TDataGrid *makeGrid(const char *name);
+    // The tool bar's export and print act on `grid`: the print preview (nothing for an empty
+    // grid) has `printTitle` (empty: the window's title then) and the period in its header, and `marginsMm` round the page.
+    void exportAndPrint(TDataGrid *grid, const QString &printTitle, const QMarginsF &marginsMm = {10, 10, 10, 10});
     // Puts `chart` beside `grid` in the content area, behind the tool bar's "图表" switch.
     void setChart(QWidget *grid, QWidget *chart);
 

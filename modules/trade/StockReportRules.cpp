@@ -89,17 +89,25 @@ RowSet StockWarningAfter(TDBOperator &db, const QString &text, const QString &st
     return goodsPage(db, sql, QStringLiteral(" order by T1.goodsid"), args, limit);
 }
 
-TStockCountTotals StockWarningTotals(TDBOperator &db, const QString &text, const QString &storageID)
+namespace {
+// The totals a count-and-sum statement gave: its first column the rows, its second the stock.
+TStockCountTotals CountTotalsOf(const RowSet &rs)
 {
-    SqlArgs args;
-    const QString where = warningWhere(text, storageID, args);
-    const RowSet rs = db.Query(QStringLiteral("select count(*),coalesce(sum(T5.storagecount),0)") + StockFrom + where, args);
     TStockCountTotals t;
     if (rs.isEmpty())
         return t;
     t.Count = rs.value(0, 0).toInt();
     t.StorageCount = rs.value(0, 1).toDouble();
     return t;
+}
+} // namespace
+
+TStockCountTotals StockWarningTotals(TDBOperator &db, const QString &text, const QString &storageID)
+{
+    SqlArgs args;
+    const QString where = warningWhere(text, storageID, args);
+    const RowSet rs = db.Query(QStringLiteral("select count(*),coalesce(sum(T5.storagecount),0)") + StockFrom + where, args);
+    return CountTotalsOf(rs);
 }
 
 QStringList StockStateNames()
@@ -283,12 +291,7 @@ TStockCountTotals UnsoldGoodsTotals(TDBOperator &db, const QDate &cutoff)
 {
     const RowSet rs = db.Query(QStringLiteral("select count(*),coalesce(sum(") + UnsoldStock + QStringLiteral("),0)") + UnsoldFrom,
                                unsoldArgs(cutoff));
-    TStockCountTotals t;
-    if (rs.isEmpty())
-        return t;
-    t.Count = rs.value(0, 0).toInt();
-    t.StorageCount = rs.value(0, 1).toDouble();
-    return t;
+    return CountTotalsOf(rs);
 }
 
 TUnsoldAge UnsoldAge(const QString &lastSale, const QDate &today)

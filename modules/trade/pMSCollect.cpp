@@ -1,8 +1,6 @@
 #include "pMSCollect.h"
 
 #include "DataGrid.h"
-#include "GridExport.h"
-#include "GridPrint.h"
 #include "PeriodChooser.h"
 #include "StatisticsRules.h"
 #include "pKernel.h"
@@ -28,15 +26,7 @@ TMSCollectFrm::TMSCollectFrm(QWidget *parent)
     connect(edtFind, &QLineEdit::returnPressed, btnQuery, &QPushButton::click);
     DBGridEh1 = makeGrid("DBGridEh1");
     content->addWidget(DBGridEh1, 1);
-    connect(actExport, &QAction::triggered, this, [this] { ExportGrid(this, DBGridEh1, windowTitle()); });
-    connect(actPrint, &QAction::triggered, this, [this] {
-        if (DBGridEh1->model()->recordCount() == 0)
-            return;
-        TGridPrintOptions o;
-        o.title = windowTitle();
-        o.headerLeft = periodText();
-        PrintPreviewGrid(this, DBGridEh1, o);
-    });
+    exportAndPrint(DBGridEh1, {});
 }
 
 void TMSCollectFrm::FormShow()

@@ -1,8 +1,6 @@
 #include "pOperShiftLot.h"
 
 #include "DataGrid.h"
-#include "GridExport.h"
-#include "GridPrint.h"
 #include "PeriodChooser.h"
 #include "StatisticsRules.h"
 #include "pKernel.h"
@@ -28,15 +26,7 @@ TOperShiftLogFrm::TOperShiftLogFrm(QWidget *parent)
     });
     DBGridEh1->setFrozenColumns(2);
     content->addWidget(DBGridEh1, 1);
-    connect(actExport, &QAction::triggered, this, [this] { ExportGrid(this, DBGridEh1, windowTitle()); });
-    connect(actPrint, &QAction::triggered, this, [this] {
-        if (DBGridEh1->model()->recordCount() == 0)
-            return;
-        TGridPrintOptions o;
-        o.title = QStringLiteral("交班记录");
-        o.headerLeft = periodText();
-        PrintPreviewGrid(this, DBGridEh1, o);
-    });
+    exportAndPrint(DBGridEh1, QStringLiteral("交班记录"));
 }
 
 void TOperShiftLogFrm::FormShow()

@@ -1,11 +1,8 @@
 #include "pSaleStockList.h"
 
 #include "DataGrid.h"
-#include "GridExport.h"
-#include "pFormGuard.h"
 #include "pKernel.h"
 
-#include <QAction>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -20,16 +17,9 @@ TSaleStockListFrm::TSaleStockListFrm(QWidget *parent)
     lblTotals->setObjectName(QStringLiteral("lblTotals"));
     lblTotals->setStyleSheet(QStringLiteral("background:#ffffa0;font-weight:bold;padding:3px"));
     content->addWidget(lblTotals);
-    readPagesOnScroll(DBGridEh1, [this] { return m_more; }, [this] { return readMore(); });
-    // Export and print take every line, not only the pages read.
-    connect(actExport, &QAction::triggered, this, [this] {
-        if (GuardSlot(this, [this] { readAll(); }))
-            ExportGrid(this, DBGridEh1, windowTitle());
-    });
-    connect(actPrint, &QAction::triggered, this, [this] {
-        if (GuardSlot(this, [this] { readAll(); }))
-            printGrid(DBGridEh1, QStringLiteral("销售明细"), QStringLiteral("采购明细"));
-    });
+    setUpPagedGrid(
+        DBGridEh1, [this] { return m_more; }, [this] { return readMore(); }, [this] { readAll(); },
+        QStringLiteral("销售明细"), QStringLiteral("采购明细"));
 }
 
 void TSaleStockListFrm::setColumns()

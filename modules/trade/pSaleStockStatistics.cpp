@@ -1,12 +1,9 @@
 #include "pSaleStockStatistics.h"
 
 #include "DataGrid.h"
-#include "GridExport.h"
 #include "PeriodChooser.h"
-#include "pFormGuard.h"
 #include "pKernel.h"
 
-#include <QAction>
 
 TSaleStockStatisticsFrm::TSaleStockStatisticsFrm(QWidget *parent)
     : TGoodsStatForm(QStringLiteral("商品销售统计"), QStringLiteral("商品采购统计"), parent)
@@ -14,16 +11,9 @@ TSaleStockStatisticsFrm::TSaleStockStatisticsFrm(QWidget *parent)
     FPeriod->setDisableDatesOnAll(false);
     DBGridEh1 = makeGrid("DBGridEh1");
     placeGrid(DBGridEh1);
-    readPagesOnScroll(DBGridEh1, [this] { return m_more; }, [this] { return readMore(); });
-    // Export and print take every row, not only the pages read.
-    connect(actExport, &QAction::triggered, this, [this] {
-        if (GuardSlot(this, [this] { readAll(); }))
-            ExportGrid(this, DBGridEh1, windowTitle());
-    });
-    connect(actPrint, &QAction::triggered, this, [this] {
-        if (GuardSlot(this, [this] { readAll(); }))
-            printGrid(DBGridEh1, QStringLiteral("销售统计"), QStringLiteral("采购统计"));
-    });
+    setUpPagedGrid(
+        DBGridEh1, [this] { return m_more; }, [this] { return readMore(); }, [this] { readAll(); },
+        QStringLiteral("销售统计"), QStringLiteral("采购统计"));
 }
 
 void TSaleStockStatisticsFrm::FormShow()

@@ -1,8 +1,6 @@
 #include "pStaffTCStatistics.h"
 
 #include "DataGrid.h"
-#include "GridExport.h"
-#include "GridPrint.h"
 #include "PeriodChooser.h"
 #include "StatisticsRules.h"
 #include "pKernel.h"
@@ -28,16 +26,7 @@ TStaffTCFrm::TStaffTCFrm(QWidget *parent)
         TGridColumn(QStringLiteral("tcmoney"), QStringLiteral("提成金额"), money).money().sum(money),
     });
     content->addWidget(DBGridEh1, 1);
-    connect(actExport, &QAction::triggered, this, [this] { ExportGrid(this, DBGridEh1, windowTitle()); });
-    connect(actPrint, &QAction::triggered, this, [this] {
-        if (DBGridEh1->model()->recordCount() == 0)
-            return;
-        TGridPrintOptions o;
-        o.title = QStringLiteral("员工销售提成统计");
-        o.headerLeft = periodText();
-        o.marginsMm = QMarginsF(1, 1, 1, 1);
-        PrintPreviewGrid(this, DBGridEh1, o);
-    });
+    exportAndPrint(DBGridEh1, QStringLiteral("员工销售提成统计"), QMarginsF(1, 1, 1, 1));
 }
 
 void TStaffTCFrm::FormShow()
