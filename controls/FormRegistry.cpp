@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QHash>
+#include <QStringList>
 #include <QWidget>
 
 namespace {
@@ -31,6 +32,16 @@ void UnregisterFormClass(const QMetaObject *mo)
 const QMetaObject *FindFormClass(const QString &className)
 {
     return registry().value(className, nullptr);
+}
+
+QList<const QMetaObject *> RegisteredFormClasses()
+{
+    QList<const QMetaObject *> out;
+    QStringList names = registry().keys();
+    names.sort();
+    for (const QString &n : names)
+        out << registry().value(n);
+    return out;
 }
 
 QDialog *CreateForm(const QMetaObject *mo, QWidget *parent)

@@ -2,6 +2,7 @@
 // The process-wide registry of form classes by name. Every library registers the forms
 // it offers when it is loaded; any library can then create a form it only knows by name.
 #include "corepack_global.h"
+#include <QList>
 #include <QMetaObject>
 #include <QString>
 #include <initializer_list>
@@ -13,6 +14,8 @@ class QDialog;
 COREPACK_EXPORT void RegisterFormClass(const QMetaObject *mo);
 COREPACK_EXPORT void UnregisterFormClass(const QMetaObject *mo);
 COREPACK_EXPORT const QMetaObject *FindFormClass(const QString &className);
+// Every class registered now, by class name.
+COREPACK_EXPORT QList<const QMetaObject *> RegisteredFormClasses();
 
 // Creates an instance of a registered form class through its invokable
 // constructor `T(QWidget *parent)`. Null when the class cannot be created.

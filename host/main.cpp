@@ -175,7 +175,7 @@ int main(int argc, char *argv[])
             TFirstRunGuide::Offer(DBOperator(), [&mainWindow](int code) {
                 if (code == TFirstRunGuide::StaffCommand) {
                     // Straight to a new staff member: the list's own "添加" needs both rights.
-                    if (CheckOperRights(&mainWindow, {TFirstRunGuide::StaffCommand, 110}))
+                    if (CheckOperRights(&mainWindow, {TFirstRunGuide::StaffCommand, CommandId::MasterAdd}))
                         OpenModuleForm(QStringLiteral("基础资料"), QStringLiteral("TStaffEditFrm"), 0);
                     return;
                 }

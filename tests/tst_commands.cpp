@@ -1,24 +1,27 @@
 // The command catalogue against the real libraries of the program folder: every command opens a
-// class its library registers, except the forms still to be built; and the catalogue itself is
-// whole (one row per code, every page slot taken once, every module key loaded at start).
+// class its library registers; the catalogue itself is whole (one row per code, every page slot
+// taken once, every module key loaded at start); and every code a form or the code names is a
+// row of it.
 #include "FormRegistry.h"
+#include "FormTest.h"
 #include "pCommandCatalog.h"
 #include "pKernel.h"
 #include "pModuleTable.h"
 
+#include <QAbstractButton>
+#include <QAction>
+#include <QDialog>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QMetaObject>
 #include <QSet>
 #include <QtTest>
 #include <algorithm>
+#include <memory>
 #include <dlfcn.h>
 
 namespace {
-
-// Forms whose commands are in the catalogue but whose classes no library registers yet. Take a
-// class off this list when its form lands: the test fails while a registered class is still on it.
-const QStringList NotBuiltYet = {
-};
 
 // The file of the loaded library that holds `address`.
 QString libraryOf(const void *address)
@@ -63,10 +66,6 @@ private slots:
         QVERIFY(getClass);
         QVERIFY(m_table.Resolve(r->ModuleKey, "SetInterface"));
         const QMetaObject *mo = getClass(reinterpret_cast<const char16_t *>(r->FormClass.utf16()));
-        if (NotBuiltYet.contains(r->FormClass)) {
-            QVERIFY2(!mo, qPrintable(r->FormClass + QStringLiteral(" is registered now: take it off NotBuiltYet")));
-            return;
-        }
         QVERIFY2(mo, qPrintable(r->FormClass + QStringLiteral(" is not registered by any library")));
         QCOMPARE(QString::fromLatin1(mo->className()), r->FormClass);
         QVERIFY2(mo->constructorCount() > 0, "no invokable constructor: the form cannot be created by name");
@@ -77,13 +76,66 @@ private slots:
         QCOMPARE(libraryOf(mo), expected);
     }
 
-    void notBuiltYetListsOnlyCatalogueClasses()
+    // Every name of pCommandIds.h is a row, and no two names share a code.
+    void everyNamedCodeIsARow()
     {
-        QSet<QString> classes;
-        for (const TCommandRow &r : FormCommands())
-            classes.insert(r.FormClass);
-        for (const QString &cls : NotBuiltYet)
-            QVERIFY2(classes.contains(cls), qPrintable(cls));
+        QFile f(QStringLiteral(VONA_SOURCE_DIR "/kernel/common/pCommandIds.h"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        static const QRegularExpression named(QStringLiteral("constexpr int (\\w+) = (\\d+);"));
+        QSet<int> seen;
+        for (auto it = named.globalMatch(text); it.hasNext();) {
+            const auto m = it.next();
+            const int code = m.captured(2).toInt();
+            QVERIFY2(FindCommandRow(code), qPrintable(m.captured(1)));
+            QVERIFY2(!seen.contains(code), qPrintable(m.captured(1)));
+            seen.insert(code);
+        }
+        QVERIFY(seen.size() > 80);
+        QCOMPARE(seen.size(), AllCommandCodes().size());
+    }
+
+    // Every action and button of every form the libraries register that carries a rights code
+    // ("Tag", "MoreRights") carries codes of the catalogue.
+    void everyCodedControlIsARow()
+    {
+        BoxAnswerer boxes(false); // a form that cannot load its lists says so; the test goes on
+        int forms = 0;
+        int coded = 0;
+        const QList<const QMetaObject *> classes = RegisteredFormClasses();
+        QVERIFY(classes.size() > 50);
+        for (const QMetaObject *mo : classes) {
+            std::unique_ptr<QDialog> form;
+            try {
+                form.reset(CreateForm(mo));
+            } catch (const std::exception &) {
+                continue; // a form that needs the database to be built has its own tests
+            }
+            if (!form)
+                continue;
+            ++forms;
+            QList<QObject *> controls;
+            for (QAction *a : form->findChildren<QAction *>())
+                controls << a;
+            for (QAbstractButton *b : form->findChildren<QAbstractButton *>())
+                controls << b;
+            for (QObject *o : controls) {
+                QList<int> codes;
+                if (const int tag = o->property("Tag").toInt(); tag > 0)
+                    codes << tag;
+                for (const QString &more : o->property("MoreRights").toString().split(u'\n', Qt::SkipEmptyParts))
+                    codes << more.toInt();
+                for (int code : codes) {
+                    ++coded;
+                    QVERIFY2(FindCommandRow(code), qPrintable(QStringLiteral("%1 %2 %3")
+                                                                  .arg(QString::fromLatin1(mo->className()),
+                                                                       o->objectName())
+                                                                  .arg(code)));
+                }
+            }
+        }
+        QVERIFY(forms > 50);
+        QVERIFY(coded > 20);
     }
 
     void catalogueIsWhole()

@@ -5,6 +5,8 @@
 //
 // A command's code is also its rights code: one of 100 or more may be used only when it is a
 // line of the operator's rights; smaller codes are for everybody.
+#include "pCommandIds.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -42,10 +44,10 @@ struct TCommandRow {
 
 // Codes of the commands the main window handles itself.
 inline constexpr int LockCommand = 0; // the lock screen's page button: no code, for everybody
-inline constexpr int PosSaleCommand = 206;
-inline constexpr int BackupCommand = 605;
-inline constexpr int RestoreCommand = 606;
-inline constexpr int PluginMenuCommand = 611;
+inline constexpr int PosSaleCommand = CommandId::PosSale;
+inline constexpr int BackupCommand = CommandId::DatabaseBackup;
+inline constexpr int RestoreCommand = CommandId::DatabaseRestore;
+inline constexpr int PluginMenuCommand = CommandId::PluginMenu;
 
 // Every row, in the order of the menus and the rights tree.
 const QList<TCommandRow> &CommandCatalog();

@@ -7,6 +7,7 @@
 #include "pKernel.h"
 #include "pRights.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QLoggingCategory>
 #include <QToolBar>
@@ -51,18 +52,65 @@ bool CheckOperRight(QWidget *parent, int code, TRefusalNotice notice)
     return CheckOperRights(parent, {code}, notice);
 }
 
-void SetCommandRights(QAction *action, const QList<int> &rights)
+namespace {
+
+// "Tag" and "MoreRights", where ApplyOperRights and the rights tree find the codes.
+bool markRights(QObject *control, const QList<int> &rights)
 {
     if (rights.isEmpty())
-        return;
-    action->setProperty("Tag", rights.first());
+        return true;
+    control->setProperty("Tag", rights.first());
     if (rights.size() > 1) {
         QStringList more;
         for (qsizetype i = 1; i < rights.size(); ++i)
             more << QString::number(rights[i]);
-        action->setProperty("MoreRights", more.join(u'\n'));
+        control->setProperty("MoreRights", more.join(u'\n'));
     }
-    action->setEnabled(OperatorHasRights(rights));
+    return OperatorHasRights(rights);
+}
+
+// The work of a command once it fires: refused while it runs or without the rights.
+void fire(QObject *control, QWidget *form, const QList<int> &rights, bool busy, const std::function<void()> &run)
+{
+    if (Busy::IsBusy(control) || !CheckOperRights(form, rights))
+        return;
+    if (busy)
+        RunBusy(control, run, form);
+    else
+        run();
+}
+
+} // namespace
+
+void SetCommandRights(QAction *action, const QList<int> &rights)
+{
+    if (!rights.isEmpty())
+        action->setEnabled(markRights(action, rights));
+}
+
+TToolCommand CatalogCommand(int code, const char *name, const QKeySequence &key, bool busy)
+{
+    const TCommandRow *row = FindCommandRow(code);
+    return {row ? row->Caption : QString(), name, {code}, key, busy};
+}
+
+void AttachCommand(QAbstractButton *button, const TToolCommand &command, std::function<void()> run)
+{
+    if (button->text().isEmpty())
+        button->setText(command.Text);
+    if (command.Name && button->objectName().isEmpty())
+        button->setObjectName(QLatin1StringView(command.Name));
+    if (!command.Key.isEmpty())
+        button->setShortcut(command.Key);
+    if (!command.Rights.isEmpty())
+        button->setEnabled(markRights(button, command.Rights));
+    if (!run)
+        return;
+    const QList<int> rights = command.Rights;
+    const bool busy = command.Busy;
+    QObject::connect(button, &QAbstractButton::clicked, button, [button, rights, busy, run = std::move(run)] {
+        fire(button, button->window(), rights, busy, run);
+    });
 }
 
 QAction *AddToolCommand(QToolBar *bar, const TToolCommand &command, std::function<void()> run)
@@ -80,13 +128,7 @@ QAction *AddToolCommand(QToolBar *bar, const TToolCommand &command, std::functio
         const QList<int> rights = command.Rights;
         const bool busy = command.Busy;
         QObject::connect(a, &QAction::triggered, bar, [a, bar, rights, busy, run = std::move(run)] {
-            QWidget *form = bar->window();
-            if (Busy::IsBusy(a) || !CheckOperRights(form, rights))
-                return;
-            if (busy)
-                RunBusy(a, run, form);
-            else
-                run();
+            fire(a, bar->window(), rights, busy, run);
         });
     }
     return a;

@@ -1,5 +1,6 @@
 #include "LoginRules.h"
 
+#include "pCommandIds.h"
 #include "pCommon.h"
 
 #include "pDBOperator.h"
@@ -97,7 +98,7 @@ StandInUnlock CheckStandInUnlock(TDBOperator &db, const QString &operID, const Q
     if (!row)
         return StandInUnlock::UnknownOperator;
     const std::optional<QStringList> rights = LoadOperRights(db, row->operID);
-    if (!rights || !rights->contains(QString::number(OperManageCommand)))
+    if (!rights || !rights->contains(QString::number(CommandId::OperatorManagement)))
         return StandInUnlock::NoRight;
     if (!VerifyPassword(row->psw, typed))
         return StandInUnlock::WrongPassword;

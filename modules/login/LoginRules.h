@@ -62,10 +62,6 @@ TLoginThrottle &LoginThrottle();
 // The lock screen compares with the value read when it opened.
 bool CheckUnlock(const QString &storedPsw, const QString &typed);
 
-// Code of the operator-management command: who holds it may unlock the screen of an operator
-// whose row has gone.
-inline constexpr int OperManageCommand = 602;
-
 enum class StandInUnlock { Ok, UnknownOperator, NoRight, WrongPassword };
 
 // The lock screen of an operator whose row has gone is unlocked by another operator holding the

@@ -1,6 +1,7 @@
 #include "pCheckoutModeMng.h"
 
 #include "pCheckoutModeEdit.h"
+#include "pCommandIds.h"
 #include "pDBOperator.h"
 #include "pKernel.h"
 
@@ -19,7 +20,7 @@ TCheckoutModeMngFrm::TCheckoutModeMngFrm(QWidget *parent)
                   TGridColumn(QStringLiteral("isstop"), QStringLiteral("是否停用")).picks(yesNo).centred(),
                   TGridColumn(QStringLiteral("Remark"), QStringLiteral("备注信息")),
               },
-              {110, 111, 112});
+              {CommandId::MasterAdd, CommandId::MasterEdit, CommandId::MasterDelete});
 }
 
 RowSet TCheckoutModeMngFrm::queryRows()

@@ -78,16 +78,16 @@ TGoodsCatagoryMngFrm::TGoodsCatagoryMngFrm(QWidget *parent)
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    ActAdd = AddToolCommand(ToolBar1, {QStringLiteral("添加"), "ActAdd", {110}, {}, true}, [this] { AddClick(); });
-    ActEdit = AddToolCommand(ToolBar1, {QStringLiteral("修改"), "ActEdit", {111}, {}, true}, [this] { EditClick(); });
-    ActDelete = AddToolCommand(ToolBar1, {QStringLiteral("删除"), "ActDelete", {112}, {}, true}, [this] { DeleteClick(); });
+    ActAdd = AddToolCommand(ToolBar1, {QStringLiteral("添加"), "ActAdd", {CommandId::MasterAdd}, {}, true}, [this] { AddClick(); });
+    ActEdit = AddToolCommand(ToolBar1, {QStringLiteral("修改"), "ActEdit", {CommandId::MasterEdit}, {}, true}, [this] { EditClick(); });
+    ActDelete = AddToolCommand(ToolBar1, {QStringLiteral("删除"), "ActDelete", {CommandId::MasterDelete}, {}, true}, [this] { DeleteClick(); });
     ToolBar1->addSeparator();
     ActExpand = AddToolCommand(ToolBar1, {QStringLiteral("全部展开"), "ActExpand"});
     ActCollapse = AddToolCommand(ToolBar1, {QStringLiteral("全部收缩"), "ActCollapse"});
     // Moving a category rewrites the display order of the goods categories: a change like "修改".
-    ActUp = AddToolCommand(ToolBar1, {QStringLiteral("向上移动"), "ActUp", {111}, {}, true}, [this] { MoveUpClick(); });
+    ActUp = AddToolCommand(ToolBar1, {QStringLiteral("向上移动"), "ActUp", {CommandId::MasterEdit}, {}, true}, [this] { MoveUpClick(); });
     ActDown =
-        AddToolCommand(ToolBar1, {QStringLiteral("向下移动"), "ActDown", {111}, {}, true}, [this] { MoveDownClick(); });
+        AddToolCommand(ToolBar1, {QStringLiteral("向下移动"), "ActDown", {CommandId::MasterEdit}, {}, true}, [this] { MoveDownClick(); });
     ToolBar1->addSeparator();
     ActClose = AddToolCommand(ToolBar1, {QStringLiteral("关闭窗口"), "ActClose"});
 

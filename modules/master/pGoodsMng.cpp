@@ -49,17 +49,17 @@ void TGoodsMngFrm::buildToolbar()
     ToolBar = new QToolBar(this);
     ToolBar->setObjectName(QStringLiteral("ToolBar"));
     ToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    actAdd = AddToolCommand(ToolBar, {QStringLiteral("添加"), "actAdd", {110}}, [this] { addGoods(); });
-    actEdit = AddToolCommand(ToolBar, {QStringLiteral("修改"), "actEdit", {111}}, [this] { editGoods(); });
-    actDelete = AddToolCommand(ToolBar, {QStringLiteral("删除"), "actDelete", {112}, {}, true}, [this] { deleteGoods(); });
+    actAdd = AddToolCommand(ToolBar, {QStringLiteral("添加"), "actAdd", {CommandId::MasterAdd}}, [this] { addGoods(); });
+    actEdit = AddToolCommand(ToolBar, {QStringLiteral("修改"), "actEdit", {CommandId::MasterEdit}}, [this] { editGoods(); });
+    actDelete = AddToolCommand(ToolBar, {QStringLiteral("删除"), "actDelete", {CommandId::MasterDelete}, {}, true}, [this] { deleteGoods(); });
     actImport = AddToolCommand(ToolBar, {QStringLiteral("导入"), "actImport", {}, {}, true}, [this] {
         if (TImportFrm::ShowForm(0, this) == QDialog::Accepted)
             Query();
     });
     ToolBar->addSeparator();
-    actExport = AddToolCommand(ToolBar, {QStringLiteral("导出"), "actExport", {113}},
+    actExport = AddToolCommand(ToolBar, {QStringLiteral("导出"), "actExport", {CommandId::MasterExport}},
                                [this] { ExportGrid(this, Grid, ListTitle); });
-    actPrint = AddToolCommand(ToolBar, {QStringLiteral("打印"), "actPrint", {114}}, [this] {
+    actPrint = AddToolCommand(ToolBar, {QStringLiteral("打印"), "actPrint", {CommandId::MasterPrint}}, [this] {
         TGridPrintOptions options;
         options.title = ListTitle;
         options.orientation = QPageLayout::Landscape;

@@ -1,5 +1,6 @@
 #include "pOtherSZPMng.h"
 
+#include "pCommandIds.h"
 #include "pDBOperator.h"
 #include "pKernel.h"
 #include "pOtherSZPEdit.h"
@@ -14,7 +15,7 @@ TOtherSZPMngFrm::TOtherSZPMngFrm(QWidget *parent)
                   TGridColumn(QStringLiteral("InOut"), QStringLiteral("收入/支出")),
                   TGridColumn(QStringLiteral("Remark"), QStringLiteral("备注信息")),
               },
-              {110, 112, 113});
+              {CommandId::MasterAdd, CommandId::MasterDelete, CommandId::MasterExport});
 }
 
 RowSet TOtherSZPMngFrm::queryRows()

@@ -45,15 +45,15 @@ void TPartnerListFrm::setupList(const QString &caption, const QString &keyField,
     FKeyField = keyField;
     DBGrid->setColumns(columns);
 
-    ActAdd = AddToolCommand(ToolBar1, {QStringLiteral("添加"), "ActAdd", {110}, Qt::Key_F2, true}, [this] { AddClick(); });
-    ActEdit = AddToolCommand(ToolBar1, {QStringLiteral("修改"), "ActEdit", {111}, Qt::Key_F5, true}, [this] { EditClick(); });
+    ActAdd = AddToolCommand(ToolBar1, {QStringLiteral("添加"), "ActAdd", {CommandId::MasterAdd}, Qt::Key_F2, true}, [this] { AddClick(); });
+    ActEdit = AddToolCommand(ToolBar1, {QStringLiteral("修改"), "ActEdit", {CommandId::MasterEdit}, Qt::Key_F5, true}, [this] { EditClick(); });
     // F3 reaches keyPressEvent only when the grid did not take it for its filter row.
-    ActDelete = AddToolCommand(ToolBar1, {QStringLiteral("删除"), "ActDelete", {112}, {}, true}, [this] { DeleteClick(); });
+    ActDelete = AddToolCommand(ToolBar1, {QStringLiteral("删除"), "ActDelete", {CommandId::MasterDelete}, {}, true}, [this] { DeleteClick(); });
     ActDelete->setToolTip(QStringLiteral("删除 (F3)"));
     if (printable)
-        ActPrint = AddToolCommand(ToolBar1, {QStringLiteral("打印"), "ActPrint", {114}, Qt::Key_F4, true},
+        ActPrint = AddToolCommand(ToolBar1, {QStringLiteral("打印"), "ActPrint", {CommandId::MasterPrint}, Qt::Key_F4, true},
                                   [this] { PrintClick(); });
-    ActExport = AddToolCommand(ToolBar1, {QStringLiteral("导出EXCEL"), "ActExport", {113}, Qt::Key_F7, true},
+    ActExport = AddToolCommand(ToolBar1, {QStringLiteral("导出EXCEL"), "ActExport", {CommandId::MasterExport}, Qt::Key_F7, true},
                                [this] { ExportClick(); });
     ToolBar1->addSeparator();
     ActClose = AddToolCommand(ToolBar1, {QStringLiteral("关闭窗口"), "ActClose"}, [this] { reject(); });

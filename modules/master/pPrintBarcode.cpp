@@ -72,10 +72,10 @@ void TPrintBarcodeFrm::buildToolbar()
     ToolBar = new QToolBar(this);
     ToolBar->setObjectName(QStringLiteral("ToolBar"));
     ToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    actSelectAll = AddToolCommand(ToolBar, {QStringLiteral("全选"), "actSelectAll", {812}}, [this] { SelectAll(); });
-    actClearAll = AddToolCommand(ToolBar, {QStringLiteral("全消"), "actClearAll", {813}}, [this] { ClearAll(); });
+    actSelectAll = AddToolCommand(ToolBar, {QStringLiteral("全选"), "actSelectAll", {CommandId::LabelsSelectAll}}, [this] { SelectAll(); });
+    actClearAll = AddToolCommand(ToolBar, {QStringLiteral("全消"), "actClearAll", {CommandId::LabelsSelectNone}}, [this] { ClearAll(); });
     ToolBar->addSeparator();
-    actPrint = AddToolCommand(ToolBar, {QStringLiteral("打印条码"), "actPrint", {814}}, [this] { printLabels(); });
+    actPrint = AddToolCommand(ToolBar, {QStringLiteral("打印条码"), "actPrint", {CommandId::LabelsPrint}}, [this] { printLabels(); });
     actDesign = AddToolCommand(ToolBar, {QStringLiteral("设计打印"), "actDesign"}, [this] { designLabels(); });
     ToolBar->addSeparator();
     ToolBar->addWidget(new QLabel(QStringLiteral(" 标签样式："), ToolBar));

@@ -1,5 +1,6 @@
 #include "pStorageChangeMng.h"
 
+#include "pCommandIds.h"
 #include "pDBOperator.h"
 #include "pKernel.h"
 #include "pStorageChangeTypeEdit.h"
@@ -13,7 +14,7 @@ TStorageChangeMngFrm::TStorageChangeMngFrm(QWidget *parent)
                   TGridColumn(QStringLiteral("SChange"), QStringLiteral("类型名称")).count(),
                   TGridColumn(QStringLiteral("SCInOut"), QStringLiteral("出库/入库")),
               },
-              {110, 111, 112});
+              {CommandId::MasterAdd, CommandId::MasterEdit, CommandId::MasterDelete});
 }
 
 RowSet TStorageChangeMngFrm::queryRows()

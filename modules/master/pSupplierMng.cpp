@@ -61,9 +61,9 @@ TSupplierMngFrm::TSupplierMngFrm(QWidget *parent)
 
     // "禁用" and "反禁用" sit before the export and close commands. They change a supplier, so
     // they need the right of "修改".
-    ActStop = AddToolCommand(ToolBar1, {QStringLiteral("禁用"), "ActStop", {111}, {}, true}, [this] { StopClick(); });
+    ActStop = AddToolCommand(ToolBar1, {QStringLiteral("禁用"), "ActStop", {CommandId::MasterEdit}, {}, true}, [this] { StopClick(); });
     ActRestart =
-        AddToolCommand(ToolBar1, {QStringLiteral("反禁用"), "ActRestart", {111}, {}, true}, [this] { RestartClick(); });
+        AddToolCommand(ToolBar1, {QStringLiteral("反禁用"), "ActRestart", {CommandId::MasterEdit}, {}, true}, [this] { RestartClick(); });
     for (QAction *a : {ActStop, ActRestart}) {
         ToolBar1->removeAction(a);
         ToolBar1->insertAction(ActPrint, a);

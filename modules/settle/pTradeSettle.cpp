@@ -5,6 +5,7 @@
 #include "MoneyEdit.h"
 #include "MsgBox.h"
 #include "Report.h"
+#include "pCommandIds.h"
 #include "pCommon.h"
 #include "pDBOperator.h"
 #include "pFormGuard.h"
@@ -37,9 +38,6 @@ const QString TTradeSettleFrm::ArrearsHintText =
     QStringLiteral("未付清的单据要欠款结帐，须在“系统设置 → 结算与会员”中勾选“允许欠款结算（少收款）”。");
 
 namespace {
-
-// "系统设置": the operator who may open the settings may also switch them here.
-constexpr int SettingsCommand = 601;
 
 TTradeSettleFrm::TReceiptPrinter &receiptPrinter()
 {
@@ -375,7 +373,7 @@ void TTradeSettleFrm::showChange()
     chkArrears->setEnabled(FSession.ArrearsEnabled());
     const bool forbidden = FSession.ArrearsForbiddenBySetting();
     pnlArrearsHint->setVisible(forbidden);
-    btnAllowArrears->setVisible(forbidden && OperatorHasRight(SettingsCommand));
+    btnAllowArrears->setVisible(forbidden && OperatorHasRight(CommandId::SystemSettings));
     chkToFill->setEnabled(FSession.DepositEnabled());
     lblChange->setText(FSession.ChangeLabel());
 }
@@ -460,7 +458,7 @@ void TTradeSettleFrm::depositToggled(bool on)
 
 void TTradeSettleFrm::allowArrears()
 {
-    if (!CheckOperRight(this, SettingsCommand))
+    if (!CheckOperRight(this, CommandId::SystemSettings))
         return;
     if (!AskYesNo(this, QStringLiteral("开启后，所有未付清的单据都可以欠款结帐。确定开启“允许欠款结算（少收款）”吗？"))) {
         focusPayMoney();

@@ -4,6 +4,7 @@
 #include "GridExport.h"
 #include "GridPrint.h"
 #include "StorageEntry.h"
+#include "pCommandIds.h"
 #include "pFormGuard.h"
 
 #include <QAction>
@@ -22,8 +23,10 @@ TStockReportForm::TStockReportForm(const QString &caption, QWidget *parent)
     ToolBar->setObjectName(QStringLiteral("ToolBar"));
     ToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     // The codes name the commands; these screens leave them enabled for every operator.
-    actExport = AddCommand(ToolBar, QStringLiteral("导出EXCEL"), "actExport", {}, 2003);
-    actPrint = AddCommand(ToolBar, QStringLiteral("打印"), "actPrint", {}, 2004);
+    actExport = AddCommand(ToolBar, QStringLiteral("导出EXCEL"), "actExport");
+    actPrint = AddCommand(ToolBar, QStringLiteral("打印"), "actPrint");
+    actExport->setProperty("Tag", CommandId::ReportExport);
+    actPrint->setProperty("Tag", CommandId::ReportPrint);
     ToolBar->addSeparator();
     actClose = AddCommand(ToolBar, QStringLiteral("关闭窗口"), "actClose");
     DBGridEh1 = new TDataGrid(this);

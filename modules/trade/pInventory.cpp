@@ -76,8 +76,8 @@ TInventoryFrm::TInventoryFrm(QWidget *parent)
     ToolBar = new QToolBar(this);
     ToolBar->setObjectName(QStringLiteral("ToolBar"));
     ToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    actSave = AddCommand(ToolBar, QStringLiteral("保存单据"), "actSave", QKeySequence(Qt::Key_F5), 611);
-    actPrint = AddCommand(ToolBar, QStringLiteral("打印"), "actPrint", {}, 615);
+    actSave = AddCommand(ToolBar, QStringLiteral("保存单据"), "actSave", QKeySequence(Qt::Key_F5));
+    actPrint = AddCommand(ToolBar, QStringLiteral("打印"), "actPrint");
     actBatch = AddCommand(ToolBar, QStringLiteral("批量盘点"), "actBatch");
     ToolBar->addSeparator();
     actClose = AddCommand(ToolBar, QStringLiteral("关闭窗口"), "actClose");

@@ -8,6 +8,7 @@
 #include "PeriodChooser.h"
 #include "StorageEntry.h"
 #include "StorageRules.h"
+#include "pCommandUI.h"
 #include "pCommonUI.h"
 #include "pFormGuard.h"
 #include "pKernel.h"
@@ -48,7 +49,8 @@ TOtherStorageBDQueryFrm::TOtherStorageBDQueryFrm(QWidget *parent)
     ToolBar = new QToolBar(this);
     ToolBar->setObjectName(QStringLiteral("ToolBar"));
     ToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    actDelete = AddCommand(ToolBar, QStringLiteral("删除单据"), "actDelete", {}, 311);
+    actDelete = AddToolCommand(ToolBar, {QStringLiteral("删除单据"), "actDelete", {CommandId::DeleteStorageDocument}, {}, true},
+                               [this] { DeleteCurrent(); });
     actExport = AddCommand(ToolBar, QStringLiteral("导出EXCEL"), "actExport");
     actPrint = AddCommand(ToolBar, QStringLiteral("打印单据"), "actPrint");
     ToolBar->addSeparator();
@@ -97,7 +99,6 @@ TOtherStorageBDQueryFrm::TOtherStorageBDQueryFrm(QWidget *parent)
     filterKey->setShortcutContext(Qt::WindowShortcut);
     addAction(filterKey);
     connect(filterKey, &QAction::triggered, DBGridEh2, &TDataGrid::toggleFilterRow);
-    ConnectBusy(actDelete, [this] { DeleteCurrent(); });
     connect(actExport, &QAction::triggered, this, [this] { ExportGrid(this, DBGridEh2, windowTitle()); });
     connect(actPrint, &QAction::triggered, this, [this] {
         TGridPrintOptions o;

@@ -7,6 +7,7 @@
 #include "PeriodChooser.h"
 #include "Report.h"
 #include "TransQueryRules.h"
+#include "pCommandUI.h"
 #include "pCommonUI.h"
 #include "pDBOperator.h"
 #include "pFormGuard.h"
@@ -61,23 +62,18 @@ TQueryTransFrm::TQueryTransFrm(QWidget *parent)
     ToolBar = new QToolBar(this);
     ToolBar->setObjectName(QStringLiteral("ToolBar"));
     ToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    actDelete = ToolBar->addAction(QStringLiteral("删除单据"));
-    actDelete->setObjectName(QStringLiteral("actDelete"));
-    actDelete->setProperty("Tag", 218);
+    actDelete = AddToolCommand(ToolBar, {QStringLiteral("删除单据"), "actDelete", {CommandId::DeleteRecordExportReport}},
+                               [this] { RemoveCurrent(); });
     auto *exportMenu = new QMenu(this);
     QAction *exportDocs = exportMenu->addAction(QStringLiteral("导出单据列表"));
     QAction *exportLines = exportMenu->addAction(QStringLiteral("导出单据明细"));
-    actExport = ToolBar->addAction(QStringLiteral("导出EXCEL"));
-    actExport->setObjectName(QStringLiteral("actExport"));
-    actExport->setProperty("Tag", 203);
+    actExport = AddToolCommand(ToolBar, {QStringLiteral("导出EXCEL"), "actExport", {CommandId::PurchaseQuery}});
     actExport->setMenu(exportMenu);
     auto *printMenu = new QMenu(this);
     QAction *printList = printMenu->addAction(QStringLiteral("打印单据列表"));
     QAction *printDoc = printMenu->addAction(QStringLiteral("打印单据信息"));
     actPrintPos = printMenu->addAction(QStringLiteral("打印小票"));
-    actPrint = ToolBar->addAction(QStringLiteral("打印"));
-    actPrint->setObjectName(QStringLiteral("actPrint"));
-    actPrint->setProperty("Tag", 205);
+    actPrint = AddToolCommand(ToolBar, {QStringLiteral("打印"), "actPrint", {CommandId::SupplierPaymentQuery}});
     actPrint->setMenu(printMenu);
     for (QAction *a : {actExport, actPrint})
         if (auto *b = qobject_cast<QToolButton *>(ToolBar->widgetForAction(a)))
@@ -142,7 +138,6 @@ TQueryTransFrm::TQueryTransFrm(QWidget *parent)
     main->addWidget(split, 1);
 
     connect(actClose, &QAction::triggered, this, &TQueryTransFrm::reject);
-    connect(actDelete, &QAction::triggered, this, [this] { RemoveCurrent(); });
     connect(exportDocs, &QAction::triggered, this, [this] {
         if (GuardSlot(this, [this] { readAll(); }))
             ExportGrid(this, DBGridEh1, windowTitle());

@@ -49,8 +49,8 @@ TSAAFrm::TSAAFrm(QWidget *parent)
     ToolBar = new QToolBar(this);
     ToolBar->setObjectName(QStringLiteral("ToolBar"));
     ToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    actSave = AddCommand(ToolBar, QStringLiteral("保存单据"), "actSave", QKeySequence(Qt::Key_F5), 611);
-    actPrint = AddCommand(ToolBar, QStringLiteral("打印"), "actPrint", {}, 615);
+    actSave = AddCommand(ToolBar, QStringLiteral("保存单据"), "actSave", QKeySequence(Qt::Key_F5));
+    actPrint = AddCommand(ToolBar, QStringLiteral("打印"), "actPrint");
     ToolBar->addSeparator();
     actClose = AddCommand(ToolBar, QStringLiteral("关闭窗口"), "actClose");
 

@@ -2,6 +2,7 @@
 
 #include "pCommandCatalog.h"
 
+#include "pCommandIds.h"
 #include "pCommon.h"
 #include "pDBOperator.h"
 #include "pSearch.h"
@@ -109,7 +110,7 @@ bool OperatorExists(TDBOperator &db, const QString &operID)
 // Operators holding the operator-management right, as the database has them now.
 int ManagerCount(TDBOperator &db)
 {
-    const QString code = QString::number(OperMngRight);
+    const QString code = QString::number(CommandId::OperatorManagement);
     const RowSet rs = db.Query(QStringLiteral("select rights from operinfo"));
     int n = 0;
     for (int r = 0; r < rs.count(); ++r)

@@ -15,8 +15,8 @@
 class TDBOperator;
 
 // ---- Rights ---------------------------------------------------------------------------
-// The right that lets an operator manage operators; somebody must always keep it.
-inline constexpr int OperMngRight = 602;
+// The right that lets an operator manage operators (CommandId::OperatorManagement) must always
+// stay with somebody.
 
 // One grantable command: the group of the main menu it belongs to, an optional sub-group
 // (the buttons inside one window), its code and what the operator sees.
