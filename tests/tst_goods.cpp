@@ -101,6 +101,7 @@ private slots:
     void editorRefusesAndKeepsInput();
     void editorEditSavesAndCloses();
     void unitDialog();
+    void unitDialogEnterKeepsTypedPrices();
     void goodsList();
 
 private:
@@ -779,6 +780,51 @@ void TstGoods::unitDialog()
     QCOMPARE(m->text(1, u"Unit"_s), u"CASE"_s);
     QCOMPARE(m->value(1, u"CRates"_s).toDouble(), 20.0);
     QCOMPARE(m->recordCount(), 2);
+}
+
+// Enter after the last price goes to "保存" and saves the unit as typed; the price generator
+// asks before it writes over typed prices and leaves them on No.
+void TstGoods::unitDialogEnterKeepsTypedPrices()
+{
+    TGoodsEditFrm ed;
+    ed.setTag(0);
+    ed.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ed));
+    child<QLineEdit>(ed, "edtBaseUnit")->setText(u"瓶"_s);
+    child<TMoneyEdit>(ed, "edtRetail")->setValue(Money::fromString(u"1.5"));
+
+    TGoodsUnitPriceEditFrm dlg(&ed);
+    dlg.setTag(0);
+    dlg.setParentFrm(&ed);
+    dlg.show();
+    dlg.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    child<QLineEdit>(dlg, "edtUnit")->setText(u"箱"_s);
+    child<TNumberEdit>(dlg, "edtRate")->setValue(12);
+    auto *retail = child<TMoneyEdit>(dlg, "edtRetail");
+    retail->setValue(Money::fromYuan(16));
+    {
+        BoxCatcher no(false);
+        child<QPushButton>(dlg, "btnAutoPrice")->click();
+        QCOMPARE(no.seen, QStringList{hint(u"自动生成的价格将覆盖已经输入的价格，确定继续吗？"_s)});
+        QCOMPARE(retail->value(), Money::fromYuan(16));
+    }
+    {
+        BoxCatcher yes(true);
+        child<QPushButton>(dlg, "btnAutoPrice")->click();
+        QCOMPARE(yes.seen.size(), 1);
+        QCOMPARE(retail->value(), Money::fromYuan(18));
+    }
+    retail->setValue(Money::fromYuan(16));
+    auto *wholesale = child<TMoneyEdit>(dlg, "edtWholesale");
+    wholesale->setFocus();
+    QTest::keyClick(wholesale, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), child<QPushButton>(dlg, "btnSave"));
+    BoxCatcher boxes;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(boxes.seen, QStringList{});
+    QCOMPARE(ed.unitTable()->recordCount(), 2);
+    QCOMPARE(ed.unitTable()->money(1, u"saleprice1"_s), Money::fromYuan(16));
 }
 
 void TstGoods::goodsList()

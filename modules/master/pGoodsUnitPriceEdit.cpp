@@ -19,6 +19,8 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 TMoneyEdit *priceEdit(QWidget *parent, const char *name)
 {
@@ -94,6 +96,11 @@ TGoodsUnitPriceEditFrm::TGoodsUnitPriceEditFrm(QWidget *parent)
     top->addLayout(form);
     top->addLayout(buttons);
     setMinimumWidth(360);
+    // Enter after the last price goes on to "保存", never to the generator, which would write
+    // over the prices just typed.
+    setTabOrder(edtWholesale, btnSave);
+    setTabOrder(btnSave, btnCancel);
+    setTabOrder(btnCancel, btnAutoPrice);
 
     connect(btnAutoPrice, &QPushButton::clicked, this, [this] { autoPrices(); });
     ConnectBusy(btnSave, [this] { save(); });
@@ -142,6 +149,10 @@ void TGoodsUnitPriceEditFrm::autoPrices()
 {
     TGoodsEditFrm *ed = editor();
     if (!ed)
+        return;
+    const QList<TMoneyEdit *> prices{edtRetail, edtLowest, edtInPrice, edtMember, edtWholesale};
+    const bool typed = std::any_of(prices.begin(), prices.end(), [](TMoneyEdit *e) { return !e->value().isZero(); });
+    if (typed && !AskYesNo(this, QStringLiteral("自动生成的价格将覆盖已经输入的价格，确定继续吗？")))
         return;
     const double rate = edtRate->value();
     edtRetail->setValue(ed->basePrice(QStringLiteral("saleprice1")).times(rate));
