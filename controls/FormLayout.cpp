@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QShortcut>
 #include <QTimeEdit>
 
 namespace FormUi {
@@ -131,6 +132,16 @@ TSaveCancel AddSaveCancel(QDialog *dlg, const char *saveName, const char *cancel
     ConnectBusy(b.save, std::move(onSave));
     QObject::connect(b.cancel, &QPushButton::clicked, dlg, &QDialog::reject);
     return b;
+}
+
+void AddSaveKey(QDialog *dlg, QPushButton *save)
+{
+    auto *key = new QShortcut(QKeySequence(Qt::Key_F5), dlg);
+    QObject::connect(key, &QShortcut::activated, save, [save] {
+        if (save->isEnabled() && save->isVisible())
+            save->click();
+    });
+    save->setToolTip(save->text() + QStringLiteral("[F5]"));
 }
 
 TFieldGrid::TFieldGrid(int columns) : m_columns(qMax(1, columns)) {}

@@ -65,6 +65,9 @@ struct TSaveCancel {
 COREPACK_EXPORT TSaveCancel AddSaveCancel(QDialog *dlg, const char *saveName, const char *cancelName,
                                           std::function<void()> onSave, QWidget *leading = nullptr);
 
+// F5 presses `save` from any field of the dialog, as "保存单据" does on the document forms.
+COREPACK_EXPORT void AddSaveKey(QDialog *dlg, QPushButton *save);
+
 // Labelled fields laid out `columns` to a row, each a label and its control; a field may span
 // several columns, and `nextRow` ends a row early. The labels are buddies of their controls.
 class COREPACK_EXPORT TFieldGrid {

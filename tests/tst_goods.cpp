@@ -99,6 +99,7 @@ private slots:
     void editorAddSaves();
     void editorTakesCategoryDefaults();
     void editorRefusesAndKeepsInput();
+    void editorSavesOnF5();
     void editorEditSavesAndCloses();
     void unitDialog();
     void unitDialogEnterKeepsTypedPrices();
@@ -643,6 +644,29 @@ void TstGoods::editorRefusesAndKeepsInput()
     save->click();
     QCOMPARE(boxes.seen.size(), 6);
     QCOMPARE(count(u"select count(*) from goodsunitdetail where guincode='150201' and unit='听'"_s), 1);
+}
+
+// F5 saves the goods editor from whichever field has the focus.
+void TstGoods::editorSavesOnF5()
+{
+    BoxCatcher boxes;
+    TGoodsEditFrm ed;
+    ed.setTag(0);
+    ed.show();
+    ed.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&ed));
+    auto *name = child<QLineEdit>(ed, "edtName");
+    name->setFocus();
+    QTest::keyClick(name, Qt::Key_F5);
+    QCOMPARE(boxes.seen, QStringList{hint(u"请填写商品名称！"_s)});
+    name->setText(u"雪碧"_s);
+    child<QLineEdit>(ed, "edtBaseUnit")->setText(u"听"_s);
+    child<TGoodsCategoryPick>(ed, "cmbCategory")->setCategoryID(u"01"_s);
+    auto *retail = child<TMoneyEdit>(ed, "edtRetail");
+    retail->setFocus();
+    QTest::keyClick(retail, Qt::Key_F5);
+    QCOMPARE(boxes.seen.size(), 1);
+    QCOMPARE(count(u"select count(*) from goodsinfo where goodsname='雪碧'"_s), 1);
 }
 
 void TstGoods::editorEditSavesAndCloses()

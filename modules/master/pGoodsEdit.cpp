@@ -3,6 +3,7 @@
 #include "BusyLock.h"
 #include "CategoryRules.h"
 #include "DataGrid.h"
+#include "FormLayout.h"
 #include "GridModel.h"
 #include "MoneyEdit.h"
 #include "MsgBox.h"
@@ -111,6 +112,7 @@ TGoodsEditFrm::TGoodsEditFrm(QWidget *parent)
     resize(680, 580);
 
     ConnectBusy(btnSave, [this] { save(); });
+    FormUi::AddSaveKey(this, btnSave);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
