@@ -113,8 +113,18 @@ public:
     {
         setObjectName(QStringLiteral("Panel1"));
         setProperty("Tag", 99);
+        setProperty("company", company);
         setFixedHeight(93);
         setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+    void setCompany(const QString &company)
+    {
+        if (company == m_company)
+            return;
+        m_company = company;
+        setProperty("company", company);
+        update();
     }
 
 protected:
@@ -654,6 +664,9 @@ bool TForm1::event(QEvent *e)
     if (e->type() == VonaSettingsChangedEvent) {
         SysConf().LoadSet();
         HostState().CurLocalFlag = SysConf().LocalFlag();
+        // the company information form says so too: the header shows the new name at once
+        if (auto *header = dynamic_cast<THeaderPanel *>(findChild<QWidget *>(QStringLiteral("Panel1"))))
+            header->setCompany(companyName());
         return true;
     }
     return QMainWindow::event(e);

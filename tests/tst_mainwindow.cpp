@@ -3,7 +3,9 @@
 // exit with its refusal and its backup.
 #include "TestDb.h"
 #include "pCommandCatalog.h"
+#include "pCommon.h"
 #include "FormTest.h"
+#include "pFirstRun.h"
 #include "pKernel.h"
 #include "pMainFrm.h"
 #include "pMainPages.h"
@@ -567,6 +569,22 @@ private slots:
         QFile::remove(ini.fileName());
         SysConf().LoadSet();
         HostState().CurLocalFlag = QStringLiteral("01");
+    }
+
+    // A new company name is in the header as soon as the settings-changed notice comes, not
+    // after a restart.
+    void headerFollowsCompanyName()
+    {
+        QWidget *header = win->findChild<QWidget *>(QStringLiteral("Panel1"));
+        QVERIFY(header);
+        const QString before = CompanyName(t->db());
+        QCOMPARE(header->property("company").toString(), before);
+        SetCompanyName(t->db(), QStringLiteral("新街口便利店"));
+        TVonaEvent changed(VonaSettingsChangedEvent);
+        QCoreApplication::sendEvent(win.get(), &changed);
+        QCOMPARE(header->property("company").toString(), QStringLiteral("新街口便利店"));
+        SetCompanyName(t->db(), before);
+        QCoreApplication::sendEvent(win.get(), &changed);
     }
 
     // a_first and c_second are listed; b_bad has no GetDLLModalName; d_again repeats a_first's

@@ -7,6 +7,7 @@
 #include "pDBOperator.h"
 #include "pFormGuard.h"
 #include "pKernel.h"
+#include "pVonaEvents.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -95,8 +96,15 @@ bool TCompanyInfoSetFrm::save()
         m_edLines->setFocus();
         return false;
     }
-    return RunInTransaction(DBOperator(), this, [&] {
-        SaveCompanyInfo(DBOperator(), info);
-        WriteSysLog(HostState().CurOperID, QStringLiteral("修改单位信息"));
-    });
+    if (!RunInTransaction(DBOperator(), this, [&] {
+            SaveCompanyInfo(DBOperator(), info);
+            WriteSysLog(HostState().CurOperID, QStringLiteral("修改单位信息"));
+        }))
+        return false;
+    // The main window shows the store's name in its header: it reads it again now.
+    if (QWidget *main = VonaMainWindow()) {
+        TVonaEvent changed(VonaSettingsChangedEvent);
+        QCoreApplication::sendEvent(main, &changed);
+    }
+    return true;
 }
