@@ -264,22 +264,41 @@ BusyLock::~BusyLock()
         Busy::UnLock(m_control);
 }
 
-bool RunBusy(QObject *control, const std::function<void()> &handler, QWidget *errorParent)
+namespace {
+TFailurePresenter g_presenter = nullptr;
+
+void showFailureText(QWidget *parent, std::exception_ptr failure)
 {
     QString error;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    ShowError(parent, error.isEmpty() ? QStringLiteral("操作未能完成。") : error);
+}
+} // namespace
+
+void SetFailurePresenter(TFailurePresenter presenter)
+{
+    g_presenter = presenter;
+}
+
+bool RunBusy(QObject *control, const std::function<void()> &handler, QWidget *errorParent)
+{
+    std::exception_ptr failure;
     try {
         BusyLock lock(control);
         handler();
         return true;
     } catch (const TSilentAbort &) {
         return false;
-    } catch (const std::exception &e) {
-        error = QString::fromUtf8(e.what());
     } catch (...) {
-        error = QStringLiteral("操作未能完成。");
+        failure = std::current_exception();
     }
     // Shown after the lock is released, so the box does not run under the wait cursor.
-    ShowError(errorParent, error.isEmpty() ? QStringLiteral("操作未能完成。") : error);
+    (g_presenter ? g_presenter : &showFailureText)(errorParent, failure);
     return false;
 }
 

@@ -17,6 +17,7 @@
 
 #include <QMetaObject>
 #include <QPointer>
+#include <exception>
 #include <functional>
 
 class QAbstractButton;
@@ -63,9 +64,16 @@ private:
     QPointer<QObject> m_control;
 };
 
+// How RunBusy shows a failure. The kernel installs the path its slots use (GuardSlot), so a
+// handler under the busy lock says the same as any slot: a refusal focuses its field, a lock
+// timeout says BusySaveMessage(). Without one, the exception's text is shown.
+using TFailurePresenter = void (*)(QWidget *parent, std::exception_ptr failure);
+COREPACK_EXPORT void SetFailurePresenter(TFailurePresenter presenter);
+
 // Runs the handler under a busy lock on the control. TSilentAbort ends it silently; any other
-// exception is shown in "系统提示" over errorParent (after the control is unlocked), so no
-// exception reaches the event loop. Returns true when the handler ran to its end.
+// exception is shown in "系统提示" over errorParent (after the control is unlocked) through the
+// failure presenter, so no exception reaches the event loop. Returns true when the handler ran
+// to its end.
 COREPACK_EXPORT bool RunBusy(QObject *control, const std::function<void()> &handler,
                              QWidget *errorParent = nullptr);
 

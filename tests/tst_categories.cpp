@@ -1,9 +1,11 @@
 // Goods categories: numbering, saving and re-parenting, delete checks, reordering, and the
 // manager and dialog on the offscreen platform.
 #include "CategoryRules.h"
+#include "FbConnection.h"
 #include "FormTest.h"
 #include "TestDb.h"
 #include "pCommonUI.h"
+#include "pDbConfig.h"
 #include "pGoodsCatagoryMng.h"
 #include "pGoodsCategoryEdit.h"
 #include "pKernel.h"
@@ -34,7 +36,9 @@ private slots:
 
     void proposeNumber_data();
     void proposeNumber();
+    void saveChecks_data();
     void saveChecks();
+    void categoryRecordsAndNames();
     void reparentMovesBranchAndGoods();
     void deleteChecks();
     void moveEnds();
@@ -43,6 +47,7 @@ private slots:
 
     void dialogAdds();
     void dialogEditsAndReparents();
+    void dialogSaveMeetsLock();
     void managerLoadsMovesAndDeletes();
 
 private:
@@ -125,32 +130,51 @@ void TstCategories::proposeNumber()
     QCOMPARE(ProposeCategoryID(m_t->db(), parent), expected);
 }
 
+void TstCategories::saveChecks_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QString>("edited");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("field");
+    const QString name = CategoryNameField;
+    const QString parent = CategoryParentField;
+    QTest::newRow("blank name") << "02" << "  " << "" << "" << "请填写类别名称！" << name;
+    QTest::newRow("number taken") << "01" << "日化" << "" << "" << "该类别编号已经存在，请更换类别编号！" << name;
+    QTest::newRow("number not digits") << "0x" << "日化" << "" << "" << "类别编号只能由数字组成！" << name;
+    QTest::newRow("no number") << " " << "日化" << "" << "" << "请选择所属类别，生成类别编号！" << name;
+    QTest::newRow("free number") << "02" << "日化" << "" << "" << "" << "";
+    // Edit mode: a category can be neither its own parent nor hang below its own branch.
+    QTest::newRow("own parent") << "0101" << "饼干" << "0101" << "0101" << "所属类别不能与当前类别相同！" << parent;
+    QTest::newRow("below its branch") << "01010101" << "食品" << "010101" << "01" << "所属类别不能是当前类别的下级类别！"
+                                      << parent;
+    QTest::newRow("edit keeps its number") << "0101" << "饼干" << "01" << "0101" << "" << "";
+}
+
+// Each refusal names its text and the input that gets the focus.
 void TstCategories::saveChecks()
 {
+    QFETCH(QString, id);
+    QFETCH(QString, name);
+    QFETCH(QString, parent);
+    QFETCH(QString, edited);
+    QFETCH(QString, message);
+    QFETCH(QString, field);
     TDBOperator &db = m_t->db();
     addCategory(u"01"_s, u"食品"_s, u"0"_s);
     addCategory(u"0101"_s, u"饼干"_s, u"01"_s);
     addCategory(u"010101"_s, u"夹心饼干"_s, u"0101"_s);
+    const std::optional<TRefusal> refused = CheckCategoryInput(db, {id, name, {}, 0, parent}, edited);
+    QCOMPARE(refused ? refused->message : QString(), message);
+    QCOMPARE(refused ? refused->field : QString(), field);
+}
 
-    TCategoryInput in{u"02"_s, u"  "_s, {}, 0, {}};
-    QCOMPARE(CheckCategoryInput(db, in, {}), CategoryCheck::EmptyName);
-    in.Name = u"日化"_s;
-    in.ID = u"01"_s;
-    QCOMPARE(CheckCategoryInput(db, in, {}), CategoryCheck::DuplicateNumber);
-    QCOMPARE(CategoryCheckMessage(CategoryCheck::DuplicateNumber), u"该类别编号已经存在，请更换类别编号！"_s);
-    in.ID = u"0x"_s;
-    QCOMPARE(CheckCategoryInput(db, in, {}), CategoryCheck::NumberNotDigits);
-    in.ID = u"02"_s;
-    QCOMPARE(CheckCategoryInput(db, in, {}), CategoryCheck::Ok);
-
-    // Edit mode: a category can be neither its own parent nor hang below its own branch.
-    TCategoryInput edit{u"0101"_s, u"饼干"_s, {}, 0, u"0101"_s};
-    QCOMPARE(CheckCategoryInput(db, edit, u"0101"_s), CategoryCheck::ParentIsSelf);
-    QCOMPARE(CategoryCheckMessage(CategoryCheck::ParentIsSelf), u"所属类别不能与当前类别相同！"_s);
-    edit = {u"01010101"_s, u"食品"_s, {}, 0, u"010101"_s};
-    QCOMPARE(CheckCategoryInput(db, edit, u"01"_s), CategoryCheck::ParentIsDescendant);
-    edit = {u"0101"_s, u"饼干"_s, {}, 0, u"01"_s};
-    QCOMPARE(CheckCategoryInput(db, edit, u"0101"_s), CategoryCheck::Ok);
+void TstCategories::categoryRecordsAndNames()
+{
+    TDBOperator &db = m_t->db();
+    addCategory(u"01"_s, u"食品"_s, u"0"_s);
+    addCategory(u"0101"_s, u"饼干"_s, u"01"_s);
 
     // Names may repeat (after the operator confirms); the dialog asks on this.
     QVERIFY(CategoryNameExists(db, u"饼干"_s));
@@ -216,14 +240,12 @@ void TstCategories::deleteChecks()
     addCategory(u"03"_s, u"空类"_s, u"0"_s);
     addGoods(u"G1"_s, u"02"_s);
 
-    QCOMPARE(CheckCategoryDelete(db, u"01"_s), CategoryDeleteCheck::HasChildren);
-    QCOMPARE(CategoryDeleteMessage(CategoryDeleteCheck::HasChildren), u"此类别下有子类，请先删除子类别！"_s);
-    QCOMPARE(CheckCategoryDelete(db, u"02"_s), CategoryDeleteCheck::InUse);
-    QCOMPARE(CategoryDeleteMessage(CategoryDeleteCheck::InUse), u"此类别已经使用，不能删除！"_s);
-    QCOMPARE(CheckCategoryDelete(db, u"0101"_s), CategoryDeleteCheck::Ok);
-    QCOMPARE(CheckCategoryDelete(db, u"03"_s), CategoryDeleteCheck::Ok);
+    QCOMPARE(CheckCategoryDelete(db, u"01"_s)->message, u"此类别下有子类，请先删除子类别！"_s);
+    QCOMPARE(CheckCategoryDelete(db, u"02"_s)->message, u"此类别已经使用，不能删除！"_s);
+    QVERIFY(!CheckCategoryDelete(db, u"0101"_s));
+    QVERIFY(!CheckCategoryDelete(db, u"03"_s));
     DeleteCategory(db, u"0101"_s);
-    QCOMPARE(CheckCategoryDelete(db, u"01"_s), CategoryDeleteCheck::Ok);
+    QVERIFY(!CheckCategoryDelete(db, u"01"_s));
 }
 
 void TstCategories::moveEnds()
@@ -428,6 +450,44 @@ void TstCategories::dialogEditsAndReparents()
     QVERIFY(node);
     QCOMPARE(node->text(1), u"0101"_s);
     QCOMPARE(node->parent()->text(1), u"01"_s);
+}
+
+// A save that meets another workstation's lock says BusySaveMessage(), not the engine's text,
+// and the editor stays open with what was typed.
+void TstCategories::dialogSaveMeetsLock()
+{
+    TDBOperator &db = m_t->db();
+    addCategory(u"01"_s, u"食品"_s, u"0"_s);
+    TGoodsCatagoryMngFrm mng;
+    mng.show();
+    QVERIFY(mng.selectCategory(u"01"_s));
+    TGoodsCategoryEditFrm dlg;
+    dlg.setTag(1);
+    dlg.setParentFrm(&mng);
+    dlg.show();
+    auto *name = child<QLineEdit>(dlg, "edtName");
+    name->setText(u"副食"_s);
+
+    // The editor works on an attachment of its own that waits one second for a held row.
+    TFbConnectParams p;
+    p.database = m_t->path();
+    p.user = DbUser();
+    p.password = DbPassword();
+    p.lockTimeoutSeconds = 1;
+    TFbConnection::open(u"this-workstation"_s, p);
+    DBOperator().setConnectionName(u"this-workstation"_s);
+    {
+        TransGuard other(db);
+        db.Exec(u"update goodscategory set category='零食' where categoryid='01'"_s);
+        BoxAnswerer boxes;
+        child<QPushButton>(dlg, "btnSave")->click();
+        QCOMPARE(boxes.seen, QStringList{BusySaveMessage()});
+    }
+    DBOperator().setConnectionName(m_t->connectionName());
+    CloseDatabase(u"this-workstation"_s);
+    QVERIFY(dlg.isVisible());
+    QCOMPARE(name->text(), u"副食"_s);
+    QCOMPARE(LoadCategory(db, u"01"_s).Name, u"食品"_s);
 }
 
 void TstCategories::managerLoadsMovesAndDeletes()

@@ -1036,7 +1036,7 @@ private slots:
         QCOMPARE(in.Payments.size(), 1);
         QVERIFY(in.Arrears);
         QCOMPARE(in.Change(), M("-20"));
-        QCOMPARE(CheckSettleInput(in), QString());
+        QVERIFY(!CheckSettleInput(in));
 
         s.SetPayMoney(M("30"));
         QVERIFY(s.DepositEnabled());

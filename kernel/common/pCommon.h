@@ -3,6 +3,7 @@
 // database takes the library's TDBOperator first; the overload without it works on this
 // library's DBOperator(). None of them begins or ends a transaction: a caller that saves
 // several rows wraps the calls in its own.
+#include "pRefusal.h"
 #include "Money.h"
 #include "RowSet.h"
 
@@ -33,15 +34,11 @@ QString NowText();
 // computed, not reserved: insert its row in the same transaction before asking again.
 
 // Thrown when the serials of a prefix, day and workstation are used up. Nothing is stored;
-// the save that asked for the code must stop.
-class CodeRangeError : public std::runtime_error {
+// the save that asked for the code must stop. A refusal like any other: shown as it is.
+class CodeRangeError : public TRefused {
 public:
     explicit CodeRangeError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
-    const QString &message() const { return m_message; }
-
-private:
-    QString m_message;
+        : TRefused(message) {}
 };
 
 // The overloads with `localFlag` use that workstation flag; rules code passes the one of its

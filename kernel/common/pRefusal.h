@@ -20,6 +20,7 @@
 struct TRefusal {
     QString message;
     QString field;
+    int row = -1; // the row of a list field (a grid), -1 for none
 };
 
 class TRefused : public std::runtime_error {
@@ -35,6 +36,13 @@ public:
 private:
     TRefusal m_refusal;
 };
+
+// Throws the refusal, if there is one: a check's answer inside a save or a GuardSlot.
+inline void ThrowIfRefused(const std::optional<TRefusal> &refusal)
+{
+    if (refusal)
+        throw TRefused(*refusal);
+}
 
 // A value or the reason there is none.
 template <typename T>

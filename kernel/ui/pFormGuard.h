@@ -7,7 +7,8 @@
 //         GuardSlot(this, [&] { SaveSupplier(DBOperator(), row()); accept(); });
 //     }
 //
-// A TRefused puts the focus on the child widget named after its field.
+// A TRefused puts the focus on the child widget named after its field (on its row when the
+// field is a grid). Handlers run under a busy lock (RunBusy, ConnectBusy) fail the same way.
 #include "MsgBox.h"
 #include "pCommon.h"
 #include "pDBOperator.h"
@@ -16,8 +17,13 @@
 #include <QWidget>
 #include <exception>
 
-// Shows a refusal and focuses its field (a child of `form` whose objectName is the field).
+// Shows a refusal and focuses its field (a child of `form` whose objectName is the field),
+// bringing the page that holds it to the front.
 void ShowRefusal(QWidget *form, const TRefusal &r);
+
+// Shows why the work failed: a refusal with its field, a lock timeout as BusySaveMessage(),
+// any other failure with its text.
+void ShowFailure(QWidget *form, std::exception_ptr failure);
 
 template <typename F>
 bool GuardSlot(QWidget *form, F &&work)
@@ -25,16 +31,8 @@ bool GuardSlot(QWidget *form, F &&work)
     try {
         work();
         return true;
-    } catch (const TRefused &e) {
-        ShowRefusal(form, e.refusal());
-    } catch (const DbError &e) {
-        ShowError(form, e.isBusy() ? BusySaveMessage() : e.message());
-    } catch (const CodeRangeError &e) {
-        ShowError(form, e.message());
-    } catch (const std::exception &e) {
-        ShowError(form, QString::fromUtf8(e.what()));
     } catch (...) {
-        ShowError(form, QStringLiteral("未知错误"));
+        ShowFailure(form, std::current_exception());
     }
     return false;
 }

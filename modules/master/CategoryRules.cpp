@@ -127,46 +127,25 @@ bool CategoryNameExists(TDBOperator &db, const QString &name)
     return !db.Query(QStringLiteral("select category from goodscategory where category=:cg"), SqlArgs{{"cg", name}}).isEmpty();
 }
 
-QString CategoryCheckMessage(CategoryCheck check)
-{
-    switch (check) {
-    case CategoryCheck::Ok:
-        return {};
-    case CategoryCheck::EmptyName:
-        return QStringLiteral("请填写类别名称！");
-    case CategoryCheck::ParentIsSelf:
-        return QStringLiteral("所属类别不能与当前类别相同！");
-    case CategoryCheck::ParentIsDescendant:
-        return QStringLiteral("所属类别不能是当前类别的下级类别！");
-    case CategoryCheck::EmptyNumber:
-        return QStringLiteral("请选择所属类别，生成类别编号！");
-    case CategoryCheck::NumberNotDigits:
-        return QStringLiteral("类别编号只能由数字组成！");
-    case CategoryCheck::DuplicateNumber:
-        return QStringLiteral("该类别编号已经存在，请更换类别编号！");
-    }
-    return {};
-}
-
-CategoryCheck CheckCategoryInput(TDBOperator &db, const TCategoryInput &input, const QString &editedID)
+std::optional<TRefusal> CheckCategoryInput(TDBOperator &db, const TCategoryInput &input, const QString &editedID)
 {
     if (input.Name.trimmed().isEmpty())
-        return CategoryCheck::EmptyName;
+        return TRefusal{QStringLiteral("请填写类别名称！"), CategoryNameField};
     const bool edit = !editedID.isEmpty();
     const QString self = edit ? editedID : input.ID.trimmed();
     const QString parent = IsTopLevel(input.ParentID) ? QString() : input.ParentID;
     if (!parent.isEmpty() && parent == self)
-        return CategoryCheck::ParentIsSelf;
+        return TRefusal{QStringLiteral("所属类别不能与当前类别相同！"), CategoryParentField};
     if (edit && !parent.isEmpty() && IsDescendant(ChildrenByParent(db), editedID, parent))
-        return CategoryCheck::ParentIsDescendant;
+        return TRefusal{QStringLiteral("所属类别不能是当前类别的下级类别！"), CategoryParentField};
     const QString id = input.ID.trimmed();
     if (id.isEmpty())
-        return CategoryCheck::EmptyNumber;
+        return TRefusal{QStringLiteral("请选择所属类别，生成类别编号！"), CategoryNameField};
     if (!IsDigitsOnly(id))
-        return CategoryCheck::NumberNotDigits;
+        return TRefusal{QStringLiteral("类别编号只能由数字组成！"), CategoryNameField};
     if ((!edit || id != editedID) && CategoryNumberExists(db, id))
-        return CategoryCheck::DuplicateNumber;
-    return CategoryCheck::Ok;
+        return TRefusal{QStringLiteral("该类别编号已经存在，请更换类别编号！"), CategoryNameField};
+    return std::nullopt;
 }
 
 void InsertCategory(TDBOperator &db, const TCategoryInput &input)
@@ -193,26 +172,13 @@ void UpdateCategory(TDBOperator &db, const QString &editedID, const TCategoryInp
     tg.commit();
 }
 
-CategoryDeleteCheck CheckCategoryDelete(TDBOperator &db, const QString &categoryID)
+std::optional<TRefusal> CheckCategoryDelete(TDBOperator &db, const QString &categoryID)
 {
     if (!db.Query(QStringLiteral("select first 1 categoryid from goodscategory where parentid=:cid"), SqlArgs{{"cid", categoryID}}).isEmpty())
-        return CategoryDeleteCheck::HasChildren;
+        return TRefusal{CategoryHasChildrenText, {}};
     if (!db.Query(QStringLiteral("select first 1 categoryid from GoodsInfo where categoryid=:cid"), SqlArgs{{"cid", categoryID}}).isEmpty())
-        return CategoryDeleteCheck::InUse;
-    return CategoryDeleteCheck::Ok;
-}
-
-QString CategoryDeleteMessage(CategoryDeleteCheck check)
-{
-    switch (check) {
-    case CategoryDeleteCheck::Ok:
-        return {};
-    case CategoryDeleteCheck::HasChildren:
-        return QStringLiteral("此类别下有子类，请先删除子类别！");
-    case CategoryDeleteCheck::InUse:
-        return QStringLiteral("此类别已经使用，不能删除！");
-    }
-    return {};
+        return TRefusal{QStringLiteral("此类别已经使用，不能删除！"), {}};
+    return std::nullopt;
 }
 
 void DeleteCategory(TDBOperator &db, const QString &categoryID)

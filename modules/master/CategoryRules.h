@@ -3,8 +3,10 @@
 // parent's number followed by a two-digit serial, so every goods filter that matches
 // "number%" takes in the whole branch; these functions keep that true when categories are
 // added, re-parented and deleted.
+#include "pRefusal.h"
 #include <QList>
 #include <QString>
+#include <optional>
 #include <QStringList>
 
 class TDBOperator;
@@ -44,20 +46,14 @@ struct TCategoryInput {
     QString ParentID;
 };
 
-enum class CategoryCheck {
-    Ok,
-    EmptyName,          // "请填写类别名称！"
-    ParentIsSelf,       // "所属类别不能与当前类别相同！"
-    ParentIsDescendant, // "所属类别不能是当前类别的下级类别！"
-    EmptyNumber,        // "请选择所属类别，生成类别编号！"
-    NumberNotDigits,    // "类别编号只能由数字组成！"
-    DuplicateNumber,    // "该类别编号已经存在，请更换类别编号！"
-};
-QString CategoryCheckMessage(CategoryCheck check);
+// The inputs of the category editor a refusal puts the focus on. The number is proposed, not
+// typed: a refusal about it goes to the name, and the editor proposes a new number.
+inline const QString CategoryNameField = QStringLiteral("edtName");
+inline const QString CategoryParentField = QStringLiteral("cbParent");
 
 // The checks before a save. `editedID` is the number of the category being edited, empty
 // when adding; in add mode the number must be free as well.
-CategoryCheck CheckCategoryInput(TDBOperator &db, const TCategoryInput &input, const QString &editedID);
+std::optional<TRefusal> CheckCategoryInput(TDBOperator &db, const TCategoryInput &input, const QString &editedID);
 
 // Inserts a new category at display index 0 (checks not repeated).
 void InsertCategory(TDBOperator &db, const TCategoryInput &input);
@@ -69,9 +65,8 @@ void InsertCategory(TDBOperator &db, const TCategoryInput &input);
 void UpdateCategory(TDBOperator &db, const QString &editedID, const TCategoryInput &input);
 
 // Whether a category may be deleted: one with sub-categories or with goods may not.
-enum class CategoryDeleteCheck { Ok, HasChildren, InUse };
-CategoryDeleteCheck CheckCategoryDelete(TDBOperator &db, const QString &categoryID);
-QString CategoryDeleteMessage(CategoryDeleteCheck check);
+inline const QString CategoryHasChildrenText = QStringLiteral("此类别下有子类，请先删除子类别！");
+std::optional<TRefusal> CheckCategoryDelete(TDBOperator &db, const QString &categoryID);
 void DeleteCategory(TDBOperator &db, const QString &categoryID);
 
 // Moves the category at `index` of `siblings` (the numbers of one parent's children in the

@@ -212,9 +212,10 @@ void TGoodsCatagoryMngFrm::DeleteClick()
         return;
     const QString id = node->data(0, CategoryIdRole).toString();
     TDBOperator &db = DBOperator();
-    CategoryDeleteCheck check = node->childCount() > 0 ? CategoryDeleteCheck::HasChildren : CheckCategoryDelete(db, id);
-    if (check != CategoryDeleteCheck::Ok) {
-        ShowError(this, CategoryDeleteMessage(check));
+    const std::optional<TRefusal> refused =
+        node->childCount() > 0 ? TRefusal{CategoryHasChildrenText, {}} : CheckCategoryDelete(db, id);
+    if (refused) {
+        ShowRefusal(this, *refused);
         return;
     }
     if (!AskYesNo(this, QStringLiteral("确定删除此记录吗？")))

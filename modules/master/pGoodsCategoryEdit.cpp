@@ -223,35 +223,22 @@ void TGoodsCategoryEditFrm::SaveClick()
     input.ID = input.ID.trimmed();
     input.ParentID = ChosenParent();
 
-    const CategoryCheck check = CheckCategoryInput(db, input, edit ? FGCID : QString());
-    switch (check) {
-    case CategoryCheck::Ok:
-        break;
-    case CategoryCheck::EmptyName:
-        ShowError(this, CategoryCheckMessage(check));
-        edtName->setFocus();
-        return;
-    case CategoryCheck::ParentIsSelf:
-    case CategoryCheck::ParentIsDescendant:
-        ShowError(this, CategoryCheckMessage(check));
-        // The choice is undone: back to the parent it has (edit) or to the top level (add).
-        if (edit) {
-            QStandardItem *old = pickerItem(FOldParent);
-            selectPickerIndex(old ? old->index() : QModelIndex());
-            edtID->setText(FGCID);
-        } else {
-            selectPickerIndex(QModelIndex());
+    if (const std::optional<TRefusal> refused = CheckCategoryInput(db, input, edit ? FGCID : QString())) {
+        ShowRefusal(this, *refused);
+        if (refused->field == CategoryParentField) {
+            // The choice is undone: back to the parent it has (edit) or to the top level (add).
+            if (edit) {
+                QStandardItem *old = pickerItem(FOldParent);
+                selectPickerIndex(old ? old->index() : QModelIndex());
+                edtID->setText(FGCID);
+            } else {
+                selectPickerIndex(QModelIndex());
+                propose();
+            }
+        } else if (!edit) {
+            // The number cannot be typed: another workstation took it, so offer the next one.
             propose();
         }
-        return;
-    case CategoryCheck::EmptyNumber:
-    case CategoryCheck::NumberNotDigits:
-    case CategoryCheck::DuplicateNumber:
-        ShowError(this, CategoryCheckMessage(check));
-        // The number cannot be typed: another workstation took it, so offer the next one.
-        if (!edit)
-            propose();
-        edtName->setFocus();
         return;
     }
 

@@ -289,18 +289,18 @@ Money StoredValuePaid(const QList<TSettlePayment> &payments)
 
 } // namespace
 
-QString CheckSettleInput(const TSettleInput &in)
+std::optional<TRefusal> CheckSettleInput(const TSettleInput &in)
 {
     if (!IsValidSettleKind(in.ReckonType))
-        return QStringLiteral("单据类型错误，不能结帐！");
+        return TRefusal{QStringLiteral("单据类型错误，不能结帐！"), {}};
     if (in.Sign != 1 && in.Sign != -1)
-        return QStringLiteral("单据方向错误，不能结帐！");
+        return TRefusal{QStringLiteral("单据方向错误，不能结帐！"), {}};
     if (!IsSaleKind(in.ReckonType) && in.BillNo.trimmed().isEmpty())
-        return QStringLiteral("单据编号不能为空！");
+        return TRefusal{QStringLiteral("单据编号不能为空！"), {}};
     // Every kind is a goods document: a money line without goods lines would change no stock
     // and leave a document nobody can explain.
     if (in.Lines.isEmpty())
-        return QStringLiteral("单据没有商品明细，不能结帐！");
+        return TRefusal{QStringLiteral("单据没有商品明细，不能结帐！"), {}};
     // The whole input is checked against what a store can type: forms refuse it at entry, but
     // the function is the last guard whoever calls it.
     Money linesTotal;
@@ -308,57 +308,57 @@ QString CheckSettleInput(const TSettleInput &in)
         const TSettleLine &l = in.Lines[i];
         const QString row = QStringLiteral("第%1行商品").arg(i + 1);
         if (l.GoodsID.trimmed().isEmpty())
-            return row + QStringLiteral("没有商品编号，不能结帐！");
+            return TRefusal{row + QStringLiteral("没有商品编号，不能结帐！"), {}};
         if (!QuantityInBounds(l.Num) || l.Num <= 0)
-            return row + QStringLiteral("的数量无效（应大于0，不超过%1，最多4位小数），不能结帐！").arg(MaxQuantity, 0, 'f', 0);
+            return TRefusal{row + QStringLiteral("的数量无效（应大于0，不超过%1，最多4位小数），不能结帐！").arg(MaxQuantity, 0, 'f', 0), {}};
         if (!std::isfinite(l.CRates) || l.CRates <= 0 || l.CRates > MaxQuantity)
-            return row + QStringLiteral("的换算率无效，不能结帐！");
+            return TRefusal{row + QStringLiteral("的换算率无效，不能结帐！"), {}};
         if (l.Fact && (!std::isfinite(*l.Fact) || std::fabs(*l.Fact) > MaxQuantity * MaxQuantity))
-            return row + QStringLiteral("的基本单位数量无效，不能结帐！");
+            return TRefusal{row + QStringLiteral("的基本单位数量无效，不能结帐！"), {}};
         if (l.GoodsPrice < Money() || !AmountInBounds(l.GoodsPrice) || l.RePrice < Money() || !AmountInBounds(l.RePrice)
             || l.CostPrice < Money() || !AmountInBounds(l.CostPrice))
-            return row + QStringLiteral("的单价无效，不能结帐！");
+            return TRefusal{row + QStringLiteral("的单价无效，不能结帐！"), {}};
         if (!std::isfinite(l.Rebate) || l.Rebate < 0 || l.Rebate > 1)
-            return row + QStringLiteral("的折扣无效，不能结帐！");
+            return TRefusal{row + QStringLiteral("的折扣无效，不能结帐！"), {}};
         if (l.NMoney < Money() || !AmountInBounds(l.NMoney))
-            return row + QStringLiteral("的金额无效，不能结帐！");
+            return TRefusal{row + QStringLiteral("的金额无效，不能结帐！"), {}};
         linesTotal += l.NMoney;
     }
     if (in.BillMoney < Money() || !AmountInBounds(in.BillMoney))
-        return QStringLiteral("单据金额超出范围，不能结帐！");
+        return TRefusal{QStringLiteral("单据金额超出范围，不能结帐！"), {}};
     if (linesTotal != in.BillMoney)
-        return QStringLiteral("单据金额%1与商品明细的合计%2不符，不能结帐！")
-            .arg(in.BillMoney.toFixed(2), linesTotal.toFixed(2));
+        return TRefusal{QStringLiteral("单据金额%1与商品明细的合计%2不符，不能结帐！")
+            .arg(in.BillMoney.toFixed(2), linesTotal.toFixed(2)), {}};
     for (const TSettlePayment &p : in.Payments)
         if (p.Amount < Money() || !AmountInBounds(p.Amount))
-            return QStringLiteral("支付金额无效，不能结帐！");
+            return TRefusal{QStringLiteral("支付金额无效，不能结帐！"), {}};
     if (in.Tendered && (*in.Tendered < Money() || !AmountInBounds(*in.Tendered)))
-        return QStringLiteral("实付金额无效，不能结帐！");
+        return TRefusal{QStringLiteral("实付金额无效，不能结帐！"), {}};
     if (!in.TransDate.trimmed().isEmpty()
         && !QDateTime::fromString(in.TransDate.trimmed(), QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid()
         && !QDate::fromString(in.TransDate.trimmed(), QStringLiteral("yyyy-MM-dd")).isValid())
-        return QStringLiteral("单据日期“%1”无效，不能结帐！").arg(in.TransDate);
+        return TRefusal{QStringLiteral("单据日期“%1”无效，不能结帐！").arg(in.TransDate), {}};
     if (in.Discount < Money())
-        return QStringLiteral("优惠金额不能小于0！");
+        return TRefusal{QStringLiteral("优惠金额不能小于0！"), {}};
     if (in.Discount > in.BillMoney)
-        return QStringLiteral("优惠金额不能大于单据金额！");
+        return TRefusal{QStringLiteral("优惠金额不能大于单据金额！"), {}};
     for (const TSettlePayment &p : in.Payments) {
         if (p.CheckOutID.trimmed().isEmpty())
-            return QStringLiteral("请选择结算方式！");
+            return TRefusal{QStringLiteral("请选择结算方式！"), {}};
         if (p.CheckOutID == StoredValueModeID && WalkInSale(in))
-            return QStringLiteral("不能使用该支付类型！");
+            return TRefusal{QStringLiteral("不能使用该支付类型！"), {}};
     }
     if (StoredValuePaid(in.Payments) > in.Balance)
-        return QStringLiteral("您的余额不足！");
+        return TRefusal{QStringLiteral("您的余额不足！"), {}};
     if (in.ListTotal() > in.Due())
-        return QStringLiteral("支付金额不能超过应付金额！");
+        return TRefusal{QStringLiteral("支付金额不能超过应付金额！"), {}};
     if (in.TenderedMoney() < in.ListTotal())
-        return QStringLiteral("实付金额不能少于支付列表的合计！");
+        return TRefusal{QStringLiteral("实付金额不能少于支付列表的合计！"), {}};
     if (!ArrearsHonoured(in) && in.Due() > in.TenderedMoney())
-        return QStringLiteral("还没有完成付款，不能结帐！");
+        return TRefusal{QStringLiteral("还没有完成付款，不能结帐！"), {}};
     if (EarnsPoints(in) && std::trunc(in.Settings.NMoneyToOne) < 1)
-        return QStringLiteral("积分设置错误：多少元积一分不能小于1，不能结帐！");
-    return {};
+        return TRefusal{QStringLiteral("积分设置错误：多少元积一分不能小于1，不能结帐！"), {}};
+    return std::nullopt;
 }
 
 // ---- Save -----------------------------------------------------------------------------
@@ -610,9 +610,8 @@ TSettleResult SaveSettlement(TDBOperator &db, const TSettleInput &in)
 
 TSettleResult SaveSettlement(TDBOperator &db, const TSettleInput &in, const TWorkContext &ctx)
 {
-    const QString refusal = CheckSettleInput(in);
-    if (!refusal.isEmpty())
-        throw TSettleError(refusal);
+    if (const std::optional<TRefusal> refusal = CheckSettleInput(in))
+        throw TSettleError(refusal->message);
     // Codes are computed, not reserved: a workstation sharing this one's flag may store the
     // same code first. Our transaction only sees that in a fresh snapshot, so the whole save
     // starts over once with a new code when the code was ours to choose.

@@ -180,8 +180,8 @@ private:
     TSettleFailure m_failure;
 };
 
-// Refusals that need no database; empty when the input may be stored.
-QString CheckSettleInput(const TSettleInput &in);
+// Refusals that need no database; none when the input may be stored.
+std::optional<TRefusal> CheckSettleInput(const TSettleInput &in);
 
 // Stores the whole document in one transaction of its own: lines, stock, last purchase and
 // cost prices or member points and level, header, deposit of the change, money lines,
