@@ -47,9 +47,12 @@ void showForm(QWidget &form)
 
 const QString InUse = QStringLiteral("该记录已经发生业务，不能删除！");
 
+// What a check answered: the refusal's text and the input it focuses, empty when accepted.
+QString textOf(const std::optional<TRefusal> &r) { return r ? r->message : QString(); }
+QString fieldOf(const std::optional<TRefusal> &r) { return r ? r->field : QString(); }
+
 } // namespace
 
-Q_DECLARE_METATYPE(TCodeListField)
 
 class TstCodeLists : public QObject {
     Q_OBJECT
@@ -126,18 +129,18 @@ void TstCodeLists::proposals()
     QCOMPARE(ProposeCostTypeID(db()), QStringLiteral("01"));
     QCOMPARE(ProposeSChangeID(db()), QStringLiteral("01"));
 
-    QVERIFY(SaveCostType(db(), {QStringLiteral("07"), QStringLiteral("房租"), CostExpense, {}}, false).ok());
-    QVERIFY(SaveSChange(db(), {QStringLiteral("12"), QStringLiteral("报损"), SChangeOut}, false).ok());
+    QVERIFY(!SaveCostType(db(), {QStringLiteral("07"), QStringLiteral("房租"), CostExpense, {}}, false));
+    QVERIFY(!SaveSChange(db(), {QStringLiteral("12"), QStringLiteral("报损"), SChangeOut}, false));
     QCOMPARE(ProposeCostTypeID(db()), QStringLiteral("08"));
     QCOMPARE(ProposeSChangeID(db()), QStringLiteral("13"));
 
     // Numbers are compared as text: after "9" the proposal "10" is refused as taken.
-    QVERIFY(SaveSChange(db(), {QStringLiteral("9"), QStringLiteral("盘盈"), SChangeIn}, false).ok());
+    QVERIFY(!SaveSChange(db(), {QStringLiteral("9"), QStringLiteral("盘盈"), SChangeIn}, false));
     QCOMPARE(ProposeSChangeID(db()), QStringLiteral("10"));
 
-    QVERIFY(DeleteCostType(db(), QStringLiteral("07")).ok());
-    QVERIFY(DeleteSChange(db(), QStringLiteral("12")).ok());
-    QVERIFY(DeleteSChange(db(), QStringLiteral("9")).ok());
+    QVERIFY(!DeleteCostType(db(), QStringLiteral("07")));
+    QVERIFY(!DeleteSChange(db(), QStringLiteral("12")));
+    QVERIFY(!DeleteSChange(db(), QStringLiteral("9")));
 }
 
 void TstCodeLists::systemPaymentModesCannotBeRenamedOrDeleted_data()
@@ -155,16 +158,16 @@ void TstCodeLists::systemPaymentModesCannotBeRenamedOrDeleted()
 
     TCheckoutModeRow renamed = before;
     renamed.checkoutname = QStringLiteral("改名");
-    TCodeListCheck c = SaveCheckoutMode(db(), renamed, true);
-    QCOMPARE(c.message, QStringLiteral("系统默认数据，不能修改名称！"));
-    QCOMPARE(c.field, TCodeListField::Name);
+    std::optional<TRefusal> c = SaveCheckoutMode(db(), renamed, true);
+    QCOMPARE(textOf(c), QStringLiteral("系统默认数据，不能修改名称！"));
+    QCOMPARE(fieldOf(c), CodeListNameField);
 
     TCheckoutModeRow stopped = before;
     stopped.isstop = true;
-    QCOMPARE(SaveCheckoutMode(db(), stopped, true).message, QStringLiteral("系统默认数据，不能停用！"));
+    QCOMPARE(textOf(SaveCheckoutMode(db(), stopped, true)), QStringLiteral("系统默认数据，不能停用！"));
 
-    QCOMPARE(CheckoutModeDeleteCheck(db(), id).message, QStringLiteral("系统默认数据，不能删除！"));
-    QCOMPARE(DeleteCheckoutMode(db(), id).message, QStringLiteral("系统默认数据，不能删除！"));
+    QCOMPARE(textOf(CheckoutModeDeleteCheck(db(), id)), QStringLiteral("系统默认数据，不能删除！"));
+    QCOMPARE(textOf(DeleteCheckoutMode(db(), id)), QStringLiteral("系统默认数据，不能删除！"));
 
     const TCheckoutModeRow after = *LoadCheckoutMode(db(), id);
     QCOMPARE(after.checkoutname, before.checkoutname);
@@ -174,13 +177,13 @@ void TstCodeLists::systemPaymentModesCannotBeRenamedOrDeleted()
     TCheckoutModeRow usage = before;
     usage.isio = !before.isio;
     usage.remark = QStringLiteral("  新备注 ");
-    QVERIFY(SaveCheckoutMode(db(), usage, true).ok());
+    QVERIFY(!SaveCheckoutMode(db(), usage, true));
     const TCheckoutModeRow changed = *LoadCheckoutMode(db(), id);
     QCOMPARE(changed.isio, !before.isio);
     QCOMPARE(changed.remark, QStringLiteral("新备注"));
     QCOMPARE(changed.checkoutname, before.checkoutname);
     QVERIFY(changed.isdef);
-    QVERIFY(SaveCheckoutMode(db(), before, true).ok());
+    QVERIFY(!SaveCheckoutMode(db(), before, true));
 }
 
 void TstCodeLists::checkoutModeRefusals_data()
@@ -189,16 +192,16 @@ void TstCodeLists::checkoutModeRefusals_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("editMode");
     QTest::addColumn<QString>("message");
-    QTest::addColumn<TCodeListField>("field");
+    QTest::addColumn<QString>("field");
 
     const QString taken = QStringLiteral("该名称已存在，请更换名称！");
-    QTest::newRow("no number") << " " << "支票" << false << "请填写编号！" << TCodeListField::Number;
-    QTest::newRow("number not digits") << "1a" << "支票" << false << "编号只能由数字组成！" << TCodeListField::Number;
-    QTest::newRow("no name") << "09" << "  " << false << "请填写名称！" << TCodeListField::Name;
-    QTest::newRow("number taken") << "01" << "支票" << false << "该编号已存在，请更换编号！" << TCodeListField::Number;
-    QTest::newRow("name taken") << "09" << "现金" << false << taken << TCodeListField::Name;
-    QTest::newRow("name taken, blanks around") << "09" << " 现金 " << false << taken << TCodeListField::Name;
-    QTest::newRow("renamed to a name taken") << "08" << "现金" << true << taken << TCodeListField::Name;
+    QTest::newRow("no number") << " " << "支票" << false << "请填写编号！" << CodeListNumberField;
+    QTest::newRow("number not digits") << "1a" << "支票" << false << "编号只能由数字组成！" << CodeListNumberField;
+    QTest::newRow("no name") << "09" << "  " << false << "请填写名称！" << CodeListNameField;
+    QTest::newRow("number taken") << "01" << "支票" << false << "该编号已存在，请更换编号！" << CodeListNumberField;
+    QTest::newRow("name taken") << "09" << "现金" << false << taken << CodeListNameField;
+    QTest::newRow("name taken, blanks around") << "09" << " 现金 " << false << taken << CodeListNameField;
+    QTest::newRow("renamed to a name taken") << "08" << "现金" << true << taken << CodeListNameField;
 }
 
 void TstCodeLists::checkoutModeRefusals()
@@ -207,17 +210,17 @@ void TstCodeLists::checkoutModeRefusals()
     QFETCH(QString, name);
     QFETCH(bool, editMode);
     QFETCH(QString, message);
-    QFETCH(TCodeListField, field);
+    QFETCH(QString, field);
 
     if (!LoadCheckoutMode(db(), QStringLiteral("08")))
-        QVERIFY(SaveCheckoutMode(db(), {QStringLiteral("08"), QStringLiteral("银行卡"), {}, false, true}, false).ok());
+        QVERIFY(!SaveCheckoutMode(db(), {QStringLiteral("08"), QStringLiteral("银行卡"), {}, false, true}, false));
     const int rows = count(QStringLiteral("checkoutmodeinfo"));
     TCheckoutModeRow row;
     row.checkoutid = id;
     row.checkoutname = name;
-    const TCodeListCheck c = SaveCheckoutMode(db(), row, editMode);
-    QCOMPARE(c.message, message);
-    QCOMPARE(c.field, field);
+    const std::optional<TRefusal> c = SaveCheckoutMode(db(), row, editMode);
+    QCOMPARE(textOf(c), message);
+    QCOMPARE(fieldOf(c), field);
     QCOMPARE(count(QStringLiteral("checkoutmodeinfo")), rows);
     QCOMPARE(LoadCheckoutMode(db(), QStringLiteral("08"))->checkoutname, QStringLiteral("银行卡"));
 }
@@ -228,19 +231,19 @@ void TstCodeLists::checkoutModeUsedByMoneyLineIsKept()
     row.checkoutid = QStringLiteral("05");
     row.checkoutname = QStringLiteral("微信");
     row.issale = true;
-    QVERIFY(SaveCheckoutMode(db(), row, false).ok());
-    QVERIFY(CheckoutModeDeleteCheck(db(), QStringLiteral("05")).ok());
+    QVERIFY(!SaveCheckoutMode(db(), row, false));
+    QVERIFY(!CheckoutModeDeleteCheck(db(), QStringLiteral("05")));
 
     // a member top-up writes its money line under its fill code
     db().Exec(QStringLiteral("insert into transmoneylist(transcode,checkoutid,checkoutmoney,factmoney) "
                              "values('CZ2401010101',:c,10,10)"),
               {QStringLiteral("05")});
-    QCOMPARE(CheckoutModeDeleteCheck(db(), QStringLiteral("05")).message, InUse);
-    QCOMPARE(DeleteCheckoutMode(db(), QStringLiteral("05")).message, InUse);
+    QCOMPARE(textOf(CheckoutModeDeleteCheck(db(), QStringLiteral("05"))), InUse);
+    QCOMPARE(textOf(DeleteCheckoutMode(db(), QStringLiteral("05"))), InUse);
     QVERIFY(LoadCheckoutMode(db(), QStringLiteral("05")));
 
     db().Exec(QStringLiteral("delete from transmoneylist where checkoutid=:c"), {QStringLiteral("05")});
-    QVERIFY(DeleteCheckoutMode(db(), QStringLiteral("05")).ok());
+    QVERIFY(!DeleteCheckoutMode(db(), QStringLiteral("05")));
     QVERIFY(!LoadCheckoutMode(db(), QStringLiteral("05")));
 }
 
@@ -250,13 +253,13 @@ void TstCodeLists::costTypeRefusals_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("inout");
     QTest::addColumn<QString>("message");
-    QTest::addColumn<TCodeListField>("field");
+    QTest::addColumn<QString>("field");
 
-    QTest::newRow("no number") << "" << "水电" << "支出" << "请填写类别编号！" << TCodeListField::Number;
-    QTest::newRow("no name") << "02" << " " << "支出" << "请填写类别名称！" << TCodeListField::Name;
-    QTest::newRow("number taken") << "01" << "水电" << "支出" << "编号已经存在，请更换！" << TCodeListField::Number;
+    QTest::newRow("no number") << "" << "水电" << "支出" << "请填写类别编号！" << CodeListNumberField;
+    QTest::newRow("no name") << "02" << " " << "支出" << "请填写类别名称！" << CodeListNameField;
+    QTest::newRow("number taken") << "01" << "水电" << "支出" << "编号已经存在，请更换！" << CodeListNumberField;
     QTest::newRow("neither income nor expense") << "02" << "水电" << "其它" << "请选择收入或支出！"
-                                                << TCodeListField::Kind;
+                                                << CodeListKindField;
 }
 
 void TstCodeLists::costTypeRefusals()
@@ -265,33 +268,33 @@ void TstCodeLists::costTypeRefusals()
     QFETCH(QString, name);
     QFETCH(QString, inout);
     QFETCH(QString, message);
-    QFETCH(TCodeListField, field);
+    QFETCH(QString, field);
 
     if (!LoadCostType(db(), QStringLiteral("01")))
-        QVERIFY(SaveCostType(db(), {QStringLiteral("01"), QStringLiteral("废品收入"), CostIncome, {}}, false).ok());
+        QVERIFY(!SaveCostType(db(), {QStringLiteral("01"), QStringLiteral("废品收入"), CostIncome, {}}, false));
     const int rows = count(QStringLiteral("costtypeinfo"));
-    const TCodeListCheck c = SaveCostType(db(), {id, name, inout, {}}, false);
-    QCOMPARE(c.message, message);
-    QCOMPARE(c.field, field);
+    const std::optional<TRefusal> c = SaveCostType(db(), {id, name, inout, {}}, false);
+    QCOMPARE(textOf(c), message);
+    QCOMPARE(fieldOf(c), field);
     QCOMPARE(count(QStringLiteral("costtypeinfo")), rows);
     QCOMPARE(LoadCostType(db(), QStringLiteral("01"))->inouttype, QStringLiteral("废品收入"));
 }
 
 void TstCodeLists::costTypeUsedByEntryIsKept()
 {
-    QVERIFY(SaveCostType(db(), {QStringLiteral("31"), QStringLiteral("电费"), CostExpense, {}}, false).ok());
+    QVERIFY(!SaveCostType(db(), {QStringLiteral("31"), QStringLiteral("电费"), CostExpense, {}}, false));
     // a purchase from supplier "31" is no use of the item
     db().Exec(QStringLiteral("insert into transinfo(transcode,transtype,csid) values('CG2401010001','采购',:c)"),
               {QStringLiteral("31")});
-    QVERIFY(CostTypeDeleteCheck(db(), QStringLiteral("31")).ok());
+    QVERIFY(!CostTypeDeleteCheck(db(), QStringLiteral("31")));
 
     db().Exec(QStringLiteral("insert into transinfo(transcode,transtype,csid) values('ZC2401010001','支出',:c)"),
               {QStringLiteral("31")});
-    QCOMPARE(DeleteCostType(db(), QStringLiteral("31")).message, InUse);
+    QCOMPARE(textOf(DeleteCostType(db(), QStringLiteral("31"))), InUse);
     QVERIFY(LoadCostType(db(), QStringLiteral("31")));
 
     db().Exec(QStringLiteral("delete from transinfo where csid=:c"), {QStringLiteral("31")});
-    QVERIFY(DeleteCostType(db(), QStringLiteral("31")).ok());
+    QVERIFY(!DeleteCostType(db(), QStringLiteral("31")));
     QVERIFY(!LoadCostType(db(), QStringLiteral("31")));
 }
 
@@ -302,20 +305,20 @@ void TstCodeLists::changeTypeRefusals_data()
     QTest::addColumn<QString>("inout");
     QTest::addColumn<bool>("editMode");
     QTest::addColumn<QString>("message");
-    QTest::addColumn<TCodeListField>("field");
+    QTest::addColumn<QString>("field");
 
     const QString nameTaken = QStringLiteral("该类型名称已经存在，请更换类型名称！");
-    QTest::newRow("no number") << "" << "报溢" << "入库" << false << "请填写类型编号！" << TCodeListField::Number;
+    QTest::newRow("no number") << "" << "报溢" << "入库" << false << "请填写类型编号！" << CodeListNumberField;
     QTest::newRow("four digits") << "0001" << "报溢" << "入库" << false << "类型编号最多3位数字！"
-                                 << TCodeListField::Number;
-    QTest::newRow("no name") << "02" << "" << "入库" << false << "请填写类型名称！" << TCodeListField::Name;
+                                 << CodeListNumberField;
+    QTest::newRow("no name") << "02" << "" << "入库" << false << "请填写类型名称！" << CodeListNameField;
     QTest::newRow("number taken") << "01" << "报溢" << "入库" << false << "该类型编号已经存在，请更换类型编号！"
-                                  << TCodeListField::Number;
-    QTest::newRow("name taken") << "02" << "报损 " << "入库" << false << nameTaken << TCodeListField::Name;
+                                  << CodeListNumberField;
+    QTest::newRow("name taken") << "02" << "报损 " << "入库" << false << nameTaken << CodeListNameField;
     QTest::newRow("renamed to a name taken") << "03" << "报损" << "出库" << true << nameTaken
-                                             << TCodeListField::Name;
+                                             << CodeListNameField;
     QTest::newRow("direction not chosen") << "02" << "报溢" << "" << false << "请选择出库或入库！"
-                                          << TCodeListField::Kind;
+                                          << CodeListKindField;
 }
 
 void TstCodeLists::changeTypeRefusals()
@@ -325,36 +328,36 @@ void TstCodeLists::changeTypeRefusals()
     QFETCH(QString, inout);
     QFETCH(bool, editMode);
     QFETCH(QString, message);
-    QFETCH(TCodeListField, field);
+    QFETCH(QString, field);
 
     if (!LoadSChange(db(), QStringLiteral("01"))) {
-        QVERIFY(SaveSChange(db(), {QStringLiteral("01"), QStringLiteral("报损"), SChangeOut}, false).ok());
-        QVERIFY(SaveSChange(db(), {QStringLiteral("03"), QStringLiteral("领用"), SChangeOut}, false).ok());
+        QVERIFY(!SaveSChange(db(), {QStringLiteral("01"), QStringLiteral("报损"), SChangeOut}, false));
+        QVERIFY(!SaveSChange(db(), {QStringLiteral("03"), QStringLiteral("领用"), SChangeOut}, false));
     }
     const int rows = count(QStringLiteral("StorageChangeType"));
-    const TCodeListCheck c = SaveSChange(db(), {id, name, inout}, editMode);
-    QCOMPARE(c.message, message);
-    QCOMPARE(c.field, field);
+    const std::optional<TRefusal> c = SaveSChange(db(), {id, name, inout}, editMode);
+    QCOMPARE(textOf(c), message);
+    QCOMPARE(fieldOf(c), field);
     QCOMPARE(count(QStringLiteral("StorageChangeType")), rows);
     QCOMPARE(LoadSChange(db(), QStringLiteral("03"))->schange, QStringLiteral("领用"));
 }
 
 void TstCodeLists::changeTypeUsedByDocumentIsKept()
 {
-    QVERIFY(SaveSChange(db(), {QStringLiteral("41"), QStringLiteral("赠送"), SChangeOut}, false).ok());
+    QVERIFY(!SaveSChange(db(), {QStringLiteral("41"), QStringLiteral("赠送"), SChangeOut}, false));
     // another document kind that happens to carry the same type text is not a change document
     db().Exec(QStringLiteral("insert into transinfo(transcode,transtype) values('XS2401010041',:t)"),
               {QStringLiteral("赠送")});
-    QVERIFY(SChangeDeleteCheck(db(), QStringLiteral("41")).ok());
+    QVERIFY(!SChangeDeleteCheck(db(), QStringLiteral("41")));
 
     db().Exec(QStringLiteral("insert into transinfo(transcode,transtype,ioflag) values('QT2401010041',:t,-1)"),
               {QStringLiteral("赠送")});
-    QCOMPARE(SChangeDeleteCheck(db(), QStringLiteral("41")).message, InUse);
-    QCOMPARE(DeleteSChange(db(), QStringLiteral("41")).message, InUse);
+    QCOMPARE(textOf(SChangeDeleteCheck(db(), QStringLiteral("41"))), InUse);
+    QCOMPARE(textOf(DeleteSChange(db(), QStringLiteral("41"))), InUse);
     QVERIFY(LoadSChange(db(), QStringLiteral("41")));
 
     db().Exec(QStringLiteral("delete from transinfo where transtype=:t"), {QStringLiteral("赠送")});
-    QVERIFY(DeleteSChange(db(), QStringLiteral("41")).ok());
+    QVERIFY(!DeleteSChange(db(), QStringLiteral("41")));
     QVERIFY(!LoadSChange(db(), QStringLiteral("41")));
 }
 
@@ -551,7 +554,7 @@ void TstCodeLists::checkoutModeList()
     TCheckoutModeRow row;
     row.checkoutid = QStringLiteral("61");
     row.checkoutname = QStringLiteral("代金券");
-    QVERIFY(SaveCheckoutMode(db(), row, false).ok());
+    QVERIFY(!SaveCheckoutMode(db(), row, false));
     list.LoadData();
     grid->setCurrentRow(grid->model()->findRow(QStringLiteral("CheckOutID"), QStringLiteral("61")));
     {

@@ -16,24 +16,23 @@ QString text(const RowSet &r, const char *name)
 }
 
 // The number field of every editor: required and made of digits only.
-TCodeListCheck checkNumber(const QString &number, const QString &emptyText)
+std::optional<TRefusal> checkNumber(const QString &number, const QString &emptyText)
 {
     if (number.isEmpty())
-        return TCodeListCheck::refuse(emptyText, TCodeListField::Number);
+        return TRefusal{emptyText, CodeListNumberField};
     if (!IsDigitsOnly(number))
-        return TCodeListCheck::refuse(QStringLiteral("编号只能由数字组成！"), TCodeListField::Number);
+        return TRefusal{QStringLiteral("编号只能由数字组成！"), CodeListNumberField};
     return {};
 }
 
 // Runs a delete check and, when it passes, the delete statement in one transaction, so that
 // nothing can start to use the row between the two.
 template <typename Check>
-TCodeListCheck checkedDelete(TDBOperator &db, Check &&check, const QString &sql, const QString &key)
+std::optional<TRefusal> checkedDelete(TDBOperator &db, Check &&check, const QString &sql, const QString &key)
 {
     TransGuard tg(db);
-    TCodeListCheck c = check();
-    if (!c.ok())
-        return c;
+    if (std::optional<TRefusal> refused = check())
+        return refused;
     db.Exec(sql, {key});
     tg.commit();
     return {};
@@ -99,38 +98,38 @@ std::optional<TCheckoutModeRow> LoadCheckoutMode(TDBOperator &db, const QString 
     return m;
 }
 
-TCodeListCheck SaveCheckoutMode(TDBOperator &db, const TCheckoutModeRow &input, bool editMode, bool isDisplay)
+std::optional<TRefusal> SaveCheckoutMode(TDBOperator &db, const TCheckoutModeRow &input, bool editMode, bool isDisplay)
 {
     const QString id = input.checkoutid.trimmed();
     const QString name = input.checkoutname.trimmed();
     const QString remark = input.remark.trimmed();
-    if (auto c = checkNumber(id, QStringLiteral("请填写编号！")); !c.ok())
+    if (auto c = checkNumber(id, QStringLiteral("请填写编号！")))
         return c;
     if (name.isEmpty())
-        return TCodeListCheck::refuse(QStringLiteral("请填写名称！"), TCodeListField::Name);
+        return TRefusal{QStringLiteral("请填写名称！"), CodeListNameField};
 
     TransGuard tg(db);
     if (editMode) {
         const auto stored = LoadCheckoutMode(db, id);
         if (!stored)
-            return TCodeListCheck::refuse(GoneText);
+            return TRefusal{GoneText, {}};
         // Cash and stored value are looked up by these rows everywhere; their identity stays.
         if (stored->isdef) {
             if (name != stored->checkoutname)
-                return TCodeListCheck::refuse(QStringLiteral("系统默认数据，不能修改名称！"), TCodeListField::Name);
+                return TRefusal{QStringLiteral("系统默认数据，不能修改名称！"), CodeListNameField};
             if (input.isstop != stored->isstop)
-                return TCodeListCheck::refuse(QStringLiteral("系统默认数据，不能停用！"));
+                return TRefusal{QStringLiteral("系统默认数据，不能停用！"), {}};
         }
         if (RowExists(db, QStringLiteral("select checkoutname from checkoutmodeinfo where checkoutname=:cn and checkoutid<>:cid"), SqlArgs{{"cn", name}, {"cid", id}}))
-            return TCodeListCheck::refuse(QStringLiteral("该名称已存在，请更换名称！"), TCodeListField::Name);
+            return TRefusal{QStringLiteral("该名称已存在，请更换名称！"), CodeListNameField};
         db.Exec(QStringLiteral("update checkoutmodeinfo set checkoutname=:p1,remark=:p2,issale=:p3,isstock=:p4,isio=:p5,"
                                "isfill=:p6,isstop=:p7 where checkoutid=:p8"),
                 SqlArgs{{"p1", name}, {"p2", remark}, {"p3", FlagValue(input.issale)}, {"p4", FlagValue(input.isstock)}, {"p5", FlagValue(input.isio)}, {"p6", FlagValue(input.isfill)}, {"p7", FlagValue(input.isstop)}, {"p8", id}});
     } else {
         if (RowExists(db, QStringLiteral("select * from checkoutmodeinfo where checkoutid=:cid"), SqlArgs{{"cid", id}}))
-            return TCodeListCheck::refuse(QStringLiteral("该编号已存在，请更换编号！"), TCodeListField::Number);
+            return TRefusal{QStringLiteral("该编号已存在，请更换编号！"), CodeListNumberField};
         if (RowExists(db, QStringLiteral("select checkoutname from checkoutmodeinfo where checkoutname=:cid"), SqlArgs{{"cid", name}}))
-            return TCodeListCheck::refuse(QStringLiteral("该名称已存在，请更换名称！"), TCodeListField::Name);
+            return TRefusal{QStringLiteral("该名称已存在，请更换名称！"), CodeListNameField};
         db.Exec(QStringLiteral("insert into checkoutmodeinfo(checkoutid,checkoutname,remark,isdef,issale,isstock,isio,"
                                "isfill,ISDISPLAY) values(:p1,:p2,:p3,:p4,:p5,:p6,:p7,:p8,:p9)"),
                 SqlArgs{{"p1", id}, {"p2", name}, {"p3", remark}, {"p4", 0}, {"p5", FlagValue(input.issale)}, {"p6", FlagValue(input.isstock)}, {"p7", FlagValue(input.isio)}, {"p8", FlagValue(input.isfill)}, {"p9", FlagValue(isDisplay)}});
@@ -139,19 +138,19 @@ TCodeListCheck SaveCheckoutMode(TDBOperator &db, const TCheckoutModeRow &input, 
     return {};
 }
 
-TCodeListCheck CheckoutModeDeleteCheck(TDBOperator &db, const QString &checkoutID)
+std::optional<TRefusal> CheckoutModeDeleteCheck(TDBOperator &db, const QString &checkoutID)
 {
     const auto stored = LoadCheckoutMode(db, checkoutID);
     if (!stored)
-        return TCodeListCheck::refuse(GoneText);
+        return TRefusal{GoneText, {}};
     if (stored->isdef)
-        return TCodeListCheck::refuse(QStringLiteral("系统默认数据，不能删除！"));
+        return TRefusal{QStringLiteral("系统默认数据，不能删除！"), {}};
     if (RowExists(db, QStringLiteral("select first 1 checkoutid from transmoneylist where checkoutid=:p1"), SqlArgs{{"p1", checkoutID}}))
-        return TCodeListCheck::refuse(InUseText);
+        return TRefusal{InUseText, {}};
     return {};
 }
 
-TCodeListCheck DeleteCheckoutMode(TDBOperator &db, const QString &checkoutID)
+std::optional<TRefusal> DeleteCheckoutMode(TDBOperator &db, const QString &checkoutID)
 {
     return checkedDelete(
         db, [&] { return CheckoutModeDeleteCheck(db, checkoutID); },
@@ -173,27 +172,27 @@ std::optional<TCostTypeRow> LoadCostType(TDBOperator &db, const QString &id)
     return TCostTypeRow{text(r, "id"), text(r, "inouttype"), text(r, "inout"), text(r, "remark")};
 }
 
-TCodeListCheck SaveCostType(TDBOperator &db, const TCostTypeRow &input, bool editMode)
+std::optional<TRefusal> SaveCostType(TDBOperator &db, const TCostTypeRow &input, bool editMode)
 {
     const QString id = input.id.trimmed();
     const QString name = input.inouttype.trimmed();
     const QString remark = input.remark.trimmed();
-    if (auto c = checkNumber(id, QStringLiteral("请填写类别编号！")); !c.ok())
+    if (auto c = checkNumber(id, QStringLiteral("请填写类别编号！")))
         return c;
     if (name.isEmpty())
-        return TCodeListCheck::refuse(QStringLiteral("请填写类别名称！"), TCodeListField::Name);
+        return TRefusal{QStringLiteral("请填写类别名称！"), CodeListNameField};
     if (input.inout != CostIncome && input.inout != CostExpense)
-        return TCodeListCheck::refuse(QStringLiteral("请选择收入或支出！"), TCodeListField::Kind);
+        return TRefusal{QStringLiteral("请选择收入或支出！"), CodeListKindField};
 
     TransGuard tg(db);
     if (editMode) {
         if (!LoadCostType(db, id))
-            return TCodeListCheck::refuse(GoneText);
+            return TRefusal{GoneText, {}};
         db.Exec(QStringLiteral("update costtypeinfo set InOutType=:cg,inout=:ut,remark=:rm  where ID=:cid"),
                 SqlArgs{{"cg", name}, {"ut", input.inout}, {"rm", remark}, {"cid", id}});
     } else {
         if (RowExists(db, QStringLiteral("select id from costtypeinfo where id=:id"), SqlArgs{{"id", id}}))
-            return TCodeListCheck::refuse(QStringLiteral("编号已经存在，请更换！"), TCodeListField::Number);
+            return TRefusal{QStringLiteral("编号已经存在，请更换！"), CodeListNumberField};
         db.Exec(QStringLiteral("insert into costtypeinfo(ID,InOutType,inout,remark) values(:cid,:cg,:ut,:rm)"),
                 SqlArgs{{"cid", id}, {"cg", name}, {"ut", input.inout}, {"rm", remark}});
     }
@@ -201,15 +200,15 @@ TCodeListCheck SaveCostType(TDBOperator &db, const TCostTypeRow &input, bool edi
     return {};
 }
 
-TCodeListCheck CostTypeDeleteCheck(TDBOperator &db, const QString &id)
+std::optional<TRefusal> CostTypeDeleteCheck(TDBOperator &db, const QString &id)
 {
     if (RowExists(db, QStringLiteral("select FIRST 1 transcode from transinfo where (transtype like :p1 or transtype like :p2) "
                                   "and csid=:p3"), SqlArgs{{"p1", CostIncome}, {"p2", CostExpense}, {"p3", id}}))
-        return TCodeListCheck::refuse(InUseText);
+        return TRefusal{InUseText, {}};
     return {};
 }
 
-TCodeListCheck DeleteCostType(TDBOperator &db, const QString &id)
+std::optional<TRefusal> DeleteCostType(TDBOperator &db, const QString &id)
 {
     return checkedDelete(
         db, [&] { return CostTypeDeleteCheck(db, id); }, QStringLiteral("delete from costtypeinfo where id=:id"), id);
@@ -230,33 +229,32 @@ std::optional<TSChangeRow> LoadSChange(TDBOperator &db, const QString &schangeID
     return TSChangeRow{text(r, "schangeid"), text(r, "schange"), text(r, "scinout")};
 }
 
-TCodeListCheck SaveSChange(TDBOperator &db, const TSChangeRow &input, bool editMode)
+std::optional<TRefusal> SaveSChange(TDBOperator &db, const TSChangeRow &input, bool editMode)
 {
     const QString id = input.schangeid.trimmed();
     const QString name = input.schange.trimmed();
-    if (auto c = checkNumber(id, QStringLiteral("请填写类型编号！")); !c.ok())
+    if (auto c = checkNumber(id, QStringLiteral("请填写类型编号！")))
         return c;
     if (id.size() > SChangeIDMaxLength)
-        return TCodeListCheck::refuse(QStringLiteral("类型编号最多%1位数字！").arg(SChangeIDMaxLength),
-                                      TCodeListField::Number);
+        return TRefusal{QStringLiteral("类型编号最多%1位数字！").arg(SChangeIDMaxLength), CodeListNumberField};
     if (name.isEmpty())
-        return TCodeListCheck::refuse(QStringLiteral("请填写类型名称！"), TCodeListField::Name);
+        return TRefusal{QStringLiteral("请填写类型名称！"), CodeListNameField};
     if (input.scinout != SChangeOut && input.scinout != SChangeIn)
-        return TCodeListCheck::refuse(QStringLiteral("请选择出库或入库！"), TCodeListField::Kind);
+        return TRefusal{QStringLiteral("请选择出库或入库！"), CodeListKindField};
 
     TransGuard tg(db);
     if (editMode) {
         if (!LoadSChange(db, id))
-            return TCodeListCheck::refuse(GoneText);
+            return TRefusal{GoneText, {}};
         if (RowExists(db, QStringLiteral("select * from StorageChangeType where schange=:scg and schangeid<>:scid"), SqlArgs{{"scg", name}, {"scid", id}}))
-            return TCodeListCheck::refuse(QStringLiteral("该类型名称已经存在，请更换类型名称！"), TCodeListField::Name);
+            return TRefusal{QStringLiteral("该类型名称已经存在，请更换类型名称！"), CodeListNameField};
         db.Exec(QStringLiteral("update StorageChangeType set SChange=:scg,SCInOut=:sio where SChangeID=:scid"),
                 SqlArgs{{"scg", name}, {"sio", input.scinout}, {"scid", id}});
     } else {
         if (RowExists(db, QStringLiteral("select * from StorageChangeType where schangeid=:scid"), SqlArgs{{"scid", id}}))
-            return TCodeListCheck::refuse(QStringLiteral("该类型编号已经存在，请更换类型编号！"), TCodeListField::Number);
+            return TRefusal{QStringLiteral("该类型编号已经存在，请更换类型编号！"), CodeListNumberField};
         if (RowExists(db, QStringLiteral("select * from StorageChangeType where schange=:scid"), SqlArgs{{"scid", name}}))
-            return TCodeListCheck::refuse(QStringLiteral("该类型名称已经存在，请更换类型名称！"), TCodeListField::Name);
+            return TRefusal{QStringLiteral("该类型名称已经存在，请更换类型名称！"), CodeListNameField};
         db.Exec(QStringLiteral("insert into StorageChangeType(SChangeID,SChange,SCInOut) values(:scid,:scg,:sio)"),
                 SqlArgs{{"scid", id}, {"scg", name}, {"sio", input.scinout}});
     }
@@ -264,19 +262,19 @@ TCodeListCheck SaveSChange(TDBOperator &db, const TSChangeRow &input, bool editM
     return {};
 }
 
-TCodeListCheck SChangeDeleteCheck(TDBOperator &db, const QString &schangeID)
+std::optional<TRefusal> SChangeDeleteCheck(TDBOperator &db, const QString &schangeID)
 {
     const auto stored = LoadSChange(db, schangeID);
     if (!stored)
-        return TCodeListCheck::refuse(GoneText);
+        return TRefusal{GoneText, {}};
     // Change documents keep the type's name, not its number; other document kinds are told
     // apart by their code prefix, so a type named like one of them is not mistaken for it.
     if (RowExists(db, QStringLiteral("select first 1 transcode from transinfo where transtype=:tt and transcode like :qt"), SqlArgs{{"tt", stored->schange}, {"qt", QStringLiteral("QT%")}}))
-        return TCodeListCheck::refuse(InUseText);
+        return TRefusal{InUseText, {}};
     return {};
 }
 
-TCodeListCheck DeleteSChange(TDBOperator &db, const QString &schangeID)
+std::optional<TRefusal> DeleteSChange(TDBOperator &db, const QString &schangeID)
 {
     return checkedDelete(
         db, [&] { return SChangeDeleteCheck(db, schangeID); },

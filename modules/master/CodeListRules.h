@@ -5,6 +5,7 @@
 //
 // Numbers are digit strings compared as text. A refused save or delete writes nothing.
 #include "RowSet.h"
+#include "pRefusal.h"
 
 #include <QString>
 #include <QVariant>
@@ -12,20 +13,11 @@
 
 class TDBOperator;
 
-// The editor field a refusal is about, so that the form can put the focus there.
-enum class TCodeListField { None, Number, Name, Kind };
-
-// The answer of a check or a write: an empty message means accepted (and, for a write, done).
-struct TCodeListCheck {
-    QString message;
-    TCodeListField field = TCodeListField::None;
-
-    bool ok() const { return message.isEmpty(); }
-    static TCodeListCheck refuse(const QString &text, TCodeListField f = TCodeListField::None)
-    {
-        return {text, f};
-    }
-};
+// The editor inputs a refusal puts the focus on: the three editors name them alike. A check
+// or a write answers with a refusal, or with none when accepted (and, for a write, done).
+inline const QString CodeListNumberField = QStringLiteral("Edit_ID");
+inline const QString CodeListNameField = QStringLiteral("Edit_Name");
+inline const QString CodeListKindField = QStringLiteral("CB_InOut");
 
 // ---- Number proposals -------------------------------------------------------------------
 // The largest stored number read as an integer, plus one, with leading zeros to `width`
@@ -56,11 +48,11 @@ RowSet CheckoutModeList(TDBOperator &db);
 std::optional<TCheckoutModeRow> LoadCheckoutMode(TDBOperator &db, const QString &checkoutID);
 // Add (`editMode` false) or update the row `row.checkoutid`. A new row gets isdef 0, isstop 0
 // and ISDISPLAY = `isDisplay`; `row.isdef` is never written. Text values are trimmed.
-TCodeListCheck SaveCheckoutMode(TDBOperator &db, const TCheckoutModeRow &row, bool editMode, bool isDisplay = true);
+std::optional<TRefusal> SaveCheckoutMode(TDBOperator &db, const TCheckoutModeRow &row, bool editMode, bool isDisplay = true);
 // Why the mode may not be deleted (a system mode, or one a money line uses); ok() when it may.
-TCodeListCheck CheckoutModeDeleteCheck(TDBOperator &db, const QString &checkoutID);
+std::optional<TRefusal> CheckoutModeDeleteCheck(TDBOperator &db, const QString &checkoutID);
 // Checks again and deletes, both in one transaction.
-TCodeListCheck DeleteCheckoutMode(TDBOperator &db, const QString &checkoutID);
+std::optional<TRefusal> DeleteCheckoutMode(TDBOperator &db, const QString &checkoutID);
 
 // ---- Other income and expense items -----------------------------------------------------
 inline const QString CostIncome = QStringLiteral("收入");
@@ -75,10 +67,10 @@ struct TCostTypeRow {
 
 RowSet CostTypeList(TDBOperator &db);
 std::optional<TCostTypeRow> LoadCostType(TDBOperator &db, const QString &id);
-TCodeListCheck SaveCostType(TDBOperator &db, const TCostTypeRow &row, bool editMode);
+std::optional<TRefusal> SaveCostType(TDBOperator &db, const TCostTypeRow &row, bool editMode);
 // An item that an income or expense entry uses may not be deleted.
-TCodeListCheck CostTypeDeleteCheck(TDBOperator &db, const QString &id);
-TCodeListCheck DeleteCostType(TDBOperator &db, const QString &id);
+std::optional<TRefusal> CostTypeDeleteCheck(TDBOperator &db, const QString &id);
+std::optional<TRefusal> DeleteCostType(TDBOperator &db, const QString &id);
 
 // ---- Storage change types ---------------------------------------------------------------
 inline const QString SChangeOut = QStringLiteral("出库");
@@ -93,7 +85,7 @@ struct TSChangeRow {
 
 RowSet SChangeList(TDBOperator &db);
 std::optional<TSChangeRow> LoadSChange(TDBOperator &db, const QString &schangeID);
-TCodeListCheck SaveSChange(TDBOperator &db, const TSChangeRow &row, bool editMode);
+std::optional<TRefusal> SaveSChange(TDBOperator &db, const TSChangeRow &row, bool editMode);
 // A type that an other-stock-change document carries (by its name) may not be deleted.
-TCodeListCheck SChangeDeleteCheck(TDBOperator &db, const QString &schangeID);
-TCodeListCheck DeleteSChange(TDBOperator &db, const QString &schangeID);
+std::optional<TRefusal> SChangeDeleteCheck(TDBOperator &db, const QString &schangeID);
+std::optional<TRefusal> DeleteSChange(TDBOperator &db, const QString &schangeID);

@@ -6,6 +6,7 @@
 #include "Panels.h"
 #include "pCodeListMng.h"
 #include "pDBOperator.h"
+#include "pFormGuard.h"
 #include "pKernel.h"
 
 #include <QCheckBox>
@@ -114,15 +115,8 @@ void TCheckoutModeEditFrm::BtnSaveClick()
 {
     const TCheckoutModeRow row = FFields.saved();
     const bool editMode = TagAs<TEditMode>() == TEditMode::Edit;
-    const TCodeListCheck c = SaveCheckoutMode(DBOperator(), row, editMode, CB_Stop->isChecked());
-    if (!c.ok()) {
-        ShowError(this, c.message);
-        if (c.field == TCodeListField::Number && Edit_ID->isEnabled())
-            Edit_ID->setFocus();
-        else if (c.field == TCodeListField::Name && Edit_Name->isEnabled())
-            Edit_Name->setFocus();
+    if (!GuardSlot(this, [&] { ThrowIfRefused(SaveCheckoutMode(DBOperator(), row, editMode, CB_Stop->isChecked())); }))
         return;
-    }
     clearInput();
     CodeListUi::ReloadParentList(ParentFrm());
     if (editMode) {

@@ -33,12 +33,12 @@ TBaseForm *TCheckoutModeMngFrm::createEditor()
     return new TCheckoutModeEditFrm(this);
 }
 
-TCodeListCheck TCheckoutModeMngFrm::checkDelete(const QString &key)
+std::optional<TRefusal> TCheckoutModeMngFrm::checkDelete(const QString &key)
 {
     return CheckoutModeDeleteCheck(DBOperator(), key);
 }
 
-TCodeListCheck TCheckoutModeMngFrm::doDelete(const QString &key)
+std::optional<TRefusal> TCheckoutModeMngFrm::doDelete(const QString &key)
 {
     return DeleteCheckoutMode(DBOperator(), key);
 }

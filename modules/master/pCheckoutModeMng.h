@@ -13,7 +13,7 @@ protected:
     RowSet queryRows() override;
     TBaseForm *createEditor() override;
     const char *editorKeyProperty() const override { return "CheckoutID"; }
-    TCodeListCheck checkDelete(const QString &key) override;
-    TCodeListCheck doDelete(const QString &key) override;
+    std::optional<TRefusal> checkDelete(const QString &key) override;
+    std::optional<TRefusal> doDelete(const QString &key) override;
     QString deleteQuestion() const override { return QStringLiteral("确定删除该项吗？"); }
 };

@@ -103,16 +103,11 @@ void TCodeListMngFrm::DeleteClick()
     const QString key = currentKey();
     if (key.isEmpty())
         return;
-    TCodeListCheck c = checkDelete(key);
-    if (!c.ok()) {
-        ShowError(this, c.message);
+    if (!GuardSlot(this, [&] { ThrowIfRefused(checkDelete(key)); }))
         return;
-    }
     if (!AskYesNo(this, deleteQuestion()))
         return;
-    c = doDelete(key);
-    if (!c.ok())
-        ShowError(this, c.message);
+    GuardSlot(this, [&] { ThrowIfRefused(doDelete(key)); });
     LoadData();
 }
 

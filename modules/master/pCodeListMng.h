@@ -45,8 +45,8 @@ protected:
     virtual TBaseForm *createEditor() = 0;
     // The dialog property that takes the number of the row to edit.
     virtual const char *editorKeyProperty() const = 0;
-    virtual TCodeListCheck checkDelete(const QString &key) = 0;
-    virtual TCodeListCheck doDelete(const QString &key) = 0;
+    virtual std::optional<TRefusal> checkDelete(const QString &key) = 0;
+    virtual std::optional<TRefusal> doDelete(const QString &key) = 0;
     virtual QString deleteQuestion() const = 0;
 
     QToolBar *ToolBar1 = nullptr;

@@ -6,6 +6,7 @@
 #include "Panels.h"
 #include "pCodeListMng.h"
 #include "pDBOperator.h"
+#include "pFormGuard.h"
 #include "pKernel.h"
 
 #include <QComboBox>
@@ -66,17 +67,8 @@ void TOtherSZPEditFrm::BtnSaveClick()
 {
     const TCostTypeRow row = FFields.saved();
     const bool editMode = TagAs<TEditMode>() == TEditMode::Edit;
-    const TCodeListCheck c = SaveCostType(DBOperator(), row, editMode);
-    if (!c.ok()) {
-        ShowError(this, c.message);
-        if (c.field == TCodeListField::Number && Edit_ID->isEnabled())
-            Edit_ID->setFocus();
-        else if (c.field == TCodeListField::Name)
-            Edit_Name->setFocus();
-        else if (c.field == TCodeListField::Kind)
-            CB_InOut->setFocus();
+    if (!GuardSlot(this, [&] { ThrowIfRefused(SaveCostType(DBOperator(), row, editMode)); }))
         return;
-    }
     if (editMode) {
         ShowInfo(this, QStringLiteral("操作完成！"));
         CodeListUi::ReloadParentList(ParentFrm());

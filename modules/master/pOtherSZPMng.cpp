@@ -28,12 +28,12 @@ TBaseForm *TOtherSZPMngFrm::createEditor()
     return new TOtherSZPEditFrm(this);
 }
 
-TCodeListCheck TOtherSZPMngFrm::checkDelete(const QString &key)
+std::optional<TRefusal> TOtherSZPMngFrm::checkDelete(const QString &key)
 {
     return CostTypeDeleteCheck(DBOperator(), key);
 }
 
-TCodeListCheck TOtherSZPMngFrm::doDelete(const QString &key)
+std::optional<TRefusal> TOtherSZPMngFrm::doDelete(const QString &key)
 {
     return DeleteCostType(DBOperator(), key);
 }

@@ -12,7 +12,7 @@ protected:
     RowSet queryRows() override;
     TBaseForm *createEditor() override;
     const char *editorKeyProperty() const override { return "CID"; }
-    TCodeListCheck checkDelete(const QString &key) override;
-    TCodeListCheck doDelete(const QString &key) override;
+    std::optional<TRefusal> checkDelete(const QString &key) override;
+    std::optional<TRefusal> doDelete(const QString &key) override;
     QString deleteQuestion() const override { return QStringLiteral("确定要删除选择的记录吗？"); }
 };

@@ -27,12 +27,12 @@ TBaseForm *TStorageChangeMngFrm::createEditor()
     return new TStorageChangeTypeEditFrm(this);
 }
 
-TCodeListCheck TStorageChangeMngFrm::checkDelete(const QString &key)
+std::optional<TRefusal> TStorageChangeMngFrm::checkDelete(const QString &key)
 {
     return SChangeDeleteCheck(DBOperator(), key);
 }
 
-TCodeListCheck TStorageChangeMngFrm::doDelete(const QString &key)
+std::optional<TRefusal> TStorageChangeMngFrm::doDelete(const QString &key)
 {
     return DeleteSChange(DBOperator(), key);
 }

@@ -6,6 +6,7 @@
 #include "Panels.h"
 #include "pCodeListMng.h"
 #include "pDBOperator.h"
+#include "pFormGuard.h"
 #include "pKernel.h"
 
 #include <QComboBox>
@@ -65,17 +66,8 @@ void TStorageChangeTypeEditFrm::BtnSaveClick()
 {
     const TSChangeRow row = FFields.saved();
     const bool editMode = TagAs<TEditMode>() == TEditMode::Edit;
-    const TCodeListCheck c = SaveSChange(DBOperator(), row, editMode);
-    if (!c.ok()) {
-        ShowError(this, c.message);
-        if (c.field == TCodeListField::Number && Edit_ID->isEnabled())
-            Edit_ID->setFocus();
-        else if (c.field == TCodeListField::Name)
-            Edit_Name->setFocus();
-        else if (c.field == TCodeListField::Kind)
-            CB_InOut->setFocus();
+    if (!GuardSlot(this, [&] { ThrowIfRefused(SaveSChange(DBOperator(), row, editMode)); }))
         return;
-    }
     Edit_ID->clear();
     Edit_Name->clear();
     CodeListUi::ReloadParentList(ParentFrm());
