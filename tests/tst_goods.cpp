@@ -153,7 +153,7 @@ void TstGoods::unitCodesOfNewItem()
     TGoodsInput g = sampleGoods(u"0005"_s);
     g.ischange = true;
     g.ichange = 30;
-    QVERIFY(SaveGoods(db, g).ok());
+    QVERIFY(!SaveGoods(db, g));
 
     const RowSet units =
         db.Query(u"select guincode,unit,isbase,CRates,saleprice1,saleprice4 from goodsunitdetail where goodsid='0005' order by guincode"_s);
@@ -190,7 +190,7 @@ void TstGoods::unitAddedToStoredItemTakesNextSerial()
     QCOMPARE(NextUnitCode(db, u"3001"_s), u"300101"_s);
 
     // Stored codes ending in 01 and 03 (02 was deleted once); the base unit marked -1 by older data.
-    QVERIFY(SaveGoods(db, sampleGoods(u"3001"_s)).ok());
+    QVERIFY(!SaveGoods(db, sampleGoods(u"3001"_s)));
     db.Exec(u"delete from goodsunitdetail where guincode='300102'"_s);
     db.Exec(u"update goodsunitdetail set isbase=-1 where guincode='300101'"_s);
     QCOMPARE(GetInCode(db, u"3001"_s), 3);
@@ -204,7 +204,7 @@ void TstGoods::unitAddedToStoredItemTakesNextSerial()
     QCOMPARE(g->units[base].isbase, 1);
     g->units[base].saleprice1 = Money::fromYuan(4);
     g->units << unit(u"盒"_s, 6, 0) << unit(u"托"_s, 480, 0);
-    QVERIFY(SaveGoods(db, *g).ok());
+    QVERIFY(!SaveGoods(db, *g));
 
     const RowSet units = db.Query(u"select guincode,unit,isbase,saleprice1 from goodsunitdetail where goodsid='3001' order by guincode"_s);
     QStringList seen;
@@ -250,37 +250,47 @@ void TstGoods::refusals_data()
 {
     QTest::addColumn<QString>("change");
     QTest::addColumn<QString>("message");
-    QTest::addColumn<int>("field");
-    QTest::newRow("empty name") << u"name"_s << u"请填写商品名称！"_s << int(TGoodsField::Name);
-    QTest::newRow("empty number") << u"number"_s << u"请填写商品编号！"_s << int(TGoodsField::Number);
-    QTest::newRow("no base unit") << u"nobase"_s << u"基本单位不能为空！"_s << int(TGoodsField::BaseUnit);
-    QTest::newRow("blank base unit") << u"blankbase"_s << u"基本单位不能为空！"_s << int(TGoodsField::BaseUnit);
-    QTest::newRow("no category") << u"category"_s << u"请选择商品类别！"_s << int(TGoodsField::Category);
-    QTest::newRow("exchange for 0 points") << u"points"_s << u"兑换积分不能为 0 ！"_s << int(TGoodsField::ExchangePoints);
-    QTest::newRow("number in use") << u"usednumber"_s << u"商品编号已经存在，请更换！"_s << int(TGoodsField::Number);
-    QTest::newRow("two-character number") << u"short"_s << u"商品编号长度必须大于2！"_s << int(TGoodsField::Number);
-    QTest::newRow("number with letters") << u"letters"_s << u"商品编号只能由数字组成！"_s << int(TGoodsField::Number);
-    QTest::newRow("two base units") << u"twobase"_s << u"商品只能有一个基本单位！"_s << int(TGoodsField::Unit);
-    QTest::newRow("unit twice, other case") << u"unitcase"_s << u"该单位已经存在！"_s << int(TGoodsField::Unit);
-    QTest::newRow("unit without name") << u"unitname"_s << u"请填写商品单位！"_s << int(TGoodsField::Unit);
-    QTest::newRow("rate 0") << u"rate0"_s << u"换算率必须大于0！"_s << int(TGoodsField::Rate);
-    QTest::newRow("negative rate") << u"rateneg"_s << u"换算率必须大于0！"_s << int(TGoodsField::Rate);
-    QTest::newRow("negative price") << u"price"_s << u"价格不能为负数！"_s << int(TGoodsField::Price);
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("row");
+    const QString grid = GoodsField::Units;
+    QTest::newRow("empty name") << u"name"_s << u"请填写商品名称！"_s << GoodsField::Name << -1;
+    QTest::newRow("empty number") << u"number"_s << u"请填写商品编号！"_s << GoodsField::Number << -1;
+    QTest::newRow("no base unit") << u"nobase"_s << u"基本单位不能为空！"_s << GoodsField::BaseUnit << -1;
+    QTest::newRow("blank base unit") << u"blankbase"_s << u"基本单位不能为空！"_s << GoodsField::BaseUnit << -1;
+    QTest::newRow("no category") << u"category"_s << u"请选择商品类别！"_s << GoodsField::Category << -1;
+    QTest::newRow("exchange for 0 points") << u"points"_s << u"兑换积分不能为 0 ！"_s << GoodsField::ExchangePoints << -1;
+    QTest::newRow("number in use") << u"usednumber"_s << u"商品编号已经存在，请更换！"_s << GoodsField::Number << -1;
+    QTest::newRow("two-character number") << u"short"_s << u"商品编号长度必须大于2！"_s << GoodsField::Number << -1;
+    QTest::newRow("number with letters") << u"letters"_s << u"商品编号只能由数字组成！"_s << GoodsField::Number << -1;
+    QTest::newRow("negative cost price") << u"cost"_s << u"价格不能为负数！"_s << GoodsField::CostPrice << -1;
+    QTest::newRow("two base units") << u"twobase"_s << u"商品只能有一个基本单位！"_s << GoodsField::BaseUnit << -1;
+    QTest::newRow("unit twice, other case") << u"unitcase"_s << u"该单位已经存在！"_s << grid << 2;
+    QTest::newRow("unit without name") << u"unitname"_s << u"请填写商品单位！"_s << grid << 2;
+    QTest::newRow("rate 0") << u"rate0"_s << u"换算率必须大于0！"_s << grid << 1;
+    QTest::newRow("negative rate") << u"rateneg"_s << u"换算率必须大于0！"_s << grid << 1;
+    QTest::newRow("negative price") << u"price"_s << u"价格不能为负数！"_s << grid << 2;
+    QTest::newRow("negative base price") << u"baseprice"_s << u"价格不能为负数！"_s << GoodsField::Retail << -1;
     QTest::newRow("barcode of another item") << u"barcode"_s << u"条码“6900000000017”已被商品“2001”使用，请更换！"_s
-                                             << int(TGoodsField::Barcode);
+                                             << grid << 2;
     QTest::newRow("barcode twice in the item") << u"barcodetwice"_s << u"条码“6911”在本商品中重复，请更换！"_s
-                                               << int(TGoodsField::Barcode);
+                                               << grid << 2;
+    QTest::newRow("base barcode of another item") << u"basebarcode"_s
+                                                  << u"条码“6900000000017”已被商品“2001”使用，请更换！"_s
+                                                  << GoodsField::Barcode << -1;
 }
 
+// Each refusal names its text and the editor input that gets the focus (a unit other than the
+// base unit: the unit grid at its row).
 void TstGoods::refusals()
 {
     QFETCH(QString, change);
     QFETCH(QString, message);
-    QFETCH(int, field);
+    QFETCH(QString, field);
+    QFETCH(int, row);
     TDBOperator &db = m_t->db();
     TGoodsInput other = sampleGoods(u"2001"_s);
     other.units[1].barcode = u"6900000000017"_s;
-    QVERIFY(SaveGoods(db, other).ok());
+    QVERIFY(!SaveGoods(db, other));
 
     TGoodsInput g = sampleGoods(u"2002"_s);
     if (change == u"name") g.goodsname = u"  "_s;
@@ -300,10 +310,15 @@ void TstGoods::refusals()
     else if (change == u"price") g.units[2].lowestprice = Money::fromString(u"-0.01");
     else if (change == u"barcode") g.units[2].barcode = u"6900000000017"_s;
     else if (change == u"barcodetwice") { g.units[0].barcode = u"6911"_s; g.units[2].barcode = u"6911"_s; }
+    else if (change == u"cost") g.costprice = Money::fromString(u"-1");
+    else if (change == u"baseprice") g.units[0].saleprice1 = Money::fromString(u"-1");
+    else if (change == u"basebarcode") g.units[0].barcode = u"6900000000017"_s;
 
-    const TGoodsCheck check = SaveGoods(db, g);
-    QCOMPARE(check.message, message);
-    QCOMPARE(int(check.field), field);
+    const std::optional<TRefusal> refused = SaveGoods(db, g);
+    QVERIFY(refused);
+    QCOMPARE(refused->message, message);
+    QCOMPARE(refused->field, field);
+    QCOMPARE(refused->row, field == GoodsField::Units ? row : -1);
     QCOMPARE(count(u"select count(*) from goodsinfo"_s), 1);
     QCOMPARE(count(u"select count(*) from goodsunitdetail"_s), 3);
 }
@@ -312,7 +327,7 @@ void TstGoods::failingSaveLeavesNothing()
 {
     TDBOperator &db = m_t->db();
     // A unit code already taken makes the second unit insert fail after the goods row is in.
-    QVERIFY(SaveGoods(db, sampleGoods(u"7777"_s)).ok());
+    QVERIFY(!SaveGoods(db, sampleGoods(u"7777"_s)));
     db.Exec(u"update goodsunitdetail set guincode='888802' where guincode='777702'"_s);
     QVERIFY_THROWS_EXCEPTION(DbError, SaveGoods(db, sampleGoods(u"8888"_s)));
     QCOMPARE(count(u"select count(*) from goodsinfo where goodsid='8888'"_s), 0);
@@ -331,8 +346,8 @@ void TstGoods::failingSaveLeavesNothing()
 void TstGoods::deleteChecks()
 {
     TDBOperator &db = m_t->db();
-    QVERIFY(SaveGoods(db, sampleGoods(u"4001"_s)).ok());
-    QVERIFY(SaveGoods(db, sampleGoods(u"4002"_s)).ok());
+    QVERIFY(!SaveGoods(db, sampleGoods(u"4001"_s)));
+    QVERIFY(!SaveGoods(db, sampleGoods(u"4002"_s)));
     useDocument(u"4001"_s, u"400102"_s);
 
     QVERIFY(!CanDeleteGoods(db, u"4001"_s));
@@ -352,17 +367,17 @@ void TstGoods::search()
     TGoodsInput cola = sampleGoods(u"5001"_s);
     cola.categoryid = u"0101"_s;
     cola.units[0].barcode = u"6901234567892"_s;
-    QVERIFY(SaveGoods(db, cola).ok());
+    QVERIFY(!SaveGoods(db, cola));
     TGoodsInput soap = sampleGoods(u"5002"_s);
     soap.goodsname = u"舒肤佳香皂"_s;
     soap.simplecode = ProposeSimpleCode(soap.goodsname);
     soap.categoryid = u"02"_s;
-    QVERIFY(SaveGoods(db, soap).ok());
+    QVERIFY(!SaveGoods(db, soap));
     TGoodsInput stopped = sampleGoods(u"5003"_s);
     stopped.goodsname = u"可乐停产款"_s;
     stopped.simplecode = ProposeSimpleCode(stopped.goodsname);
     stopped.isstop = true;
-    QVERIFY(SaveGoods(db, stopped).ok());
+    QVERIFY(!SaveGoods(db, stopped));
 
     auto ids = [&](const QString &text, const QString &category, TGoodsState state) {
         const RowSet rs = SearchGoods(db, text, category, state);
@@ -393,7 +408,7 @@ void TstGoods::browserReadsPages()
     for (int i = 1; i <= 5; ++i) {
         TGoodsInput g = sampleGoods(u"600%1"_s.arg(i));
         g.categoryid = i == 5 ? u"02"_s : u"0101"_s;
-        QVERIFY(SaveGoods(db, g).ok());
+        QVERIFY(!SaveGoods(db, g));
     }
     LoadCategoryRows(db);
     TGoodsBrowser browser;
@@ -602,10 +617,10 @@ void TstGoods::editorTakesCategoryDefaults()
 void TstGoods::editorRefusesAndKeepsInput()
 {
     TDBOperator &db = m_t->db();
-    QVERIFY(SaveGoods(db, sampleGoods(u"1001"_s)).ok());
+    QVERIFY(!SaveGoods(db, sampleGoods(u"1001"_s)));
     TGoodsInput other = sampleGoods(u"1500"_s);
     other.units[0].barcode = u"6977"_s;
-    QVERIFY(SaveGoods(db, other).ok());
+    QVERIFY(!SaveGoods(db, other));
 
     BoxCatcher boxes;
     TGoodsEditFrm ed;
@@ -675,7 +690,7 @@ void TstGoods::editorEditSavesAndCloses()
     TGoodsInput g = sampleGoods(u"6001"_s);
     g.units[0].barcode = u"6922"_s;
     g.isstorage = 0;
-    QVERIFY(SaveGoods(db, g).ok());
+    QVERIFY(!SaveGoods(db, g));
     useDocument(u"6001"_s, u"600102"_s);
 
     BoxCatcher boxes;
@@ -856,15 +871,15 @@ void TstGoods::goodsList()
     TDBOperator &db = m_t->db();
     TGoodsInput cola = sampleGoods(u"1001"_s);
     cola.categoryid = u"0101"_s;
-    QVERIFY(SaveGoods(db, cola).ok());
+    QVERIFY(!SaveGoods(db, cola));
     TGoodsInput soap = sampleGoods(u"1002"_s);
     soap.goodsname = u"舒肤佳香皂"_s;
     soap.simplecode = ProposeSimpleCode(soap.goodsname);
     soap.categoryid = u"02"_s;
-    QVERIFY(SaveGoods(db, soap).ok());
+    QVERIFY(!SaveGoods(db, soap));
     TGoodsInput stopped = sampleGoods(u"1003"_s);
     stopped.isstop = true;
-    QVERIFY(SaveGoods(db, stopped).ok());
+    QVERIFY(!SaveGoods(db, stopped));
     useDocument(u"1002"_s, u"100201"_s);
 
     const THostState saved = HostState();

@@ -12,9 +12,29 @@
 
 namespace {
 
-TGoodsCheck Refuse(const QString &message, TGoodsField field, int unitRow = -1)
+// What a refusal is about; the editor shows the base unit on its basic page and every unit in
+// the unit grid.
+enum class TGoodsField { Name, Number, BaseUnit, Category, ExchangePoints, Unit, Barcode, Rate, Price };
+
+TRefusal Refuse(const QString &message, TGoodsField field, const TGoodsInput &in, int unitRow = -1)
 {
-    return TGoodsCheck{message, field, unitRow};
+    const bool onBaseRow = unitRow < 0 || in.units.at(unitRow).isbase != 0;
+    const auto onGrid = [&] { return TRefusal{message, GoodsField::Units, unitRow}; };
+    switch (field) {
+    case TGoodsField::Name: return {message, GoodsField::Name};
+    case TGoodsField::Number: return {message, GoodsField::Number};
+    case TGoodsField::BaseUnit: return {message, GoodsField::BaseUnit};
+    case TGoodsField::Category: return {message, GoodsField::Category};
+    case TGoodsField::ExchangePoints: return {message, GoodsField::ExchangePoints};
+    case TGoodsField::Unit: return onBaseRow ? TRefusal{message, GoodsField::BaseUnit} : onGrid();
+    case TGoodsField::Barcode: return onBaseRow ? TRefusal{message, GoodsField::Barcode} : onGrid();
+    case TGoodsField::Rate: return onGrid();
+    case TGoodsField::Price:
+        if (unitRow < 0)
+            return {message, GoodsField::CostPrice};
+        return onBaseRow ? TRefusal{message, GoodsField::Retail} : onGrid();
+    }
+    return {message, {}};
 }
 
 const QString InsertUnitSql = QStringLiteral(
@@ -106,74 +126,73 @@ std::optional<QString> BarcodeOwner(TDBOperator &db, const QString &barcode, con
     return owner.toString().trimmed();
 }
 
-TGoodsCheck CheckGoods(TDBOperator &db, const TGoodsInput &in)
+std::optional<TRefusal> CheckGoods(TDBOperator &db, const TGoodsInput &in)
 {
     const QString number = in.goodsid.trimmed();
     const int base = in.baseRow();
 
     if (in.goodsname.trimmed().isEmpty())
-        return Refuse(QStringLiteral("请填写商品名称！"), TGoodsField::Name);
+        return Refuse(QStringLiteral("请填写商品名称！"), TGoodsField::Name, in);
     if (number.isEmpty())
-        return Refuse(QStringLiteral("请填写商品编号！"), TGoodsField::Number);
+        return Refuse(QStringLiteral("请填写商品编号！"), TGoodsField::Number, in);
     if (base < 0 || in.units.at(base).unit.trimmed().isEmpty())
-        return Refuse(QStringLiteral("基本单位不能为空！"), TGoodsField::BaseUnit, base);
+        return Refuse(QStringLiteral("基本单位不能为空！"), TGoodsField::BaseUnit, in, base);
     if (in.categoryid.trimmed().isEmpty())
-        return Refuse(QStringLiteral("请选择商品类别！"), TGoodsField::Category);
+        return Refuse(QStringLiteral("请选择商品类别！"), TGoodsField::Category, in);
     if (in.ischange && in.ichange <= 0)
-        return Refuse(QStringLiteral("兑换积分不能为 0 ！"), TGoodsField::ExchangePoints);
+        return Refuse(QStringLiteral("兑换积分不能为 0 ！"), TGoodsField::ExchangePoints, in);
 
     if (in.isNew) {
         if (db.Query(QStringLiteral("select goodsid from goodsinfo where  goodsid=:V"), SqlArgs{{"v", number}}).count() > 0)
-            return Refuse(QStringLiteral("商品编号已经存在，请更换！"), TGoodsField::Number);
+            return Refuse(QStringLiteral("商品编号已经存在，请更换！"), TGoodsField::Number, in);
         if (number.size() <= 2)
-            return Refuse(QStringLiteral("商品编号长度必须大于2！"), TGoodsField::Number);
+            return Refuse(QStringLiteral("商品编号长度必须大于2！"), TGoodsField::Number, in);
         if (!IsDigitsOnly(number))
-            return Refuse(QStringLiteral("商品编号只能由数字组成！"), TGoodsField::Number);
+            return Refuse(QStringLiteral("商品编号只能由数字组成！"), TGoodsField::Number, in);
     } else if (db.Query(QStringLiteral("select goodsid from goodsinfo where goodsid=:V"), SqlArgs{{"v", number}}).isEmpty()) {
         // Deleted at another workstation meanwhile: its units would be left without their item.
-        return Refuse(QStringLiteral("该商品已经不存在，不能保存！"), TGoodsField::Number);
+        return Refuse(QStringLiteral("该商品已经不存在，不能保存！"), TGoodsField::Number, in);
     }
 
     if (in.costprice < Money())
-        return Refuse(QStringLiteral("价格不能为负数！"), TGoodsField::Price);
+        return Refuse(QStringLiteral("价格不能为负数！"), TGoodsField::Price, in);
 
     QSet<QString> unitNames;
     QHash<QString, int> barcodes;
     for (int i = 0; i < in.units.size(); ++i) {
         const TGoodsUnit &u = in.units.at(i);
         if (u.isbase != 0 && i != base)
-            return Refuse(QStringLiteral("商品只能有一个基本单位！"), TGoodsField::Unit, i);
+            return Refuse(QStringLiteral("商品只能有一个基本单位！"), TGoodsField::Unit, in, i);
         const QString name = u.unit.trimmed();
         if (name.isEmpty())
-            return Refuse(QStringLiteral("请填写商品单位！"), TGoodsField::Unit, i);
+            return Refuse(QStringLiteral("请填写商品单位！"), TGoodsField::Unit, in, i);
         if (unitNames.contains(name.toUpper()))
-            return Refuse(QStringLiteral("该单位已经存在！"), TGoodsField::Unit, i);
+            return Refuse(QStringLiteral("该单位已经存在！"), TGoodsField::Unit, in, i);
         unitNames.insert(name.toUpper());
         if (!(u.crates > 0))
-            return Refuse(QStringLiteral("换算率必须大于0！"), TGoodsField::Rate, i);
+            return Refuse(QStringLiteral("换算率必须大于0！"), TGoodsField::Rate, in, i);
         for (const Money &m : {u.inprice, u.saleprice1, u.saleprice2, u.saleprice3, u.lowestprice}) {
             if (m < Money())
-                return Refuse(QStringLiteral("价格不能为负数！"), TGoodsField::Price, i);
+                return Refuse(QStringLiteral("价格不能为负数！"), TGoodsField::Price, in, i);
         }
         const QString bc = u.barcode.trimmed();
         if (bc.isEmpty())
             continue;
         if (barcodes.contains(bc))
-            return Refuse(QStringLiteral("条码“%1”在本商品中重复，请更换！").arg(bc), TGoodsField::Barcode, i);
+            return Refuse(QStringLiteral("条码“%1”在本商品中重复，请更换！").arg(bc), TGoodsField::Barcode, in, i);
         barcodes.insert(bc, i);
         if (const auto owner = BarcodeOwner(db, bc, number))
-            return Refuse(QStringLiteral("条码“%1”已被商品“%2”使用，请更换！").arg(bc, *owner), TGoodsField::Barcode, i);
+            return Refuse(QStringLiteral("条码“%1”已被商品“%2”使用，请更换！").arg(bc, *owner), TGoodsField::Barcode, in, i);
     }
     return {};
 }
 
-TGoodsCheck SaveGoods(TDBOperator &db, const TGoodsInput &in)
+std::optional<TRefusal> SaveGoods(TDBOperator &db, const TGoodsInput &in)
 {
     TransGuard tg(db);
     // Checked inside the transaction, so the number and barcodes are those the writes meet.
-    const TGoodsCheck check = CheckGoods(db, in);
-    if (!check.ok())
-        return check;
+    if (std::optional<TRefusal> refused = CheckGoods(db, in))
+        return refused;
 
     const QString number = in.goodsid.trimmed();
     if (in.isNew) {

@@ -2,6 +2,7 @@
 // Goods items and their units: the number proposals, the checks before a save, the save of an
 // item with all its units in one transaction, the delete checks and the goods list query.
 // The goods forms only gather input and show what these functions answer.
+#include "pRefusal.h"
 #include "Money.h"
 #include "RowSet.h"
 #include "pRowPage.h"
@@ -58,26 +59,19 @@ struct TGoodsInput {
     int baseRow() const;
 };
 
-// The field a refusal is about, so the form can put the focus there.
-enum class TGoodsField {
-    None,
-    Name,
-    Number,
-    BaseUnit,
-    Category,
-    ExchangePoints,
-    Unit,     // a unit row: its name
-    Barcode,  // a unit row: its barcode (the base unit's is on the basic page)
-    Rate,     // a unit row
-    Price,    // a unit row or the cost price
-};
-
-struct TGoodsCheck {
-    QString message;      // empty: nothing to refuse
-    TGoodsField field = TGoodsField::None;
-    int unitRow = -1;     // the unit row concerned, -1 when none
-    bool ok() const { return message.isEmpty(); }
-};
+// The goods editor's inputs a refusal puts the focus on (their object names). A refusal about
+// a unit other than the base unit names the unit grid and the unit's row in it.
+namespace GoodsField {
+inline const QString Name = QStringLiteral("edtName");
+inline const QString Number = QStringLiteral("edtNumber");
+inline const QString BaseUnit = QStringLiteral("edtBaseUnit");
+inline const QString Category = QStringLiteral("cmbCategory");
+inline const QString ExchangePoints = QStringLiteral("spnChange");
+inline const QString Barcode = QStringLiteral("edtBarcode");
+inline const QString CostPrice = QStringLiteral("edtCostPrice");
+inline const QString Retail = QStringLiteral("edtRetail");
+inline const QString Units = QStringLiteral("gridUnits");
+} // namespace GoodsField
 
 // ---- Numbering ------------------------------------------------------------------------
 // The serial of a unit code: at least two digits ("01", "09", "100").
@@ -99,12 +93,12 @@ QString ProposeSimpleCode(const QString &goodsName);
 std::optional<QString> BarcodeOwner(TDBOperator &db, const QString &barcode, const QString &exceptGoodsID);
 // Every refusal of a save, in the order the operator meets them; reads the database for the
 // number and barcodes already in use.
-TGoodsCheck CheckGoods(TDBOperator &db, const TGoodsInput &in);
+std::optional<TRefusal> CheckGoods(TDBOperator &db, const TGoodsInput &in);
 // Checks, then writes the goods row and every unit in one transaction. A refusal writes
 // nothing and is returned; a database failure rolls everything back and throws DbError.
 // New units of a new item are numbered by their position (number + "01", "02", ...), new
 // units of a stored item by GetInCode + 1 each; stored units keep their code and isbase.
-TGoodsCheck SaveGoods(TDBOperator &db, const TGoodsInput &in);
+std::optional<TRefusal> SaveGoods(TDBOperator &db, const TGoodsInput &in);
 
 // A stored goods item with its units (base unit first, isbase read as its absolute value).
 std::optional<TGoodsInput> LoadGoods(TDBOperator &db, const QString &goodsID);

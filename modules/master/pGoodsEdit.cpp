@@ -531,55 +531,12 @@ void TGoodsEditFrm::loadUnits(const QList<TGoodsUnit> &units)
     }
 }
 
-void TGoodsEditFrm::showRefusal(const TGoodsCheck &check)
-{
-    ShowError(this, check.message);
-    const TGridModel *m = gridUnits->model();
-    const bool onBaseRow = check.unitRow < 0 || m->value(check.unitRow, QStringLiteral("isbase")).toInt() != 0;
-    QWidget *focus = nullptr;
-    switch (check.field) {
-    case TGoodsField::Name: focus = edtName; break;
-    case TGoodsField::Number: focus = edtNumber->isEnabled() ? edtNumber : edtName; break;
-    case TGoodsField::BaseUnit: focus = edtBaseUnit; break;
-    case TGoodsField::Category: focus = cmbCategory; break;
-    case TGoodsField::ExchangePoints: focus = spnChange; break;
-    case TGoodsField::Barcode:
-        if (onBaseRow)
-            focus = edtBarcode;
-        break;
-    case TGoodsField::Price:
-        if (check.unitRow < 0)
-            focus = edtCostPrice;
-        else if (onBaseRow)
-            focus = edtRetail;
-        break;
-    case TGoodsField::Unit:
-        if (onBaseRow)
-            focus = edtBaseUnit;
-        break;
-    case TGoodsField::Rate:
-    case TGoodsField::None: break;
-    }
-    if (focus) {
-        PageControl->setCurrentIndex(0);
-        focus->setFocus();
-    } else if (check.unitRow >= 0) {
-        PageControl->setCurrentIndex(1);
-        gridUnits->setCurrentRow(check.unitRow);
-        gridUnits->setFocus();
-    }
-}
-
 void TGoodsEditFrm::save()
 {
-    TGoodsCheck check;
-    // On a failure the save is rolled back and the form keeps what was typed.
-    if (!GuardSlot(this, [&] { check = SaveGoods(DBOperator(), input()); }))
+    // On a refusal or a failure the save is rolled back and the form keeps what was typed; a
+    // refusal brings its page forward and focuses its field (a unit row in the grid).
+    if (!GuardSlot(this, [&] { ThrowIfRefused(SaveGoods(DBOperator(), input())); }))
         return;
-    if (!check.ok()) {
-        showRefusal(check);
-        return;
-    }
     clearAfterSave();
     if (!isEditMode()) {
         proposeNumber();

@@ -62,7 +62,6 @@ private:
     void applyStoragePolicy();
     void takeCategoryDefaults();
     void save();
-    void showRefusal(const TGoodsCheck &check);
     void clearAfterSave();
     void addUnit();
     void editUnit();
