@@ -35,7 +35,6 @@
 
 #include <memory>
 
-Q_DECLARE_METATYPE(TOperCheck)
 
 // Stands in for the host's main window: it is found by its class name.
 class TForm1 : public QMainWindow {
@@ -230,17 +229,17 @@ void TstSysConf::saveOperatorRefusals_data()
     QTest::addColumn<bool>("changePassword");
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("confirm");
-    QTest::addColumn<TOperCheck>("result");
+    QTest::addColumn<QString>("result");
 
-    QTest::newRow("blank identifier") << true << "  " << "甲" << false << "" << "" << TOperCheck::EmptyID;
-    QTest::newRow("blank name") << true << "301" << " " << false << "" << "" << TOperCheck::EmptyName;
+    QTest::newRow("blank identifier") << true << "  " << "甲" << false << "" << "" << OperText::EmptyID;
+    QTest::newRow("blank name") << true << "301" << " " << false << "" << "" << OperText::EmptyName;
     QTest::newRow("new, confirmation differs") << true << "301" << "甲" << false << "a" << "b"
-                                               << TOperCheck::PasswordMismatch;
-    QTest::newRow("existing identifier") << true << " 001 " << "甲" << false << "" << "" << TOperCheck::DuplicateID;
+                                               << OperText::PasswordMismatch;
+    QTest::newRow("existing identifier") << true << " 001 " << "甲" << false << "" << "" << OperText::DuplicateID;
     QTest::newRow("edit of a missing operator") << false << "399" << "甲" << false << "" << ""
-                                                << TOperCheck::UnknownOperator;
+                                                << OperText::UnknownOperator;
     QTest::newRow("edit, confirmation differs") << false << "001" << "甲" << true << "a" << "a "
-                                                << TOperCheck::PasswordMismatch;
+                                                << OperText::PasswordMismatch;
 }
 
 void TstSysConf::saveOperatorRefusals()
@@ -251,7 +250,7 @@ void TstSysConf::saveOperatorRefusals()
     QFETCH(bool, changePassword);
     QFETCH(QString, password);
     QFETCH(QString, confirm);
-    QFETCH(TOperCheck, result);
+    QFETCH(QString, result);
 
     TDBOperator &db = m_t->db();
     const RowSet before = db.Query(QStringLiteral("select operid,opername,psw,rights,isdef from operinfo order by operid"));
@@ -263,8 +262,9 @@ void TstSysConf::saveOperatorRefusals()
     in.password = password;
     in.confirm = confirm;
     in.rights = {QStringLiteral("101")};
-    QCOMPARE(SaveOperator(db, in, QStringLiteral("001")), result);
-    QVERIFY(!OperCheckText(result).isEmpty());
+    const std::optional<TRefusal> refused = SaveOperator(db, in, QStringLiteral("001"));
+    QVERIFY(refused);
+    QCOMPARE(refused->message, result);
     const RowSet after = db.Query(QStringLiteral("select operid,opername,psw,rights,isdef from operinfo order by operid"));
     QCOMPARE(after.rows, before.rows);
     QVERIFY(!db.InTransaction());
@@ -279,7 +279,7 @@ void TstSysConf::addAndEditOperator()
     in.operName = QStringLiteral(" 收银员 ");
     in.password = in.confirm = QStringLiteral("pw 1");
     in.rights = {QStringLiteral("206"), QStringLiteral("101"), QStringLiteral("206"), QStringLiteral("2003")};
-    QCOMPARE(SaveOperator(db, in, QStringLiteral("001")), TOperCheck::Ok);
+    QVERIFY(!SaveOperator(db, in, QStringLiteral("001")));
 
     QCOMPARE(storedRights(db, QStringLiteral("002")), QStringLiteral("101\n206\n2003"));
     QCOMPARE(LoadOperRights(db, QStringLiteral("002")).value(),
@@ -298,14 +298,14 @@ void TstSysConf::addAndEditOperator()
     in.isDef = true;
     in.password = in.confirm = QString();
     in.rights = {QStringLiteral("201")};
-    QCOMPARE(SaveOperator(db, in), TOperCheck::Ok);
+    QVERIFY(!SaveOperator(db, in));
     QCOMPARE(storedPsw(db, QStringLiteral("002")), hash);
     QCOMPARE(storedRights(db, QStringLiteral("002")), QStringLiteral("201"));
     QCOMPARE(db.Scalar(QStringLiteral("select isdef from operinfo where operid='002'")).toInt(), 1);
 
     // an empty new password is a password too, stored hashed
     in.changePassword = true;
-    QCOMPARE(SaveOperator(db, in), TOperCheck::Ok);
+    QVERIFY(!SaveOperator(db, in));
     const QString empty = storedPsw(db, QStringLiteral("002"));
     QVERIFY(IsPasswordHash(empty));
     QVERIFY(VerifyPassword(empty, QString()));
@@ -313,7 +313,7 @@ void TstSysConf::addAndEditOperator()
 
     // no rights at all is a valid operator
     in.rights.clear();
-    QCOMPARE(SaveOperator(db, in), TOperCheck::Ok);
+    QVERIFY(!SaveOperator(db, in));
     QCOMPARE(storedRights(db, QStringLiteral("002")), QString());
 }
 
@@ -329,25 +329,25 @@ void TstSysConf::managementRightMustRemain()
     clerk.operID = QStringLiteral("002");
     clerk.operName = QStringLiteral("收银员");
     clerk.rights = {QStringLiteral("206")};
-    QCOMPARE(SaveOperator(db, clerk), TOperCheck::Ok);
+    QVERIFY(!SaveOperator(db, clerk));
 
     // the only manager cannot lose the right, nor be removed
     TOperatorInput admin;
     admin.operID = QStringLiteral("001");
     admin.operName = QStringLiteral("系统管理员");
     admin.rights = {QStringLiteral("601"), QStringLiteral("603")};
-    QCOMPARE(SaveOperator(db, admin), TOperCheck::NoManagerLeft);
+    QCOMPARE(textOf(SaveOperator(db, admin)), OperText::NoManagerLeft);
     QCOMPARE(storedRights(db, QStringLiteral("001")), adminRights);
-    QCOMPARE(DeleteOperator(db, QStringLiteral("001"), QStringLiteral("002")), TOperCheck::NoManagerLeft);
+    QCOMPARE(textOf(DeleteOperator(db, QStringLiteral("001"), QStringLiteral("002"))), OperText::NoManagerLeft);
     QCOMPARE(count(db, QStringLiteral("operinfo")), 2);
 
     // once another operator holds it, both become possible
     clerk.isNew = false;
     clerk.rights << QStringLiteral("602");
-    QCOMPARE(SaveOperator(db, clerk), TOperCheck::Ok);
-    QCOMPARE(SaveOperator(db, admin), TOperCheck::Ok);
+    QVERIFY(!SaveOperator(db, clerk));
+    QVERIFY(!SaveOperator(db, admin));
     QCOMPARE(storedRights(db, QStringLiteral("001")), QStringLiteral("601\n603"));
-    QCOMPARE(DeleteOperator(db, QStringLiteral("001"), QStringLiteral("002")), TOperCheck::Ok);
+    QVERIFY(!DeleteOperator(db, QStringLiteral("001"), QStringLiteral("002")));
     QCOMPARE(count(db, QStringLiteral("operinfo")), 1);
     QCOMPARE(db.Scalar(QStringLiteral("select count(*) from syslog where operid='002' and context like '删除操作员%001%'")).toInt(), 1);
     QVERIFY(!db.InTransaction());
@@ -362,22 +362,22 @@ void TstSysConf::deleteOperatorRefusals()
         in.isNew = true;
         in.operID = QLatin1StringView(id);
         in.operName = QStringLiteral("甲");
-        QCOMPARE(SaveOperator(db, in), TOperCheck::Ok);
+        QVERIFY(!SaveOperator(db, in));
     }
     db.Exec(QStringLiteral("insert into transinfo(transcode,transtype,transdate,operid) values('XS1','销售','2013-03-01','003')"));
 
-    QCOMPARE(DeleteOperator(db, QStringLiteral("002"), QStringLiteral(" 002")), TOperCheck::DeleteSelf);
-    QCOMPARE(DeleteOperator(db, QStringLiteral("003"), QStringLiteral("001")), TOperCheck::InUse);
-    QCOMPARE(DeleteOperator(db, QStringLiteral("999"), QStringLiteral("001")), TOperCheck::UnknownOperator);
+    QCOMPARE(textOf(DeleteOperator(db, QStringLiteral("002"), QStringLiteral(" 002"))), OperText::DeleteSelf);
+    QCOMPARE(textOf(DeleteOperator(db, QStringLiteral("003"), QStringLiteral("001"))), OperText::InUse);
+    QCOMPARE(textOf(DeleteOperator(db, QStringLiteral("999"), QStringLiteral("001"))), OperText::UnknownOperator);
     QCOMPARE(count(db, QStringLiteral("operinfo")), 3);
 
     // the very last operator stays even without any right
-    QCOMPARE(DeleteOperator(db, QStringLiteral("002"), QStringLiteral("001")), TOperCheck::Ok);
+    QVERIFY(!DeleteOperator(db, QStringLiteral("002"), QStringLiteral("001")));
     db.Exec(QStringLiteral("delete from transinfo"));
     db.Exec(QStringLiteral("update operinfo set rights='602' where operid='003'"));
-    QCOMPARE(DeleteOperator(db, QStringLiteral("001"), QString()), TOperCheck::Ok);
+    QVERIFY(!DeleteOperator(db, QStringLiteral("001"), QString()));
     db.Exec(QStringLiteral("update operinfo set rights='' where operid='003'"));
-    QCOMPARE(DeleteOperator(db, QStringLiteral("003"), QString()), TOperCheck::LastOperator);
+    QCOMPARE(textOf(DeleteOperator(db, QStringLiteral("003"), QString())), OperText::LastOperator);
     QCOMPARE(count(db, QStringLiteral("operinfo")), 1);
 }
 
@@ -660,7 +660,7 @@ void TstSysConf::operMngForm()
     {
         BoxCatcher boxes;
         QVERIFY(!form.deleteOperator());
-        QCOMPARE(boxes.seen.value(1), QStringLiteral("warning|") + OperCheckText(TOperCheck::DeleteSelf));
+        QCOMPARE(boxes.seen.value(1), QStringLiteral("error|") + OperText::DeleteSelf);
     }
     QCOMPARE(db.Scalar(QStringLiteral("select count(*) from operinfo where operid='001'")).toInt(), 1);
 }
@@ -756,6 +756,7 @@ void TstSysConf::companyInfoForm()
     useDb(*m_t);
     TDBOperator &db = m_t->db();
     SaveCompanyInfo(db, {QStringLiteral("老店名"), QString(), QString(), QStringLiteral("第一行")});
+    TForm1 main; // the header shows the company name: it hears of the change at once
     TCompanyInfoSetFrm form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -769,6 +770,7 @@ void TstSysConf::companyInfoForm()
         QVERIFY(!form.save());
         QCOMPARE(boxes.seen, QStringList{QStringLiteral("warning|请输入单位名称！")});
     }
+    QCOMPARE(main.settingsChanged, 0);
     name->setText(QStringLiteral("新店名"));
     child<QLineEdit>(form, QStringLiteral("edTel"))->setText(QStringLiteral("123"));
     child<QPushButton>(form, QStringLiteral("btnSave"))->click();
@@ -777,6 +779,7 @@ void TstSysConf::companyInfoForm()
     QCOMPARE(info.name, QStringLiteral("新店名"));
     QCOMPARE(info.tel, QStringLiteral("123"));
     QCOMPARE(info.receiptLines, QStringLiteral("第一行"));
+    QCOMPARE(main.settingsChanged, 1);
 }
 
 QTEST_MAIN(TstSysConf)

@@ -73,33 +73,6 @@ RowSet LoadOperatorRow(TDBOperator &db, const QString &operID)
                     SqlArgs{{"id", operID}});
 }
 
-QString OperCheckText(TOperCheck check)
-{
-    switch (check) {
-    case TOperCheck::Ok:
-        return {};
-    case TOperCheck::EmptyID:
-        return QStringLiteral("请输入操作员编号！");
-    case TOperCheck::EmptyName:
-        return QStringLiteral("请输入操作员名称！");
-    case TOperCheck::PasswordMismatch:
-        return QStringLiteral("两次输入的密码不一致！");
-    case TOperCheck::DuplicateID:
-        return QStringLiteral("操作员编号已经存在！");
-    case TOperCheck::UnknownOperator:
-        return QStringLiteral("该操作员已不存在！");
-    case TOperCheck::NoManagerLeft:
-        return QStringLiteral("至少要保留一个拥有“操作员管理”权限的操作员！");
-    case TOperCheck::LastOperator:
-        return QStringLiteral("至少要保留一个操作员！");
-    case TOperCheck::DeleteSelf:
-        return QStringLiteral("不能删除当前登录的操作员！");
-    case TOperCheck::InUse:
-        return QStringLiteral("该操作员已有业务记录，不能删除！可以取消其全部权限。");
-    }
-    return {};
-}
-
 namespace {
 
 bool OperatorExists(TDBOperator &db, const QString &operID)
@@ -138,17 +111,17 @@ bool OperatorInUse(TDBOperator &db, const QString &operID)
 
 } // namespace
 
-TOperCheck SaveOperator(TDBOperator &db, const TOperatorInput &in, const QString &actorID)
+std::optional<TRefusal> SaveOperator(TDBOperator &db, const TOperatorInput &in, const QString &actorID)
 {
     const QString id = in.operID.trimmed();
     const QString name = in.operName.trimmed();
     if (id.isEmpty())
-        return TOperCheck::EmptyID;
+        return TRefusal{OperText::EmptyID, QStringLiteral("edOperID")};
     if (name.isEmpty())
-        return TOperCheck::EmptyName;
+        return TRefusal{OperText::EmptyName, QStringLiteral("edOperName")};
     const bool writePassword = in.isNew || in.changePassword;
     if (writePassword && in.password != in.confirm)
-        return TOperCheck::PasswordMismatch;
+        return TRefusal{OperText::PasswordMismatch, QStringLiteral("edPsw2")};
     // Hashing is deliberately slow; it stays outside the transaction.
     const QString hash = writePassword ? HashPassword(in.password) : QString();
     const QString rights = JoinRights(in.rights);
@@ -156,9 +129,9 @@ TOperCheck SaveOperator(TDBOperator &db, const TOperatorInput &in, const QString
     TransGuard tg(db);
     const bool exists = OperatorExists(db, id);
     if (in.isNew && exists)
-        return TOperCheck::DuplicateID;
+        return TRefusal{OperText::DuplicateID, QStringLiteral("edOperID")};
     if (!in.isNew && !exists)
-        return TOperCheck::UnknownOperator;
+        return TRefusal{OperText::UnknownOperator, {}};
     const int managersBefore = ManagerCount(db);
     if (in.isNew) {
         db.Exec(QStringLiteral("insert into operinfo(operid,opername,psw,rights,isdef) values(:id,:nm,:pw,:rt,:df)"),
@@ -171,7 +144,7 @@ TOperCheck SaveOperator(TDBOperator &db, const TOperatorInput &in, const QString
                 SqlArgs{{"nm", name}, {"rt", rights}, {"df", in.isDef ? 1 : 0}, {"id", id}});
     }
     if (managersBefore > 0 && ManagerCount(db) == 0)
-        return TOperCheck::NoManagerLeft;
+        return TRefusal{OperText::NoManagerLeft, {}};
     if (!actorID.isEmpty()) {
         QString text = (in.isNew ? QStringLiteral("添加操作员：%1 %2") : QStringLiteral("修改操作员：%1 %2")).arg(id, name);
         if (!in.isNew && in.changePassword)
@@ -179,34 +152,34 @@ TOperCheck SaveOperator(TDBOperator &db, const TOperatorInput &in, const QString
         WriteSysLog(db, actorID, text);
     }
     tg.commit();
-    return TOperCheck::Ok;
+    return std::nullopt;
 }
 
-TOperCheck DeleteOperator(TDBOperator &db, const QString &operID, const QString &currentOperID)
+std::optional<TRefusal> DeleteOperator(TDBOperator &db, const QString &operID, const QString &currentOperID)
 {
     const QString id = operID.trimmed();
     if (id.isEmpty())
-        return TOperCheck::EmptyID;
+        return TRefusal{OperText::EmptyID, QStringLiteral("edOperID")};
     if (id == currentOperID.trimmed())
-        return TOperCheck::DeleteSelf;
+        return TRefusal{OperText::DeleteSelf, {}};
 
     TransGuard tg(db);
     const RowSet row = db.Query(QStringLiteral("select opername from operinfo where operid=:id"), SqlArgs{{"id", id}});
     if (row.isEmpty())
-        return TOperCheck::UnknownOperator;
+        return TRefusal{OperText::UnknownOperator, {}};
     if (db.Scalar(QStringLiteral("select count(*) from operinfo")).toInt() <= 1)
-        return TOperCheck::LastOperator;
+        return TRefusal{OperText::LastOperator, {}};
     if (OperatorInUse(db, id))
-        return TOperCheck::InUse;
+        return TRefusal{OperText::InUse, {}};
     const int managersBefore = ManagerCount(db);
     db.Exec(QStringLiteral("delete from operinfo where operid=:id"), SqlArgs{{"id", id}});
     if (managersBefore > 0 && ManagerCount(db) == 0)
-        return TOperCheck::NoManagerLeft;
+        return TRefusal{OperText::NoManagerLeft, {}};
     if (!currentOperID.isEmpty())
         WriteSysLog(db, currentOperID,
                     QStringLiteral("删除操作员：%1 %2").arg(id, row.text(0, QStringLiteral("opername")).trimmed()));
     tg.commit();
-    return TOperCheck::Ok;
+    return std::nullopt;
 }
 
 // ---- Clearing the business records ----------------------------------------------------

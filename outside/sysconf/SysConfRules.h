@@ -3,6 +3,7 @@
 // rights, the clearing of business records, the shop's own data and the event log query.
 // Database failures throw DbError; a refused change returns its reason and leaves the
 // database as it was.
+#include "pRefusal.h"
 #include "RowSet.h"
 
 #include <QDate>
@@ -11,6 +12,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class TDBOperator;
 
@@ -53,28 +55,27 @@ struct TOperatorInput {
     QStringList rights;
 };
 
-enum class TOperCheck {
-    Ok,
-    EmptyID,
-    EmptyName,
-    PasswordMismatch,
-    DuplicateID,     // adding an identifier that exists
-    UnknownOperator, // editing or removing one that does not
-    NoManagerLeft,   // nobody would keep the operator-management right
-    LastOperator,    // nobody could log in any more
-    DeleteSelf,      // the operator logged in on this workstation
-    InUse,           // documents, payments or logs name the operator
-};
-// The message the operator sees for a refusal ("" for Ok).
-QString OperCheckText(TOperCheck check);
+// What operator management refuses. A refusal of the operator's own fields names the input
+// of the operator form that gets the focus.
+namespace OperText {
+inline const QString EmptyID = QStringLiteral("请输入操作员编号！");
+inline const QString EmptyName = QStringLiteral("请输入操作员名称！");
+inline const QString PasswordMismatch = QStringLiteral("两次输入的密码不一致！");
+inline const QString DuplicateID = QStringLiteral("操作员编号已经存在！");           // adding one that exists
+inline const QString UnknownOperator = QStringLiteral("该操作员已不存在！");         // editing or removing one that does not
+inline const QString NoManagerLeft = QStringLiteral("至少要保留一个拥有“操作员管理”权限的操作员！");
+inline const QString LastOperator = QStringLiteral("至少要保留一个操作员！");       // nobody could log in any more
+inline const QString DeleteSelf = QStringLiteral("不能删除当前登录的操作员！");     // logged in on this workstation
+inline const QString InUse = QStringLiteral("该操作员已有业务记录，不能删除！可以取消其全部权限。");
+} // namespace OperText
 
 // Adds or changes one operator in one transaction: the password goes in only as a hash,
 // the rights one code per line. With a non-empty actorID the change is logged under it.
-TOperCheck SaveOperator(TDBOperator &db, const TOperatorInput &input, const QString &actorID = {});
+std::optional<TRefusal> SaveOperator(TDBOperator &db, const TOperatorInput &input, const QString &actorID = {});
 // Removes an operator in one transaction, unless it is currentOperID, the last operator, the
 // last holder of the operator-management right, or named by business records (whose lists
 // join the operator's name and would lose those rows).
-TOperCheck DeleteOperator(TDBOperator &db, const QString &operID, const QString &currentOperID);
+std::optional<TRefusal> DeleteOperator(TDBOperator &db, const QString &operID, const QString &currentOperID);
 
 // ---- Clearing the business records ----------------------------------------------------
 // Rows removed per table, in the order cleared.

@@ -260,17 +260,8 @@ bool TOperMngFrm::saveOperator()
         in.rights << QString::number(k.toInt());
     in.rights << m_otherRights;
 
-    const TOperCheck result = SaveOperator(DBOperator(), in, HostState().CurOperID);
-    if (result != TOperCheck::Ok) {
-        ShowWarning(this, OperCheckText(result));
-        if (result == TOperCheck::EmptyID || result == TOperCheck::DuplicateID)
-            m_edID->setFocus();
-        else if (result == TOperCheck::EmptyName)
-            m_edName->setFocus();
-        else if (result == TOperCheck::PasswordMismatch)
-            m_edPsw2->setFocus();
+    if (!GuardSlot(this, [&] { ThrowIfRefused(SaveOperator(DBOperator(), in, HostState().CurOperID)); }))
         return false;
-    }
     const QString id = in.operID.trimmed();
     loadOperators(id);
     m_lblStatus->setText(QStringLiteral("操作员 %1 已保存。").arg(id));
@@ -289,11 +280,8 @@ bool TOperMngFrm::deleteOperator()
         return false;
     if (!AskYesNo(this, QStringLiteral("确定删除操作员“%1 %2”吗？").arg(id, m_edName->text().trimmed())))
         return false;
-    const TOperCheck result = DeleteOperator(DBOperator(), id, HostState().CurOperID);
-    if (result != TOperCheck::Ok) {
-        ShowWarning(this, OperCheckText(result));
+    if (!GuardSlot(this, [&] { ThrowIfRefused(DeleteOperator(DBOperator(), id, HostState().CurOperID)); }))
         return false;
-    }
     loadOperators();
     m_lblStatus->setText(QStringLiteral("操作员 %1 已删除。").arg(id));
     return true;
