@@ -159,8 +159,10 @@ bool TClearDBFrm::clearAfterBackup(const QString &fbk)
     try {
         report = ClearBusinessData(DBOperator(), HostState().CurOperID);
     } catch (const DbError &e) {
-        log(QStringLiteral("清理失败：%1").arg(e.message()));
-        ShowError(this, QStringLiteral("数据库清理失败，数据没有改动。\n%1").arg(e.message()));
+        // Another workstation holding a row is said the way every save says it.
+        const QString why = e.isBusy() ? BusySaveMessage() : e.message();
+        log(QStringLiteral("清理失败：%1").arg(why));
+        ShowError(this, QStringLiteral("数据库清理失败，数据没有改动。\n%1").arg(why));
         return false;
     }
     static const QHash<QString, QString> captions = {
