@@ -448,9 +448,7 @@ int tableCount(const QString &db)
         OpenDatabase(conn, db);
         TDBOperator op;
         op.setConnectionName(conn);
-        n = op.Scalar(QStringLiteral("select count(*) from rdb$relations where coalesce(rdb$system_flag,0)=0 "
-                                     "and rdb$view_blr is null"))
-                .toInt();
+        n = UserTableCount(op);
     } catch (const DbError &) {
     }
     CloseDatabase(conn);

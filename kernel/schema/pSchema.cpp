@@ -244,6 +244,13 @@ QSet<QString> names(TDBOperator &db, const QString &sql)
 
 } // namespace
 
+int UserTableCount(TDBOperator &db)
+{
+    return db.Scalar(QStringLiteral("select count(*) from rdb$relations where coalesce(rdb$system_flag,0)=0 "
+                                    "and rdb$view_blr is null"))
+        .toInt();
+}
+
 QStringList UpgradeDatabase(TDBOperator &db)
 {
     // The digest is written last: a file that has this schema's has every part of it, and the

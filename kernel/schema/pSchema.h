@@ -25,6 +25,8 @@ QStringList UpgradeDatabase(TDBOperator &db);
 // was made before digests were kept).
 QString SchemaDigest();
 QString StoredSchemaDigest(TDBOperator &db);
+// The number of the file's own tables (views and the engine's tables left out).
+int UserTableCount(TDBOperator &db);
 
 // Opens the connection named `connectionName` on `target`: a database file (embedded engine,
 // in-process) or "host[/port]:path" on a Firebird server; as the database user of the
