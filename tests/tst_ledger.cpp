@@ -2,6 +2,7 @@
 // each kind of damage is found and named with the row at fault, recorded direct changes keep
 // the books balanced, and `vona-admin check` answers with its exit status.
 #include "Money.h"
+#include "MoneyTest.h"
 #include "SettleRules.h"
 #include "TestDb.h"
 #include "pDBOperator.h"
@@ -20,11 +21,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString Day = QStringLiteral("2024-05-06 10:11:12");
-
-Money M(const char *text)
-{
-    return Money::fromString(QString::fromLatin1(text));
-}
 
 } // namespace
 

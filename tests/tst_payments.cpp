@@ -6,6 +6,7 @@
 #include "FormTest.h"
 #include "Money.h"
 #include "MoneyEdit.h"
+#include "MoneyTest.h"
 #include "OtherIORules.h"
 #include "PayRules.h"
 #include "PeriodChooser.h"
@@ -38,10 +39,6 @@ char *toString(const Money &m)
 }
 
 namespace {
-Money M(const char *text)
-{
-    return Money::fromString(QString::fromLatin1(text));
-}
 } // namespace
 
 class TestPayments : public QObject {

@@ -2,6 +2,7 @@
 // promotion manager (lists, saves and refusals), and the manager's windows.
 #include "DataGrid.h"
 #include "FormTest.h"
+#include "MoneyTest.h"
 #include "NumberEdit.h"
 #include "MoneyEdit.h"
 #include "PopDBGrid.h"
@@ -35,11 +36,6 @@
 #include <memory>
 
 namespace {
-
-Money M(const QString &text)
-{
-    return Money::fromString(text);
-}
 
 // The Monday the tables are written for.
 const QDate Day(2026, 12, 14);

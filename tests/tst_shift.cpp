@@ -9,6 +9,7 @@
 #include "MemCardRules.h"
 #include "Money.h"
 #include "MoneyEdit.h"
+#include "MoneyTest.h"
 #include "OtherIORules.h"
 #include "PeriodChooser.h"
 #include "Report.h"
@@ -30,10 +31,6 @@
 #include <QtTest>
 
 namespace {
-Money M(const char *text)
-{
-    return Money::fromString(QString::fromLatin1(text));
-}
 const QString Start = QStringLiteral("2024-06-01 08:00:00");
 const QString End = QStringLiteral("2024-06-01 16:00:00");
 

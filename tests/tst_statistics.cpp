@@ -5,6 +5,7 @@
 #include "DataGrid.h"
 #include "FormTest.h"
 #include "Money.h"
+#include "MoneyTest.h"
 #include "OtherIORules.h"
 #include "PayRules.h"
 #include "PeriodChooser.h"
@@ -46,10 +47,6 @@ char *toString(const Money &m)
 }
 
 namespace {
-Money M(const char *text)
-{
-    return Money::fromString(QString::fromLatin1(text));
-}
 const QString Shop = QStringLiteral("001");
 
 // The figures of one period row, by column name; an absent period reads as all zeros.

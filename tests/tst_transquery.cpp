@@ -5,6 +5,7 @@
 #include "DataGrid.h"
 #include "FormTest.h"
 #include "Money.h"
+#include "MoneyTest.h"
 #include "PeriodChooser.h"
 #include "Report.h"
 #include "SettleRules.h"
@@ -35,10 +36,6 @@ Q_DECLARE_METATYPE(Change)
 namespace {
 const QString Storage = QStringLiteral("001");
 
-Money M(const char *text)
-{
-    return Money::fromString(QString::fromLatin1(text));
-}
 } // namespace
 
 class TestTransQuery : public QObject {

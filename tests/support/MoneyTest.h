@@ -5,10 +5,15 @@
 #include <QString>
 #include <QtGlobal>
 
+inline Money M(const QString &text)
+{
+    const std::optional<Money> m = Money::parse(text);
+    if (!m)
+        qFatal("not an amount: %s", qPrintable(text));
+    return *m;
+}
+
 inline Money M(const char *text)
 {
-    const std::optional<Money> m = Money::parse(QString::fromUtf8(text));
-    if (!m)
-        qFatal("not an amount: %s", text);
-    return *m;
+    return M(QString::fromUtf8(text));
 }
