@@ -1,7 +1,7 @@
 #include "pCheckoutModeEdit.h"
 
 #include "CodeListRules.h"
-#include "EditorLayout.h"
+#include "FormLayout.h"
 #include "MsgBox.h"
 #include "Panels.h"
 #include "pCodeListMng.h"
@@ -17,7 +17,6 @@
 #include <QVBoxLayout>
 
 namespace {
-using EditorUi::TextEdit;
 
 QCheckBox *checkBox(const QString &text, QWidget *parent, const char *name)
 {
@@ -30,13 +29,13 @@ QCheckBox *checkBox(const QString &text, QWidget *parent, const char *name)
 TCheckoutModeEditFrm::TCheckoutModeEditFrm(QWidget *parent)
     : TBaseForm(parent)
 {
-    EditorUi::SetupEditorWindow(this, QStringLiteral("收付款方式编辑"));
+    FormUi::SetupEditorWindow(this, QStringLiteral("收付款方式编辑"));
 
     auto *fields = new TEditPanel(1, this);
-    Edit_ID = TextEdit(fields, "Edit_ID", 30);
-    EditorUi::MakeDigitsEdit(Edit_ID, 30);
-    Edit_Name = TextEdit(fields, "Edit_Name", 100);
-    Edit_Remark = TextEdit(fields, "Edit_Remark", 500);
+    Edit_ID = FormUi::Edit(fields, "Edit_ID", 30);
+    FormUi::MakeDigitsEdit(Edit_ID, 30);
+    Edit_Name = FormUi::Edit(fields, "Edit_Name", 100);
+    Edit_Remark = FormUi::Edit(fields, "Edit_Remark", 500);
     fields->addRow(QStringLiteral("编    号："), Edit_ID);
     fields->addRow(QStringLiteral("名    称："), Edit_Name);
     fields->addRow(QStringLiteral("备注信息："), Edit_Remark);
@@ -58,8 +57,8 @@ TCheckoutModeEditFrm::TCheckoutModeEditFrm(QWidget *parent)
     CB_Stop = checkBox(QStringLiteral("停用此支付方式"), this, "CB_Stop");
     CB_Stop->setVisible(false);
 
-    const EditorUi::TSaveCancel buttons =
-        EditorUi::AddSaveCancel(this, "BtnSave", "BtnCancel", [this] { BtnSaveClick(); }, CB_Stop);
+    const FormUi::TSaveCancel buttons =
+        FormUi::AddSaveCancel(this, "BtnSave", "BtnCancel", [this] { BtnSaveClick(); }, CB_Stop);
     BtnSave = buttons.save;
     BtnCancel = buttons.cancel;
 

@@ -1,7 +1,7 @@
 #include "pOtherSZPEdit.h"
 
 #include "CodeListRules.h"
-#include "EditorLayout.h"
+#include "FormLayout.h"
 #include "MsgBox.h"
 #include "Panels.h"
 #include "pCodeListMng.h"
@@ -17,25 +17,25 @@
 TOtherSZPEditFrm::TOtherSZPEditFrm(QWidget *parent)
     : TBaseForm(parent)
 {
-    EditorUi::SetupEditorWindow(this, QStringLiteral("其它收入支出类型编辑"));
+    FormUi::SetupEditorWindow(this, QStringLiteral("其它收入支出类型编辑"));
 
     auto *fields = new TEditPanel(1, this);
-    Edit_ID = EditorUi::TextEdit(fields, "Edit_ID", 30);
-    EditorUi::MakeDigitsEdit(Edit_ID, 30);
-    Edit_Name = EditorUi::TextEdit(fields, "Edit_Name", 100);
+    Edit_ID = FormUi::Edit(fields, "Edit_ID", 30);
+    FormUi::MakeDigitsEdit(Edit_ID, 30);
+    Edit_Name = FormUi::Edit(fields, "Edit_Name", 100);
     CB_InOut = new QComboBox(fields);
     CB_InOut->setObjectName(QStringLiteral("CB_InOut"));
     CB_InOut->addItems({CostIncome, CostExpense});
-    Edit_Remark = EditorUi::TextEdit(fields, "Edit_Remark", 500);
+    Edit_Remark = FormUi::Edit(fields, "Edit_Remark", 500);
     for (QLineEdit *e : {Edit_ID, Edit_Name, Edit_Remark})
-        EditorUi::MakeUpperCase(e);
+        FormUi::MakeUpperCase(e);
     fields->addRow(QStringLiteral("类型编号："), Edit_ID);
     fields->addRow(QStringLiteral("类型名称："), Edit_Name);
     fields->addRow(QStringLiteral("收入支出："), CB_InOut);
     fields->addRow(QStringLiteral("说明信息："), Edit_Remark);
 
-    const EditorUi::TSaveCancel buttons =
-        EditorUi::AddSaveCancel(this, "BtnSave", "BtnCancel", [this] { BtnSaveClick(); });
+    const FormUi::TSaveCancel buttons =
+        FormUi::AddSaveCancel(this, "BtnSave", "BtnCancel", [this] { BtnSaveClick(); });
     BtnSave = buttons.save;
     BtnCancel = buttons.cancel;
 

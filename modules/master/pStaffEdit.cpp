@@ -1,6 +1,6 @@
 #include "pStaffEdit.h"
 
-#include "EditorLayout.h"
+#include "FormLayout.h"
 #include "MsgBox.h"
 #include "NumberEdit.h"
 #include "PartnerRules.h"
@@ -11,26 +11,25 @@
 #include "pPartnerList.h"
 
 #include <QCheckBox>
-#include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-using EditorUi::TextEdit;
 
 TStaffEditFrm::TStaffEditFrm(QWidget *parent)
     : TBaseForm(parent)
 {
-    EditorUi::SetupEditorWindow(this, QStringLiteral("员工信息编辑"));
+    FormUi::SetupEditorWindow(this, QStringLiteral("员工信息编辑"));
 
-    edtID = TextEdit(this, "edtID", 30);
-    EditorUi::MakeDigitsEdit(edtID, 30);
-    edtName = TextEdit(this, "edtName", 100);
-    edtIDNumber = TextEdit(this, "edtIDNumber", 50);
-    edtTel = TextEdit(this, "edtTel", 50);
-    edtAddress = TextEdit(this, "edtAddress", 200);
-    edtRemark = TextEdit(this, "edtRemark", 500);
+    edtID = FormUi::Edit(this, "edtID", 30);
+    FormUi::MakeDigitsEdit(edtID, 30);
+    edtName = FormUi::Edit(this, "edtName", 100);
+    edtIDNumber = FormUi::Edit(this, "edtIDNumber", 50);
+    edtTel = FormUi::Edit(this, "edtTel", 50);
+    edtAddress = FormUi::Edit(this, "edtAddress", 200);
+    edtRemark = FormUi::Edit(this, "edtRemark", 500);
     edtTiCheng = new TNumberEdit(this);
     edtTiCheng->setObjectName(QStringLiteral("edtTiCheng"));
     edtTiCheng->setDecimals(4);
@@ -41,21 +40,22 @@ TStaffEditFrm::TStaffEditFrm(QWidget *parent)
     chkStop = new QCheckBox(QStringLiteral("停用此员工"), this);
     chkStop->setObjectName(QStringLiteral("chkStop"));
 
-    auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("员工编号："), edtID);
-    form->addRow(QStringLiteral("员工名称："), edtName);
-    form->addRow(QStringLiteral("证件编号："), edtIDNumber);
-    form->addRow(QStringLiteral("联系电话："), edtTel);
-    form->addRow(QStringLiteral("联系地址："), edtAddress);
-    form->addRow(QStringLiteral("备注信息："), edtRemark);
-    form->addRow(QStringLiteral("提成比例："), edtTiCheng);
     auto *flags = new QHBoxLayout;
     flags->addWidget(chkDef);
     flags->addWidget(chkStop);
     flags->addStretch();
-    form->addRow(QString(), flags);
+    QGridLayout *form = FormUi::TFieldGrid()
+                            .field(QStringLiteral("员工编号："), edtID)
+                            .field(QStringLiteral("员工名称："), edtName)
+                            .field(QStringLiteral("证件编号："), edtIDNumber)
+                            .field(QStringLiteral("联系电话："), edtTel)
+                            .field(QStringLiteral("联系地址："), edtAddress)
+                            .field(QStringLiteral("备注信息："), edtRemark)
+                            .field(QStringLiteral("提成比例："), edtTiCheng)
+                            .field(QString(), flags)
+                            .layout();
 
-    const EditorUi::TSaveCancel buttons = EditorUi::AddSaveCancel(this, "btnSave", "btnCancel", [this] { SaveClick(); });
+    const FormUi::TSaveCancel buttons = FormUi::AddSaveCancel(this, "btnSave", "btnCancel", [this] { SaveClick(); });
     btnSave = buttons.save;
     btnCancel = buttons.cancel;
 
@@ -93,7 +93,7 @@ void TStaffEditFrm::FormShow()
             chkStop->setChecked(false);
             chkStop->setEnabled(false);
             propose();
-            EditorUi::FocusAll(edtID);
+            FormUi::FocusAll(edtID);
         }
     });
 }
@@ -108,7 +108,7 @@ void TStaffEditFrm::SaveClick()
 
     if (const std::optional<TRefusal> refused = SaveStaff(DBOperator(), row, edit)) {
         ShowError(this, refused->message);
-        EditorUi::FocusAll(edtID);
+        FormUi::FocusAll(edtID);
         return;
     }
     PartnerUi::ReloadOpener(ParentFrm());
@@ -118,5 +118,5 @@ void TStaffEditFrm::SaveClick()
         return;
     }
     propose();
-    EditorUi::FocusAll(edtID);
+    FormUi::FocusAll(edtID);
 }

@@ -1,7 +1,7 @@
 #include "pStorageChangeTypeEdit.h"
 
 #include "CodeListRules.h"
-#include "EditorLayout.h"
+#include "FormLayout.h"
 #include "MsgBox.h"
 #include "Panels.h"
 #include "pCodeListMng.h"
@@ -17,15 +17,15 @@
 TStorageChangeTypeEditFrm::TStorageChangeTypeEditFrm(QWidget *parent)
     : TBaseForm(parent)
 {
-    EditorUi::SetupEditorWindow(this, QStringLiteral("库存变动类型编辑"));
+    FormUi::SetupEditorWindow(this, QStringLiteral("库存变动类型编辑"));
 
     auto *fields = new TEditPanel(1, this);
-    Edit_ID = EditorUi::TextEdit(fields, "Edit_ID", SChangeIDMaxLength);
-    EditorUi::MakeDigitsEdit(Edit_ID, SChangeIDMaxLength);
+    Edit_ID = FormUi::Edit(fields, "Edit_ID", SChangeIDMaxLength);
+    FormUi::MakeDigitsEdit(Edit_ID, SChangeIDMaxLength);
     // The name becomes the document type of the change documents, which holds 50 characters.
-    Edit_Name = EditorUi::TextEdit(fields, "Edit_Name", 50);
-    EditorUi::MakeUpperCase(Edit_ID);
-    EditorUi::MakeUpperCase(Edit_Name);
+    Edit_Name = FormUi::Edit(fields, "Edit_Name", 50);
+    FormUi::MakeUpperCase(Edit_ID);
+    FormUi::MakeUpperCase(Edit_Name);
     CB_InOut = new QComboBox(fields);
     CB_InOut->setObjectName(QStringLiteral("CB_InOut"));
     CB_InOut->addItems({SChangeOut, SChangeIn});
@@ -33,8 +33,8 @@ TStorageChangeTypeEditFrm::TStorageChangeTypeEditFrm(QWidget *parent)
     fields->addRow(QStringLiteral("类型名称："), Edit_Name);
     fields->addRow(QStringLiteral("变动类型："), CB_InOut);
 
-    const EditorUi::TSaveCancel buttons =
-        EditorUi::AddSaveCancel(this, "BtnSave", "BtnCancel", [this] { BtnSaveClick(); });
+    const FormUi::TSaveCancel buttons =
+        FormUi::AddSaveCancel(this, "BtnSave", "BtnCancel", [this] { BtnSaveClick(); });
     BtnSave = buttons.save;
     BtnCancel = buttons.cancel;
 
@@ -52,7 +52,7 @@ void TStorageChangeTypeEditFrm::FormShow()
 {
     if (TagAs<TEditMode>() == TEditMode::Add) {
         Edit_ID->setText(ProposeSChangeID(DBOperator()));
-        EditorUi::FocusAll(Edit_ID);
+        FormUi::FocusAll(Edit_ID);
         return;
     }
     Edit_ID->setEnabled(false);

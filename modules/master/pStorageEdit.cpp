@@ -1,6 +1,6 @@
 #include "pStorageEdit.h"
 
-#include "EditorLayout.h"
+#include "FormLayout.h"
 #include "MsgBox.h"
 #include "PartnerRules.h"
 #include "pCommonUI.h"
@@ -10,16 +10,16 @@
 #include "pPartnerList.h"
 
 #include <QCheckBox>
-#include <QFormLayout>
+#include <QGridLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
-QLineEdit *TextEdit(QWidget *parent, const char *name, int maxLength)
+QLineEdit *FormUi::Edit(QWidget *parent, const char *name, int maxLength)
 {
-    QLineEdit *e = EditorUi::TextEdit(parent, name, maxLength);
-    EditorUi::MakeUpperCase(e);
+    QLineEdit *e = FormUi::Edit(parent, name, maxLength);
+    FormUi::MakeUpperCase(e);
     return e;
 }
 } // namespace
@@ -27,28 +27,29 @@ QLineEdit *TextEdit(QWidget *parent, const char *name, int maxLength)
 TStorageEditFrm::TStorageEditFrm(QWidget *parent)
     : TBaseForm(parent)
 {
-    EditorUi::SetupEditorWindow(this, QStringLiteral("仓库信息编辑"));
+    FormUi::SetupEditorWindow(this, QStringLiteral("仓库信息编辑"));
 
-    edtID = TextEdit(this, "edtID", 30);
-    EditorUi::MakeDigitsEdit(edtID, 30);
-    edtName = TextEdit(this, "edtName", 100);
-    edtLinker = TextEdit(this, "edtLinker", 50);
-    edtTel = TextEdit(this, "edtTel", 50);
-    edtAddress = TextEdit(this, "edtAddress", 200);
-    edtRemark = TextEdit(this, "edtRemark", 500);
+    edtID = FormUi::Edit(this, "edtID", 30);
+    FormUi::MakeDigitsEdit(edtID, 30);
+    edtName = FormUi::Edit(this, "edtName", 100);
+    edtLinker = FormUi::Edit(this, "edtLinker", 50);
+    edtTel = FormUi::Edit(this, "edtTel", 50);
+    edtAddress = FormUi::Edit(this, "edtAddress", 200);
+    edtRemark = FormUi::Edit(this, "edtRemark", 500);
     chkDef = new QCheckBox(QStringLiteral("设为默认仓库"), this);
     chkDef->setObjectName(QStringLiteral("chkDef"));
 
-    auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("仓库编号："), edtID);
-    form->addRow(QStringLiteral("仓库名称："), edtName);
-    form->addRow(QStringLiteral("负 责 人："), edtLinker);
-    form->addRow(QStringLiteral("联系电话："), edtTel);
-    form->addRow(QStringLiteral("联系地址："), edtAddress);
-    form->addRow(QStringLiteral("备注信息："), edtRemark);
-    form->addRow(QString(), chkDef);
+    QGridLayout *form = FormUi::TFieldGrid()
+                            .field(QStringLiteral("仓库编号："), edtID)
+                            .field(QStringLiteral("仓库名称："), edtName)
+                            .field(QStringLiteral("负 责 人："), edtLinker)
+                            .field(QStringLiteral("联系电话："), edtTel)
+                            .field(QStringLiteral("联系地址："), edtAddress)
+                            .field(QStringLiteral("备注信息："), edtRemark)
+                            .field(QString(), chkDef)
+                            .layout();
 
-    const EditorUi::TSaveCancel buttons = EditorUi::AddSaveCancel(this, "btnSave", "btnCancel", [this] { SaveClick(); });
+    const FormUi::TSaveCancel buttons = FormUi::AddSaveCancel(this, "btnSave", "btnCancel", [this] { SaveClick(); });
     btnSave = buttons.save;
     btnCancel = buttons.cancel;
 
@@ -81,7 +82,7 @@ void TStorageEditFrm::FormShow()
             edtName->setFocus();
         } else {
             propose();
-            EditorUi::FocusAll(edtID);
+            FormUi::FocusAll(edtID);
         }
     });
 }
@@ -95,7 +96,7 @@ void TStorageEditFrm::SaveClick()
 
     if (const std::optional<TRefusal> refused = SaveStorage(DBOperator(), row, edit)) {
         ShowError(this, refused->message);
-        EditorUi::FocusAll(refused->field == QStringLiteral("Storage") ? edtName : edtID);
+        FormUi::FocusAll(refused->field == QStringLiteral("Storage") ? edtName : edtID);
         return;
     }
     PartnerUi::ReloadOpener(ParentFrm());
@@ -105,5 +106,5 @@ void TStorageEditFrm::SaveClick()
         return;
     }
     propose();
-    EditorUi::FocusAll(edtID);
+    FormUi::FocusAll(edtID);
 }

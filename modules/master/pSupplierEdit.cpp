@@ -1,6 +1,6 @@
 #include "pSupplierEdit.h"
 
-#include "EditorLayout.h"
+#include "FormLayout.h"
 #include "IMCode.h"
 #include "MsgBox.h"
 #include "PartnerRules.h"
@@ -18,33 +18,32 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-using EditorUi::TextEdit;
 
 TSupplierEditFrm::TSupplierEditFrm(QWidget *parent)
     : TBaseForm(parent)
 {
-    EditorUi::SetupEditorWindow(this, QStringLiteral("供货商资料编辑"));
+    FormUi::SetupEditorWindow(this, QStringLiteral("供货商资料编辑"));
 
     auto *basic = new QGroupBox(QStringLiteral("基本信息"), this);
-    edtName = TextEdit(basic, "edtName", 100);
-    edtID = TextEdit(basic, "edtID", 30);
-    EditorUi::MakeDigitsEdit(edtID, 30);
-    edtSimpleCode = TextEdit(basic, "edtSimpleCode", 100);
+    edtName = FormUi::Edit(basic, "edtName", 100);
+    edtID = FormUi::Edit(basic, "edtID", 30);
+    FormUi::MakeDigitsEdit(edtID, 30);
+    edtSimpleCode = FormUi::Edit(basic, "edtSimpleCode", 100);
     auto *basicForm = new QFormLayout(basic);
     basicForm->addRow(QStringLiteral("名    称："), edtName);
     basicForm->addRow(QStringLiteral("编    号："), edtID);
     basicForm->addRow(QStringLiteral("简    码："), edtSimpleCode);
 
     auto *detail = new QGroupBox(QStringLiteral("详细信息"), this);
-    edtLinker = TextEdit(detail, "edtLinker", 50);
-    edtTel = TextEdit(detail, "edtTel", 50);
-    edtFax = TextEdit(detail, "edtFax", 50);
-    edtAddress = TextEdit(detail, "edtAddress", 200);
-    edtEmail = TextEdit(detail, "edtEmail", 100);
-    edtBankName = TextEdit(detail, "edtBankName", 100);
-    edtBankCode = TextEdit(detail, "edtBankCode", 50);
-    edtTaxCode = TextEdit(detail, "edtTaxCode", 50);
-    edtRemark = TextEdit(detail, "edtRemark", 500);
+    edtLinker = FormUi::Edit(detail, "edtLinker", 50);
+    edtTel = FormUi::Edit(detail, "edtTel", 50);
+    edtFax = FormUi::Edit(detail, "edtFax", 50);
+    edtAddress = FormUi::Edit(detail, "edtAddress", 200);
+    edtEmail = FormUi::Edit(detail, "edtEmail", 100);
+    edtBankName = FormUi::Edit(detail, "edtBankName", 100);
+    edtBankCode = FormUi::Edit(detail, "edtBankCode", 50);
+    edtTaxCode = FormUi::Edit(detail, "edtTaxCode", 50);
+    edtRemark = FormUi::Edit(detail, "edtRemark", 500);
     auto *detailForm = new QFormLayout(detail);
     detailForm->addRow(QStringLiteral("联 系 人："), edtLinker);
     detailForm->addRow(QStringLiteral("联系电话："), edtTel);
@@ -58,8 +57,8 @@ TSupplierEditFrm::TSupplierEditFrm(QWidget *parent)
 
     chkDef = new QCheckBox(QStringLiteral("设置为默认供货商"), this);
     chkDef->setObjectName(QStringLiteral("chkDef"));
-    const EditorUi::TSaveCancel buttons =
-        EditorUi::AddSaveCancel(this, "btnSave", "btnCancel", [this] { SaveClick(); }, chkDef);
+    const FormUi::TSaveCancel buttons =
+        FormUi::AddSaveCancel(this, "btnSave", "btnCancel", [this] { SaveClick(); }, chkDef);
     btnSave = buttons.save;
     btnCancel = buttons.cancel;
 
@@ -118,7 +117,7 @@ void TSupplierEditFrm::SaveClick()
 
     if (const std::optional<TRefusal> refused = SaveSupplier(DBOperator(), row, edit)) {
         ShowError(this, refused->message);
-        EditorUi::FocusAll(refused->field == QStringLiteral("Supplier") ? edtName : edtID);
+        FormUi::FocusAll(refused->field == QStringLiteral("Supplier") ? edtName : edtID);
         return;
     }
     ClearComponents(this);
