@@ -1,5 +1,6 @@
 #include "pAddGoodsPro.h"
 
+#include "FormLayout.h"
 #include "MoneyEdit.h"
 #include "PopDBGrid.h"
 #include "PromoUi.h"
@@ -30,7 +31,7 @@ QLineEdit *ShowEdit(QWidget *parent, const char *name)
 TAddGoodsProFrm::TAddGoodsProFrm(QWidget *parent)
     : TBaseForm(parent)
 {
-    PromoUi::SetupEditor(this, QStringLiteral("添加促销商品"));
+    FormUi::SetupEditorWindow(this, QStringLiteral("添加促销商品"));
 
     auto *gbSearch = new QGroupBox(QStringLiteral("商品查找"), this);
     edtSearch = new QLineEdit(gbSearch);
@@ -59,8 +60,8 @@ TAddGoodsProFrm::TAddGoodsProFrm(QWidget *parent)
     QGroupBox *gbWeek = PromoUi::WeekGroup(this, chkWeek);
 
     auto *gbPromo = new QGroupBox(QStringLiteral("促销信息"), this);
-    dtBegin = PromoUi::DateEdit(gbPromo, "dtBegin");
-    dtEnd = PromoUi::DateEdit(gbPromo, "dtEnd");
+    dtBegin = FormUi::DateEdit(gbPromo, "dtBegin");
+    dtEnd = FormUi::DateEdit(gbPromo, "dtEnd");
     edtPrice = new TMoneyEdit(gbPromo);
     edtPrice->setObjectName(QStringLiteral("edtPrice"));
     chkMem = new QCheckBox(QStringLiteral("只有会员可参加此活动"), gbPromo);
@@ -71,7 +72,8 @@ TAddGoodsProFrm::TAddGoodsProFrm(QWidget *parent)
     promoForm->addRow(QStringLiteral("促销价格："), edtPrice);
     promoForm->addRow(QString(), chkMem);
 
-    const PromoUi::TSaveCancel b = PromoUi::SaveCancel(this, [this] { SaveClick(); });
+    const FormUi::TSaveCancel b = FormUi::AddSaveCancel(this, "btnSave", "btnCancel", [this] { SaveClick(); });
+    FormUi::AddSaveKey(this, b.save); // F5 saves from any field, as on the document forms
     btnSave = b.save;
     btnCancel = b.cancel;
 

@@ -1,5 +1,6 @@
 #include "pOver.h"
 
+#include "FormLayout.h"
 #include "MoneyEdit.h"
 #include "MsgBox.h"
 #include "PromoUi.h"
@@ -9,7 +10,6 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
-#include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -19,18 +19,17 @@
 TOverFrm::TOverFrm(QWidget *parent)
     : TBaseForm(parent)
 {
-    PromoUi::SetupEditor(this, QStringLiteral("超额直减"));
+    FormUi::SetupEditorWindow(this, QStringLiteral("超额直减"));
 
     auto *gbBill = new QGroupBox(QStringLiteral("单据信息"), this);
-    dtBegin = PromoUi::DateEdit(gbBill, "dtBegin");
-    dtEnd = PromoUi::DateEdit(gbBill, "dtEnd");
-    edtRemark = new QLineEdit(gbBill);
-    edtRemark->setObjectName(QStringLiteral("edtRemark"));
-    edtRemark->setMaxLength(500);
-    auto *fb = new QFormLayout(gbBill);
-    fb->addRow(QStringLiteral("开始日期："), dtBegin);
-    fb->addRow(QStringLiteral("结束日期："), dtEnd);
-    fb->addRow(QStringLiteral("备注信息："), edtRemark);
+    dtBegin = FormUi::DateEdit(gbBill, "dtBegin");
+    dtEnd = FormUi::DateEdit(gbBill, "dtEnd");
+    edtRemark = FormUi::Edit(gbBill, "edtRemark", 500);
+    FormUi::TFieldGrid()
+        .field(QStringLiteral("开始日期："), dtBegin)
+        .field(QStringLiteral("结束日期："), dtEnd)
+        .field(QStringLiteral("备注信息："), edtRemark)
+        .into(gbBill);
 
     QGroupBox *gbWeek = PromoUi::WeekGroup(this, chkWeek);
 
@@ -44,13 +43,15 @@ TOverFrm::TOverFrm(QWidget *parent)
     chkBeijian->setChecked(true);
     chkMem = new QCheckBox(QStringLiteral("只有会员可参加此活动"), gbMoney);
     chkMem->setObjectName(QStringLiteral("chkMem"));
-    auto *fm = new QFormLayout(gbMoney);
-    fm->addRow(QStringLiteral("购物满额："), edtThreshold);
-    fm->addRow(QStringLiteral("直减金额："), edtReduction);
-    fm->addRow(QString(), chkBeijian);
-    fm->addRow(QString(), chkMem);
+    FormUi::TFieldGrid()
+        .field(QStringLiteral("购物满额："), edtThreshold)
+        .field(QStringLiteral("直减金额："), edtReduction)
+        .field(QString(), chkBeijian)
+        .field(QString(), chkMem)
+        .into(gbMoney);
 
-    const PromoUi::TSaveCancel b = PromoUi::SaveCancel(this, [this] { SaveClick(); });
+    const FormUi::TSaveCancel b = FormUi::AddSaveCancel(this, "btnSave", "btnCancel", [this] { SaveClick(); });
+    FormUi::AddSaveKey(this, b.save); // F5 saves from any field, as on the document forms
     btnSave = b.save;
     btnCancel = b.cancel;
 

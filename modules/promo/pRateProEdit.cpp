@@ -1,5 +1,6 @@
 #include "pRateProEdit.h"
 
+#include "FormLayout.h"
 #include "MsgBox.h"
 #include "NumberEdit.h"
 #include "PromoUi.h"
@@ -21,7 +22,7 @@
 TRateProEditFrm::TRateProEditFrm(QWidget *parent, const QString &family, const QString &caption)
     : TBaseForm(parent), FFamily(family)
 {
-    PromoUi::SetupEditor(this, caption);
+    FormUi::SetupEditorWindow(this, caption);
     auto *top = new QVBoxLayout(this);
 
     if (family == PromoFamilyCategory) {
@@ -42,10 +43,10 @@ TRateProEditFrm::TRateProEditFrm(QWidget *parent, const QString &family, const Q
     }
 
     auto *gbDate = new QGroupBox(QStringLiteral("促销日期"), this);
-    dtBegin = PromoUi::DateEdit(gbDate, "dtBegin");
-    dtEnd = PromoUi::DateEdit(gbDate, "dtEnd");
-    tmBegin = PromoUi::TimeEdit(gbDate, "tmBegin");
-    tmEnd = PromoUi::TimeEdit(gbDate, "tmEnd");
+    dtBegin = FormUi::DateEdit(gbDate, "dtBegin");
+    dtEnd = FormUi::DateEdit(gbDate, "dtEnd");
+    tmBegin = FormUi::TimeEdit(gbDate, "tmBegin");
+    tmEnd = FormUi::TimeEdit(gbDate, "tmEnd");
     auto *fd = new QFormLayout(gbDate);
     fd->addRow(QStringLiteral("开始日期："), dtBegin);
     fd->addRow(QStringLiteral("结束日期："), dtEnd);
@@ -70,7 +71,8 @@ TRateProEditFrm::TRateProEditFrm(QWidget *parent, const QString &family, const Q
     auto *fr = new QFormLayout;
     fr->addRow(QStringLiteral("备注信息："), edtRemark);
 
-    const PromoUi::TSaveCancel b = PromoUi::SaveCancel(this, [this] { SaveClick(); });
+    const FormUi::TSaveCancel b = FormUi::AddSaveCancel(this, "btnSave", "btnCancel", [this] { SaveClick(); });
+    FormUi::AddSaveKey(this, b.save); // F5 saves from any field, as on the document forms
     btnSave = b.save;
     btnCancel = b.cancel;
 
