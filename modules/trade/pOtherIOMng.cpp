@@ -5,6 +5,7 @@
 #include "MsgBox.h"
 #include "OtherIORules.h"
 #include "PeriodChooser.h"
+#include "pCommandUI.h"
 #include "pCommonUI.h"
 #include "pFormGuard.h"
 #include "pKernel.h"
@@ -28,9 +29,8 @@ TOtherIOMngFrm::TOtherIOMngFrm(QWidget *parent)
     resize(900, 560);
     auto *bar = new QToolBar(this);
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    actDelete = bar->addAction(QStringLiteral("删除记录"));
-    actDelete->setObjectName(QStringLiteral("actDelete"));
-    actDelete->setProperty("Tag", 218);
+    actDelete = AddToolCommand(bar, {QStringLiteral("删除记录"), "actDelete", {CommandId::DeleteRecordExportReport}},
+                               [this] { RemoveCurrent(); });
     QAction *actExport = bar->addAction(QStringLiteral("导出EXCEL"));
     bar->addSeparator();
     QAction *actClose = bar->addAction(QStringLiteral("关闭窗口"));
@@ -63,7 +63,6 @@ TOtherIOMngFrm::TOtherIOMngFrm(QWidget *parent)
     main->addWidget(bar);
     main->addWidget(filter);
     main->addWidget(DBGridEh1, 1);
-    connect(actDelete, &QAction::triggered, this, &TOtherIOMngFrm::RemoveCurrent);
     connect(actExport, &QAction::triggered, this, [this] { ExportGrid(this, DBGridEh1, windowTitle()); });
     connect(actClose, &QAction::triggered, this, &TOtherIOMngFrm::reject);
     connect(btnQuery, &QPushButton::clicked, this, [this] { GuardSlot(this, [this] { Query(); }); });
