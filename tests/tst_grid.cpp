@@ -25,6 +25,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QHash>
 #include <QtTest>
 
 namespace {
@@ -115,6 +116,8 @@ private slots:
     void periodChooser_data();
     void periodChooser();
     void checkTreeTriState();
+    void checkTreeParentFollowsChildren_data();
+    void checkTreeParentFollowsChildren();
     void fieldBinderLoadsAndSaves();
     void gridModelAppendsPages();
 };
@@ -626,6 +629,54 @@ void TestGrid::checkTreeTriState()
     QCOMPARE(root->checkState(0), Qt::PartiallyChecked);
     root->setCheckState(0, Qt::Checked);
     QCOMPARE(t.checkedKeys(true).size(), 3);
+}
+
+void TestGrid::checkTreeParentFollowsChildren_data()
+{
+    // Steps: "+X" ticks node X, "-X" unticks it, "=a,b" loads the stored keys a and b.
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QString>("states"); // G1, S, G2: 0 unticked, 1 partly, 2 ticked
+    QTest::newRow("group ticked, then every child unticked") << "+G1 -1 -2 -3 -4" << "000";
+    QTest::newRow("group ticked, then its sub-group unticked") << "+G1 -S" << "100";
+    QTest::newRow("one command of the sub-group") << "+3" << "110";
+    QTest::newRow("the whole sub-group") << "+3 +4" << "120";
+    QTest::newRow("every command of the group") << "+1 +2 +3 +4" << "220";
+    QTest::newRow("stored keys of the sub-group") << "=3,4" << "120";
+    QTest::newRow("stored keys of another group") << "+G1 =5" << "002";
+    QTest::newRow("no stored key") << "+G1 +G2 =" << "000";
+}
+
+// A parent shows ticked only when all its children are, partly when some are, whatever way the
+// states were set.
+void TestGrid::checkTreeParentFollowsChildren()
+{
+    QFETCH(QString, steps);
+    QFETCH(QString, states);
+    TCheckTree t;
+    QHash<QString, QTreeWidgetItem *> node;
+    node[QStringLiteral("G1")] = t.addNode(nullptr, QStringLiteral("G1"));
+    node[QStringLiteral("1")] = t.addNode(node[QStringLiteral("G1")], QStringLiteral("1"), 1);
+    node[QStringLiteral("2")] = t.addNode(node[QStringLiteral("G1")], QStringLiteral("2"), 2);
+    node[QStringLiteral("S")] = t.addNode(node[QStringLiteral("G1")], QStringLiteral("S"));
+    node[QStringLiteral("3")] = t.addNode(node[QStringLiteral("S")], QStringLiteral("3"), 3);
+    node[QStringLiteral("4")] = t.addNode(node[QStringLiteral("S")], QStringLiteral("4"), 4);
+    node[QStringLiteral("G2")] = t.addNode(nullptr, QStringLiteral("G2"));
+    node[QStringLiteral("5")] = t.addNode(node[QStringLiteral("G2")], QStringLiteral("5"), 5);
+    for (const QString &step : steps.split(u' ', Qt::SkipEmptyParts)) {
+        const QString what = step.mid(1);
+        if (step.startsWith(u'=')) {
+            QVariantList keys;
+            for (const QString &k : what.split(u',', Qt::SkipEmptyParts))
+                keys << k.toInt();
+            t.setCheckedKeys(keys);
+        } else {
+            node.value(what)->setCheckState(0, step.startsWith(u'+') ? Qt::Checked : Qt::Unchecked);
+        }
+    }
+    QString seen;
+    for (const char *name : {"G1", "S", "G2"})
+        seen += QString::number(int(node.value(QString::fromLatin1(name))->checkState(0)));
+    QCOMPARE(seen, states);
 }
 
 namespace {
