@@ -5,6 +5,7 @@
 #include "FormRegistry.h"
 #include "FormTest.h"
 #include "pCommandCatalog.h"
+#include "pCommandUI.h"
 #include "pKernel.h"
 #include "pModuleTable.h"
 
@@ -13,6 +14,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QMetaObject>
 #include <QSet>
@@ -136,6 +138,34 @@ private slots:
         }
         QVERIFY(forms > 50);
         QVERIFY(coded > 20);
+    }
+
+    // A button attached to a command takes the row's caption, carries its code, is enabled only
+    // for an operator who holds it, and checks the right again when it is clicked anyway.
+    void attachedButtonChecksItsRight()
+    {
+        HostState().RightsLoaded = true;
+        HostState().OperRights = {QStringLiteral("101")};
+        QWidget form;
+        auto *button = new QPushButton(&form);
+        int ran = 0;
+        AttachCommand(button, CatalogCommand(CommandId::MasterAdd, "btnAdd"), [&] { ++ran; });
+        QCOMPARE(button->text(), QStringLiteral("添加"));
+        QCOMPARE(button->objectName(), QStringLiteral("btnAdd"));
+        QCOMPARE(button->property("Tag").toInt(), CommandId::MasterAdd);
+        QVERIFY(!button->isEnabled());
+        button->setEnabled(true);
+        {
+            BoxAnswerer boxes;
+            button->click();
+            QCOMPARE(boxes.seen, QStringList{QStringLiteral("对不起，您没有“添加”的操作权限！")});
+        }
+        QCOMPARE(ran, 0);
+        HostState().OperRights << QString::number(CommandId::MasterAdd);
+        button->click();
+        QCOMPARE(ran, 1);
+        HostState().RightsLoaded = false;
+        HostState().OperRights.clear();
     }
 
     void catalogueIsWhole()
