@@ -213,7 +213,7 @@ void TGoodsCatagoryMngFrm::DeleteClick()
     const QString id = node->data(0, CategoryIdRole).toString();
     TDBOperator &db = DBOperator();
     const std::optional<TRefusal> refused =
-        node->childCount() > 0 ? TRefusal{CategoryHasChildrenText, {}} : CheckCategoryDelete(db, id);
+        node->childCount() > 0 ? std::optional<TRefusal>(TRefusal{CategoryHasChildrenText, {}}) : CheckCategoryDelete(db, id);
     if (refused) {
         ShowRefusal(this, *refused);
         return;
