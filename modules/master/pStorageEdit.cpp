@@ -16,7 +16,8 @@
 #include <QVBoxLayout>
 
 namespace {
-QLineEdit *FormUi::Edit(QWidget *parent, const char *name, int maxLength)
+// Storage texts are kept in capitals.
+QLineEdit *upperEdit(QWidget *parent, const char *name, int maxLength)
 {
     QLineEdit *e = FormUi::Edit(parent, name, maxLength);
     FormUi::MakeUpperCase(e);
@@ -29,13 +30,13 @@ TStorageEditFrm::TStorageEditFrm(QWidget *parent)
 {
     FormUi::SetupEditorWindow(this, QStringLiteral("仓库信息编辑"));
 
-    edtID = FormUi::Edit(this, "edtID", 30);
+    edtID = upperEdit(this, "edtID", 30);
     FormUi::MakeDigitsEdit(edtID, 30);
-    edtName = FormUi::Edit(this, "edtName", 100);
-    edtLinker = FormUi::Edit(this, "edtLinker", 50);
-    edtTel = FormUi::Edit(this, "edtTel", 50);
-    edtAddress = FormUi::Edit(this, "edtAddress", 200);
-    edtRemark = FormUi::Edit(this, "edtRemark", 500);
+    edtName = upperEdit(this, "edtName", 100);
+    edtLinker = upperEdit(this, "edtLinker", 50);
+    edtTel = upperEdit(this, "edtTel", 50);
+    edtAddress = upperEdit(this, "edtAddress", 200);
+    edtRemark = upperEdit(this, "edtRemark", 500);
     chkDef = new QCheckBox(QStringLiteral("设为默认仓库"), this);
     chkDef->setObjectName(QStringLiteral("chkDef"));
 
