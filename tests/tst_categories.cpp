@@ -6,6 +6,7 @@
 #include "TestDb.h"
 #include "pCommonUI.h"
 #include "pDbConfig.h"
+#include "pSchema.h"
 #include "pGoodsCatagoryMng.h"
 #include "pGoodsCategoryEdit.h"
 #include "pKernel.h"
