@@ -2,6 +2,7 @@
 
 #include "BusyLock.h"
 #include "IMCode.h"
+#include "FormLayout.h"
 #include "MemberUi.h"
 #include "MsgBox.h"
 #include "pCommonUI.h"
@@ -23,6 +24,7 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+using namespace FormUi;
 using namespace MemberUi;
 
 namespace {
@@ -80,6 +82,9 @@ TMemberEditFrm::TMemberEditFrm(QWidget *parent)
     edtIMCode = Edit(detail, "edtIMCode", 50);
     edtInDate = MaskEdit(detail, "edtInDate", QStringLiteral("9999-99-99"));
     edtExpireDate = MaskEdit(detail, "edtExpireDate", QStringLiteral("9999-99-99"));
+    CheckDateOnLeave(edtBirthday, TMaskDate::Birthday);
+    CheckDateOnLeave(edtInDate, TMaskDate::Date);
+    CheckDateOnLeave(edtExpireDate, TMaskDate::Date);
     auto *birthday = new QHBoxLayout;
     birthday->addWidget(cbBirthdayType);
     birthday->addWidget(edtBirthday);

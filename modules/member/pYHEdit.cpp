@@ -2,6 +2,7 @@
 
 #include "BusyLock.h"
 #include "MemSetupRules.h"
+#include "FormLayout.h"
 #include "MemberUi.h"
 #include "MoneyEdit.h"
 #include "MsgBox.h"
@@ -19,6 +20,7 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+using namespace FormUi;
 using namespace MemberUi;
 
 namespace {
