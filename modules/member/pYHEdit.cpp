@@ -24,14 +24,6 @@ using namespace FormUi;
 using namespace MemberUi;
 
 namespace {
-QDateEdit *DateEdit(QWidget *parent, const char *name)
-{
-    auto *d = new QDateEdit(parent);
-    d->setObjectName(QLatin1StringView(name));
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    d->setCalendarPopup(true);
-    return d;
-}
 QDate DateOr(const QString &text, const QDate &fallback)
 {
     const QDate d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
