@@ -12,6 +12,7 @@
 #include "TestDb.h"
 #include "pCommon.h"
 #include "pKernel.h"
+#include "pLedger.h"
 #include "pChangeJF.h"
 #include "pChangeQuery.h"
 #include "pEditLevel.h"
@@ -36,6 +37,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -71,6 +73,7 @@ private slots:
     void cardChangeMovesAndKeeps();
     void cardChangeRefusedChangesNothing();
     void transfer();
+    void transferAndCardChangeKeepLedger();
     void failedSavesLeaveEverything();
     void pointsAndExchange();
     void batchNumbers_data();
@@ -86,6 +89,10 @@ private slots:
     void transferWindowUsesShownCard();
     void cardWindows();
     void setupWindows();
+    void categoryEditorSavesFromKeyboard();
+    void editorDatesCheckedOnLeave_data();
+    void editorDatesCheckedOnLeave();
+    void schemeListSaysWhyItIsEmpty();
 
 private:
     TDBOperator &db() { return m_t->db(); }
@@ -95,6 +102,8 @@ private:
         return Money::fromVariant(db().Scalar(u"select balance from memberinfo where memid=:m"_s, {id}));
     }
     int points(const QString &id) { return db().Scalar(u"select integral from memberinfo where memid=:m"_s, {id}).toInt(); }
+    // The books agree as `vona-admin check` reads them.
+    void ledgerClean() { QCOMPARE(LedgerBreachTexts(CheckLedger(db())), QStringList()); }
     void addMember(const QString &id, const QString &name = {}, const QString &level = u"01"_s,
                    const QVariant &category = u"01"_s, const QString &tel = {}, Money bal = {}, int integral = 0);
     TWorkContext ctx() const
@@ -124,7 +133,7 @@ void TstMembers::init()
                             "delete from tmptranslist", "delete from paymenttransinfo", "delete from memyh",
                             "delete from memlevel where deflevel=0", "delete from memcategory where isdef=0",
                             "delete from syslog", "delete from goodsstorageinfo", "delete from goodsunitdetail",
-                            "delete from goodsinfo"})
+                            "delete from goodsinfo", "delete from ledgeradjust"})
         db().Exec(QString::fromUtf8(sql));
     db().Exec(u"update memberinfo set balance=0,integral=0,totalintegral=0"_s);
 }
@@ -135,6 +144,11 @@ void TstMembers::addMember(const QString &id, const QString &name, const QString
     db().Exec(u"insert into memberinfo(memid,memname,simplecode,memlevelid,mcategoryid,tel,state,balance,integral,"
               "totalintegral,isdef,autoupgrade) values(:id,:nm,'',:lv,:cat,:tel,'正常',:bal,:ig,:ig,0,1)"_s,
               {id, name.isEmpty() ? u"会员"_s + id : name, level, category, tel, bal, integral});
+    // A card that starts with money or points carries them as recorded openings, as an import does.
+    if (!bal.isZero())
+        RecordBalanceChange(db(), TBalanceOwner::Member, id, bal, u"opening"_s, u"001"_s);
+    if (integral != 0)
+        RecordPointsChange(db(), id, integral, u"opening"_s, u"001"_s);
 }
 
 // ---- The list and one member --------------------------------------------------------------
@@ -505,6 +519,34 @@ void TstMembers::transfer()
     db().Exec(u"update memberinfo set tel='13900000002' where memid='10001'"_s);
     QVERIFY(!LookupCardMember(db(), u"13900000002"_s));
     QCOMPARE(LookupCardMember(db(), u"00000000"_s).refusal().message, u"默认会员不能进行此操作！"_s);
+    // A text longer than any number or telephone is simply no card.
+    QCOMPARE(LookupCardMember(db(), u"1"_s.repeated(200)).refusal().message, u"查无此会员信息！"_s);
+    ledgerClean();
+}
+
+// Stored value that moves between cards, or with a card to its new number, is recorded so the
+// ledger check still finds each balance justified: by its recharges, its stored-value payments
+// (the front-counter ones stay with the old number) and its recorded openings.
+void TstMembers::transferAndCardChangeKeepLedger()
+{
+    addMember(u"10001"_s, u"甲"_s, u"01"_s, u"01"_s, {}, Money::fromYuan(5), 7);
+    addMember(u"10002"_s, u"乙"_s);
+    Recharge(db(), ctx(), {u"10001"_s, u"01"_s, Money::fromYuan(100), {}});
+    const QList<std::pair<QString, QString>> paid{{u"P1"_s, u"POS销售"_s}, {u"X1"_s, u"销售出库"_s}};
+    for (const auto &[code, type] : paid) {
+        db().Exec(u"insert into transinfo(transcode,transtype,csid,paidmoney) values(:c,:t,'10001',10)"_s,
+                  SqlArgs{{u"c"_s, code}, {u"t"_s, type}});
+        db().Exec(u"insert into transmoneylist(transcode,checkoutid,checkoutmoney) values(:c,'02',10)"_s,
+                  SqlArgs{{u"c"_s, code}});
+        db().Exec(u"update memberinfo set balance=balance-10 where memid='10001'"_s);
+    }
+    ledgerClean();
+    TransferBalance(db(), ctx(), u"10001"_s, u"10002"_s, Money::fromYuan(30));
+    ledgerClean();
+    ChangeCard(db(), ctx(), u"10001"_s, u"20001"_s, {}, {});
+    QCOMPARE(balance(u"20001"_s), Money::fromYuan(55)); // 5 + 100 - 10 - 10 - 30
+    QCOMPARE(points(u"20001"_s), 7);
+    ledgerClean();
 }
 
 // The log line is written last: when it fails, the balances, codes and histories written
@@ -877,6 +919,7 @@ void TstMembers::cardWindows()
         f.OkClick();
         QTRY_COMPARE(boxes.seen.last(), u"更换完成！"_s);
         QCOMPARE(db().Scalar(u"select state from memberinfo where memid='10009'"_s).toString(), u"挂失"_s);
+        QCOMPARE(count(u"select count(*) from syslog where context='更改会员状态为挂失'"_s), 1);
     }
     {
         TMemJFChangeFrm f;
@@ -970,6 +1013,74 @@ void TstMembers::setupWindows()
         QTRY_COMPARE(boxes.seen.last(), u"请填写名称！"_s);
     }
     QCOMPARE(schemes.grid()->shownRowCount(), 1);
+}
+
+// Enter on "保存" saves the category, as in the other editors.
+void TstMembers::categoryEditorSavesFromKeyboard()
+{
+    TMemCategoryMngFrm cats;
+    cats.show();
+    TMemCategoryEditFrm e(&cats);
+    e.setParentFrm(&cats);
+    e.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&e));
+    child<QLineEdit>(e, "edtName")->setText(u"学生"_s);
+    QTest::keyClick(child<QPushButton>(e, "btnSave"), Qt::Key_Return);
+    QCOMPARE(count(u"select count(*) from memcategory where mcategory='学生'"_s), 1);
+}
+
+// A date or birthday that is no day says so when the field is left, before any save.
+void TstMembers::editorDatesCheckedOnLeave_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("birthday 13-40") << u"edtBirthday"_s << u"1340"_s << true;
+    QTest::newRow("birthday 02-29") << u"edtBirthday"_s << u"0229"_s << false;
+    QTest::newRow("join date 2024-02-30") << u"edtInDate"_s << u"20240230"_s << true;
+    QTest::newRow("join date empty") << u"edtInDate"_s << QString() << false;
+    QTest::newRow("expiry 9999-12-31") << u"edtExpireDate"_s << u"99991231"_s << false;
+    QTest::newRow("expiry half typed") << u"edtExpireDate"_s << u"2030"_s << true;
+}
+
+void TstMembers::editorDatesCheckedOnLeave()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(bool, refused);
+    TMemberEditFrm edit;
+    edit.setTag(0);
+    BoxAnswerer boxes;
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    auto *date = edit.findChild<QLineEdit *>(field);
+    QVERIFY(date);
+    date->setText(text);
+    QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(date, &leave);
+    if (refused)
+        QTRY_COMPARE(boxes.seen, QStringList{u"您输入的日期是非法日期！"_s});
+    else {
+        QCoreApplication::processEvents(); // the check runs once the focus has moved
+        QCOMPARE(boxes.seen, QStringList());
+    }
+    QCOMPARE(count(u"select count(*) from memberinfo where isdef=0"_s), 0);
+}
+
+// The discount schemes that cannot be read say why instead of showing an empty list.
+void TstMembers::schemeListSaysWhyItIsEmpty()
+{
+    TestDb broken;
+    broken.db().Exec(u"drop table memyh"_s);
+    DBOperator().setConnectionName(broken.connectionName());
+    BoxAnswerer boxes(QMessageBox::Ok, BoxAnswerer::TitleText);
+    {
+        TMemYHFSFrm schemes;
+        schemes.show();
+        QTRY_COMPARE(boxes.seen.size(), 1);
+    }
+    DBOperator().setConnectionName(m_t->connectionName());
+    QVERIFY(boxes.seen.first().startsWith(u"系统提示|"_s));
 }
 
 QTEST_MAIN(TstMembers)

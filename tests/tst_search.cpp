@@ -3,6 +3,7 @@
 // exactly where a plain "contains" finds them, and never make a search fail.
 #include "GoodsRules.h"
 #include "LabelRules.h"
+#include "MemCardRules.h"
 #include "OtherIORules.h"
 #include "PartnerRules.h"
 #include "PosRules.h"
@@ -14,6 +15,7 @@
 #include "TransQueryRules.h"
 #include "pSearch.h"
 
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <functional>
@@ -46,6 +48,24 @@ const QStringList Names{QStringLiteral("可乐50%"), QStringLiteral("可乐500")
                         QStringLiteral("AB1"),     QStringLiteral("C\\D"),    QStringLiteral("CD"),
                         QStringLiteral("O'Neil \"Q\""), Long29,              QStringLiteral("康师傅红烧牛肉面"),
                         QStringLiteral("xMiXeDx")};
+
+QString MemberID(int i)
+{
+    return QStringLiteral("8%1").arg(i, 4, 10, QChar(u'0'));
+}
+
+// Whether `value` is matched by `pattern` as the engine's LIKE without an escape reads it:
+// '%' any run, '_' one character, everything else (the backslash too) itself.
+bool LikeMatches(const QString &value, const QString &pattern)
+{
+    QString re;
+    for (const QChar c : pattern)
+        re += c == u'%' ? QStringLiteral(".*") : c == u'_' ? QStringLiteral(".") : QRegularExpression::escape(QString(c));
+    return QRegularExpression(QRegularExpression::anchoredPattern(re),
+                              QRegularExpression::DotMatchesEverythingOption)
+        .match(value)
+        .hasMatch();
+}
 
 QList<TSearchFn> searches()
 {
@@ -96,6 +116,8 @@ QList<TSearchFn> searches()
          [](TDBOperator &db, const QString &t) { return column(StatPartners(db, true, t), QStringLiteral("csname")); }},
         {QStringLiteral("prepayment supplier search"), true,
          [](TDBOperator &db, const QString &t) { return column(FindSuppliers(db, t), QStringLiteral("supplier")); }},
+        {QStringLiteral("member finder"), true,
+         [](TDBOperator &db, const QString &t) { return column(FindMembers(db, t), QStringLiteral("memname")); }},
         {QStringLiteral("event log"), true,
          [](TDBOperator &db, const QString &t) {
              const QDate today = QDate::currentDate();
@@ -130,6 +152,8 @@ private slots:
                     SqlArgs{{"g", id}});
             db.Exec(QStringLiteral("insert into supplierinfo(supplierid,supplier) values(:s,:n)"),
                     SqlArgs{{"s", QStringLiteral("S%1").arg(i, 2, 10, QChar(u'0'))}, {"n", Names[i]}});
+            db.Exec(QStringLiteral("insert into memberinfo(memid,memname,simplecode,isdef) values(:m,:n,:n,0)"),
+                    SqlArgs{{"m", MemberID(i)}, {"n", Names[i]}});
         }
         // The event log holds lines longer than any name.
         for (const QString &line : Names + QStringList{Long200})
@@ -188,6 +212,28 @@ private slots:
             QVERIFY2(found == expected, qPrintable(fn.name + QStringLiteral(": found ") + found.join(u'|')
                                                    + QStringLiteral(", expected ") + expected.join(u'|')));
         }
+    }
+
+    // The state dialog's member search compares whole values and keeps the wild cards the
+    // operator types; no text, however long or odd, makes it fail.
+    void memberWholeSearch_data() { hostileTexts_data(); }
+    void memberWholeSearch()
+    {
+        QFETCH(QString, text);
+        const QString searched = text.trimmed().left(MaxSearchText);
+        QStringList expected;
+        for (int i = 0; i < Names.size(); ++i)
+            if (LikeMatches(Names[i], searched) || LikeMatches(MemberID(i), searched))
+                expected << Names[i];
+        QStringList found;
+        try {
+            found = column(FindMembersWhole(t->db(), text), QStringLiteral("memname"));
+        } catch (const std::exception &e) {
+            QFAIL(e.what());
+        }
+        found.sort();
+        expected.sort();
+        QCOMPARE(found, expected);
     }
 
     // The pattern itself: the three special characters are escaped, nothing else is touched.

@@ -4,6 +4,7 @@
 #include "Money.h"
 #include "pCommon.h"
 #include "pDBOperator.h"
+#include "pMemberRow.h"
 
 #include <QDate>
 #include <QHash>
@@ -229,18 +230,30 @@ TImportResult ImportMembers(TDBOperator &db, const TWorkContext &ctx, const TShe
             ++r.Skipped;
             continue;
         }
-        db.Exec(QStringLiteral("insert into memberinfo(MemID,MemName,SimpleCode,MemLevelID,psw,Sex,BirthdayType,Birthday,"
-                               "tel,Address,EMail,CardType,CardID,State,TotalIntegral,Integral,balance,mcategoryid,TotalBuy,"
-                               "InDate,exprisedate,LastDate,AutoUpgrade,Remark,IsDef,MemRebate,IMCode,PostCode,IntroMemID,"
-                               "useprice) values(:p0,:p1,:p2,:p3,:p4,:p5,:p6,:p7,:p8,:p9,:p10,:p11,:p12,:p13,:p14,:p15,"
-                               ":p16,:p17,:p18,:p19,:p20,:p21,:p22,:p23,:p24,:p25,:p26,:p27,:p28,:p29)"),
-                {id, name, MakeSimpleCode(name), level, QString(), row.text(QStringLiteral("性别")),
-                 birthday.isEmpty() ? QString() : QStringLiteral("公历"), birthday, row.text(QStringLiteral("联系电话")),
-                 row.text(QStringLiteral("联系地址")), row.text(QStringLiteral("电子邮箱")),
-                 row.text(QStringLiteral("证件类型")), row.text(QStringLiteral("证件号码")), QStringLiteral("正常"), points,
-                 points, balance, category.isEmpty() ? QVariant() : QVariant(category), 0, inDate, expire, QString(), 1,
-                 row.text(QStringLiteral("备注信息")), 0, rebate, row.text(QStringLiteral("QQ号码")),
-                 row.text(QStringLiteral("邮编")), QString(), 1});
+        InsertRow(db, QStringLiteral("memberinfo"),
+                  NewMemberRow(id)
+                      .set(QStringLiteral("MemName"), name)
+                      .set(QStringLiteral("SimpleCode"), MakeSimpleCode(name))
+                      .set(QStringLiteral("MemLevelID"), level)
+                      .set(QStringLiteral("Sex"), row.text(QStringLiteral("性别")))
+                      .set(QStringLiteral("BirthdayType"), birthday.isEmpty() ? QString() : QStringLiteral("公历"))
+                      .set(QStringLiteral("Birthday"), birthday)
+                      .set(QStringLiteral("tel"), row.text(QStringLiteral("联系电话")))
+                      .set(QStringLiteral("Address"), row.text(QStringLiteral("联系地址")))
+                      .set(QStringLiteral("EMail"), row.text(QStringLiteral("电子邮箱")))
+                      .set(QStringLiteral("CardType"), row.text(QStringLiteral("证件类型")))
+                      .set(QStringLiteral("CardID"), row.text(QStringLiteral("证件号码")))
+                      .set(QStringLiteral("TotalIntegral"), points)
+                      .set(QStringLiteral("Integral"), points)
+                      .set(QStringLiteral("balance"), QVariant::fromValue(balance))
+                      .set(QStringLiteral("mcategoryid"), category.isEmpty() ? QVariant() : QVariant(category))
+                      .set(QStringLiteral("InDate"), inDate)
+                      .set(QStringLiteral("exprisedate"), expire)
+                      .set(QStringLiteral("Remark"), row.text(QStringLiteral("备注信息")))
+                      .set(QStringLiteral("MemRebate"), rebate)
+                      .set(QStringLiteral("IMCode"), row.text(QStringLiteral("QQ号码")))
+                      .set(QStringLiteral("PostCode"), row.text(QStringLiteral("邮编")))
+                      .set(QStringLiteral("useprice"), 1));
         if (balance > Money()) {
             if (++openingSerial > 99999)
                 throw TRefused(QStringLiteral("一天最多导入99999个期初余额！"), {});

@@ -4,6 +4,8 @@
 #include "MemberRules.h"
 #include "pCommon.h"
 #include "pDBOperator.h"
+#include "pLedger.h"
+#include "pRowWriter.h"
 #include "pSearch.h"
 
 #include <cmath>
@@ -24,6 +26,13 @@ bool AllDigits(const QString &text)
             return false;
     }
     return true;
+}
+
+// The parameter ":p" typed wider than the columns it is compared with, so the engine never
+// refuses a long text as too long for the column.
+QString WideParam()
+{
+    return QStringLiteral("cast(:p as varchar(%1))").arg(MaxSearchText);
 }
 
 const QString FoundColumns = QStringLiteral(
@@ -66,9 +75,12 @@ RowSet FindMembers(TDBOperator &db, const QString &text)
 
 RowSet FindMembersWhole(TDBOperator &db, const QString &text)
 {
-    return db.Query(FoundColumns
-                        + QStringLiteral("(T1.memid like :p or T1.memname like :p or T1.simplecode like :p or T1.tel like :p)"
-                                         " and T1.isdef=0 order by T1.memid"),
+    // The text keeps the wild cards the operator may type, but is bound as wide as any search
+    // text: a text longer than the columns is simply not found.
+    QStringList conds;
+    for (const char *col : {"T1.memid", "T1.memname", "T1.simplecode", "T1.tel"})
+        conds << QLatin1StringView(col) + QStringLiteral(" like ") + WideParam();
+    return db.Query(FoundColumns + u'(' + conds.join(QStringLiteral(" or ")) + QStringLiteral(") and T1.isdef=0 order by T1.memid"),
                     One("p", text.trimmed().left(MaxSearchText)));
 }
 
@@ -78,9 +90,9 @@ TOutcome<TCardMember> LookupCardMember(TDBOperator &db, const QString &text)
     if (t.isEmpty())
         return TRefusal{QStringLiteral("请输入会员编号！"), {}};
     const QString cols = QStringLiteral("select memid,memname,cardtype,cardid,tel,balance,integral,isdef from memberinfo where ");
-    RowSet rs = db.Query(cols + QStringLiteral("memid=:p"), One("p", t.left(30)));
+    RowSet rs = db.Query(cols + QStringLiteral("memid=") + WideParam(), One("p", t.left(MaxSearchText)));
     if (rs.isEmpty()) {
-        rs = db.Query(cols + QStringLiteral("tel=:p or upper(memname)=:p or upper(simplecode)=:p"),
+        rs = db.Query(cols + QStringLiteral("tel=%1 or upper(memname)=%1 or upper(simplecode)=%1").arg(WideParam()),
                       One("p", t.toUpper().left(MaxSearchText)));
         if (rs.count() > 1)
             return TRefusal{QStringLiteral("有多个会员符合条件，请输入会员编号！"), {}};
@@ -131,9 +143,16 @@ TRechargeResult Recharge(TDBOperator &db, const TWorkContext &ctx, const TRechar
             SqlArgs{{QStringLiteral("bc"), in.Amount + r.Gift}, {QStringLiteral("mid"), memID}});
     const QString now = NowText();
     r.FillCode = NewFillCode(db, QStringLiteral("CZ"), ctx.Today, ctx.LocalFlag);
-    db.Exec(QStringLiteral("insert into FillMoneyLog(FillCode,filldate,MemID,FillMoney,AddMoney,remark,operid,flag,storageid) "
-                           "values(:fc,:fd,:mid,:fm,:am,:rm,:opid,0,:sid)"),
-            {r.FillCode, now, memID, in.Amount, r.Gift, in.Remark.trimmed(), ctx.OperID, ctx.ShopID});
+    InsertRow(db, QStringLiteral("FillMoneyLog"),
+              TRowValues{{QStringLiteral("FillCode"), r.FillCode},
+                         {QStringLiteral("filldate"), now},
+                         {QStringLiteral("MemID"), memID},
+                         {QStringLiteral("FillMoney"), QVariant::fromValue(in.Amount)},
+                         {QStringLiteral("AddMoney"), QVariant::fromValue(r.Gift)},
+                         {QStringLiteral("remark"), in.Remark.trimmed()},
+                         {QStringLiteral("operid"), ctx.OperID},
+                         {QStringLiteral("flag"), 0},
+                         {QStringLiteral("storageid"), ctx.ShopID}});
     db.Exec(QStringLiteral("insert into transmoneylist(transcode,checkoutid,checkoutmoney,paycode,eventdate) "
                            "values(:tc,:cid,:cm,:pc,:ed)"),
             SqlArgs{{QStringLiteral("tc"), r.FillCode},
@@ -239,6 +258,19 @@ void ChangeCard(TDBOperator &db, const TWorkContext &ctx, const QString &oldID, 
     db.Exec(QStringLiteral("update FillMoneyLog set memid=:p1 where memid=:mid and flag=0"), move);
     db.Exec(QStringLiteral("update mintegralchangelog set memid=:p1 where memid=:mid"), move);
     db.Exec(QStringLiteral("update tmptranslist set memid=:p1 where memid=:mid"), move);
+    // The stored value and points recorded outside documents follow the card. Front-counter
+    // documents stay under the old number, so what they paid from the card is recorded on the
+    // new number: its balance still equals its deposits less its stored-value payments.
+    db.Exec(QStringLiteral("update ledgeradjust set objectid=:p1 where objectid=:mid and adjkind in ('memberbalance','points')"),
+            move);
+    const Money leftBehind = Money::fromVariant(db.Scalar(
+        QStringLiteral("select cast(coalesce(sum(l.checkoutmoney), 0) as varchar(40)) from transmoneylist l "
+                       "join transinfo h on h.transcode=l.transcode where l.checkoutid='02' and h.csid=:mid "
+                       "and (h.transtype starting with '销售' or h.transtype starting with 'POS')"),
+        One("mid", old)));
+    if (!leftBehind.isZero())
+        RecordBalanceChange(db, TBalanceOwner::Member, nid, -leftBehind,
+                            QStringLiteral("换卡，原卡号%1的前台单据的储值付款").arg(old), ctx.OperID);
     WriteSysLog(db, ctx.OperID, QStringLiteral("会员更换卡号，原卡号：%1，新卡号：%2").arg(old, nid));
     tg.commit();
 }
@@ -271,6 +303,9 @@ void TransferBalance(TDBOperator &db, const TWorkContext &ctx, const QString &ou
             SqlArgs{{QStringLiteral("bc"), amount}, {QStringLiteral("mid"), in}});
     if (db.lastAffected() != 1)
         throw TRefused(QStringLiteral("查无此会员信息！"), QStringLiteral("edtIn"));
+    RecordBalanceChange(db, TBalanceOwner::Member, out, -amount, QStringLiteral("卡间转账，转入会员%1").arg(in),
+                        ctx.OperID);
+    RecordBalanceChange(db, TBalanceOwner::Member, in, amount, QStringLiteral("卡间转账，转出会员%1").arg(out), ctx.OperID);
     WriteSysLog(db, ctx.OperID, QStringLiteral("会员%1转账%2元到会员%3").arg(out, amount.toFixed(2), in));
     tg.commit();
 }
@@ -285,7 +320,7 @@ void ChangeMemberState(TDBOperator &db, const TWorkContext &ctx, const QString &
     CardRow(db, memID, QStringLiteral("edtSearch"));
     db.Exec(QStringLiteral("update memberinfo set state=:st where memid=:mid"),
             SqlArgs{{QStringLiteral("st"), state}, {QStringLiteral("mid"), memID.trimmed()}});
-    WriteSysLog(db, ctx.OperID, QStringLiteral("更改会员【%1】状态为%2").arg(memID.trimmed(), state));
+    WriteSysLog(db, ctx.OperID, QStringLiteral("更改会员状态为%1").arg(state));
     tg.commit();
 }
 
@@ -302,9 +337,13 @@ void AdjustPoints(TDBOperator &db, const TWorkContext &ctx, const QString &memID
     const QString id = memID.trimmed();
     db.Exec(QStringLiteral("update memberinfo set Integral=Integral+:bc where memid=:mid"),
             SqlArgs{{QStringLiteral("bc"), delta}, {QStringLiteral("mid"), id}});
-    db.Exec(QStringLiteral("insert into mintegralchangelog(memid,changetype,mcintegral,mctranscode,mcdate,remark) "
-                           "values(:p1,:p2,:p3,:p4,:p5,:p6)"),
-            {id, QStringLiteral("积分增减"), delta, QString(), NowText(), remark.trimmed()});
+    InsertRow(db, QStringLiteral("mintegralchangelog"),
+              TRowValues{{QStringLiteral("memid"), id},
+                         {QStringLiteral("changetype"), QStringLiteral("积分增减")},
+                         {QStringLiteral("mcintegral"), delta},
+                         {QStringLiteral("mctranscode"), QString()},
+                         {QStringLiteral("mcdate"), NowText()},
+                         {QStringLiteral("remark"), remark.trimmed()}});
     WriteSysLog(db, ctx.OperID, QStringLiteral("会员积分增减【%1】,增减积分：%2").arg(id).arg(delta));
     tg.commit();
 }
@@ -347,25 +386,50 @@ QString SaveExchange(TDBOperator &db, const TWorkContext &ctx, const QString &me
         throw TRefused(QStringLiteral("对不起，积分不足不能兑换！"), QStringLiteral("edtMember"));
     const QString code = NewTransCode(db, QStringLiteral("DH"), ctx.Today, ctx.LocalFlag);
     const QString now = NowText();
-    db.Exec(QStringLiteral("insert into transinfo(transcode,transtype,transdate,storageid,csid,staffid,transmoney,paidmoney,"
-                           "offersmoney,remark,ioflag,fromflag,sourcecode,operid,IsVerify) values(:p1,:p2,:p3,:p4,:p5,:p6,"
-                           ":p7,:p8,:p9,:p10,:p11,:p12,:p13,:p14,:p15)"),
-            {code, QStringLiteral("积分兑换"), now, ctx.ShopID, id, QString(), 0, 0, 0, QString(), -1, ctx.LocalFlag,
-             QString(), ctx.OperID, 1});
+    InsertRow(db, QStringLiteral("transinfo"),
+              TRowValues{{QStringLiteral("transcode"), code},
+                         {QStringLiteral("transtype"), QStringLiteral("积分兑换")},
+                         {QStringLiteral("transdate"), now},
+                         {QStringLiteral("storageid"), ctx.ShopID},
+                         {QStringLiteral("csid"), id},
+                         {QStringLiteral("staffid"), QString()},
+                         {QStringLiteral("transmoney"), 0},
+                         {QStringLiteral("paidmoney"), 0},
+                         {QStringLiteral("offersmoney"), 0},
+                         {QStringLiteral("remark"), QString()},
+                         {QStringLiteral("ioflag"), -1},
+                         {QStringLiteral("fromflag"), ctx.LocalFlag},
+                         {QStringLiteral("sourcecode"), QString()},
+                         {QStringLiteral("operid"), ctx.OperID},
+                         {QStringLiteral("IsVerify"), 1}});
     for (const TExchangeLine &l : lines) {
         const double fact = l.Num * l.CRates;
-        db.Exec(QStringLiteral("insert into transdetail(transcode,guincode,goodsid,goodscost,goodsprice,rebate,reprice,num,"
-                               "nmoney,gremark,serialno,batchno,scdate,factnum) values(:p1,:p2,:p3,:p4,:p5,:p6,:p7,:p8,:p9,"
-                               ":p10,:p11,:p12,:p13,:p14)"),
-                {code, l.GUinCode, l.GoodsID, l.CostPrice, l.CostPrice, 1, l.CostPrice, l.Num, l.Points, QString(),
-                 QString(), QString(), QString(), fact});
+        const QVariant cost = QVariant::fromValue(l.CostPrice);
+        InsertRow(db, QStringLiteral("transdetail"),
+                  TRowValues{{QStringLiteral("transcode"), code},
+                             {QStringLiteral("guincode"), l.GUinCode},
+                             {QStringLiteral("goodsid"), l.GoodsID},
+                             {QStringLiteral("goodscost"), cost},
+                             {QStringLiteral("goodsprice"), cost},
+                             {QStringLiteral("rebate"), 1},
+                             {QStringLiteral("reprice"), cost},
+                             {QStringLiteral("num"), l.Num},
+                             {QStringLiteral("nmoney"), l.Points},
+                             {QStringLiteral("gremark"), QString()},
+                             {QStringLiteral("serialno"), QString()},
+                             {QStringLiteral("batchno"), QString()},
+                             {QStringLiteral("scdate"), QString()},
+                             {QStringLiteral("factnum"), fact}});
         UpdateStockCount(db, ctx.ShopID, l.GoodsID, -fact);
     }
     db.Exec(QStringLiteral("update memberinfo set integral=integral-:p1 where memid=:p2"),
             SqlArgs{{QStringLiteral("p1"), total}, {QStringLiteral("p2"), id}});
-    db.Exec(QStringLiteral("insert into mIntegralChangeLog(memid,changetype,mcIntegral,mcTranscode,mcDate) "
-                           "values(:p1,:p2,:p3,:p4,:p5)"),
-            {id, QStringLiteral("积分兑换"), -total, code, now});
+    InsertRow(db, QStringLiteral("mIntegralChangeLog"),
+              TRowValues{{QStringLiteral("memid"), id},
+                         {QStringLiteral("changetype"), QStringLiteral("积分兑换")},
+                         {QStringLiteral("mcIntegral"), -total},
+                         {QStringLiteral("mcTranscode"), code},
+                         {QStringLiteral("mcDate"), now}});
     WriteSysLog(db, ctx.OperID, QStringLiteral("会员积分兑换【%1】,单号：%2,使用积分：%3").arg(id, code).arg(total));
     tg.commit();
     return code;

@@ -2,6 +2,7 @@
 
 #include "pCommon.h"
 #include "pDBOperator.h"
+#include "pRowWriter.h"
 
 namespace {
 
@@ -13,6 +14,14 @@ SqlArgs One(const char *name, const QVariant &v)
 QString TwoDigits(qint64 n)
 {
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+// The columns the level editor writes.
+TRowValues levelColumns(const TMemLevelRow &row)
+{
+    return TRowValues{{QStringLiteral("levelname"), row.levelname.trimmed()},
+                      {QStringLiteral("mrebate"), row.mrebate},
+                      {QStringLiteral("updatepoint"), row.updatepoint}};
 }
 
 } // namespace
@@ -131,8 +140,7 @@ QString SaveMemLevel(TDBOperator &db, const TMemLevelRow &row)
     if (row.updatepoint < 0)
         throw TRefused(QStringLiteral("升级积分不能为负数！"), QStringLiteral("edtPoint"));
     if (!row.levelid.isEmpty()) {
-        db.Exec(QStringLiteral("update memlevel set levelname=:lv,mrebate=:rb,updatepoint=:tg where levelid=:lid"),
-                {row.levelname.trimmed(), row.mrebate, row.updatepoint, row.levelid});
+        UpdateRow(db, QStringLiteral("memlevel"), levelColumns(row), QStringLiteral("levelid"), row.levelid);
         return row.levelid;
     }
     // Level ids are two digits; a hand-made id that is no number is passed over.
@@ -145,8 +153,7 @@ QString SaveMemLevel(TDBOperator &db, const TMemLevelRow &row)
             largest = std::max(largest, n);
     }
     const QString id = TwoDigits(largest + 1);
-    db.Exec(QStringLiteral("insert into memlevel(levelid,levelname,mrebate,updatepoint) values(:lid,:lv,:rb,:tg)"),
-            {id, row.levelname.trimmed(), row.mrebate, row.updatepoint});
+    InsertRow(db, QStringLiteral("memlevel"), TRowValues{{QStringLiteral("levelid"), id}}.set(levelColumns(row)));
     return id;
 }
 
@@ -237,17 +244,22 @@ void SaveScheme(TDBOperator &db, const TWorkContext &ctx, const TSchemeRow &r, b
         throw TRefused(QStringLiteral("金额不能为负数！"), QStringLiteral("edtStart"));
     if (r.enddate < r.begindate)
         throw TRefused(QStringLiteral("结束日期不能早于开始日期！"), QStringLiteral("dtEnd"));
-    const QString desc = SchemeDescription(r.factmoney);
+    const TRowValues scheme{{QStringLiteral("begindate"), r.begindate},
+                            {QStringLiteral("enddate"), r.enddate},
+                            {QStringLiteral("yhremark"), SchemeDescription(r.factmoney)},
+                            {QStringLiteral("startmoney"), QVariant::fromValue(r.startmoney)},
+                            {QStringLiteral("factmoney"), QVariant::fromValue(r.factmoney)},
+                            {QStringLiteral("maxmoney"), QVariant::fromValue(r.maxmoney)},
+                            {QStringLiteral("remark"), r.remark.trimmed()}};
     if (editMode) {
-        db.Exec(QStringLiteral("update memyh set begindate=:bd,enddate=:ed,yhremark=:yhm,StartMoney=:sm,factmoney=:fm,"
-                               "maxmoney=:mm,remark=:rm where yhid=:yhid"),
-                {r.begindate, r.enddate, desc, r.startmoney, r.factmoney, r.maxmoney, r.remark.trimmed(), r.yhid.trimmed()});
+        UpdateRow(db, QStringLiteral("memyh"), scheme, QStringLiteral("yhid"), r.yhid.trimmed());
         return;
     }
-    db.Exec(QStringLiteral("insert into memyh(yhid,begindate,enddate,yhremark,startmoney,factmoney,maxmoney,remark,eventdate,"
-                           "operid) values(:yhid,:bd,:ed,:yhm,:sm,:fm,:mm,:rm,:evd,:opid)"),
-            {r.yhid.trimmed(), r.begindate, r.enddate, desc, r.startmoney, r.factmoney, r.maxmoney, r.remark.trimmed(),
-             NowText(), ctx.OperID});
+    InsertRow(db, QStringLiteral("memyh"),
+              TRowValues{{QStringLiteral("yhid"), r.yhid.trimmed()}}
+                  .set(scheme)
+                  .set(QStringLiteral("eventdate"), NowText())
+                  .set(QStringLiteral("operid"), ctx.OperID));
 }
 
 void DeleteScheme(TDBOperator &db, const QString &yhid)

@@ -2,6 +2,7 @@
 
 #include "pCommon.h"
 #include "pDBOperator.h"
+#include "pMemberRow.h"
 #include "pSearch.h"
 #include "pSearchIndex.h"
 
@@ -27,10 +28,33 @@ int WholeMonths(const QDate &from, const QDate &to)
     return months;
 }
 
-const QString MemberColumns = QStringLiteral(
-    "MemID,MemName,SimpleCode,MemLevelID,psw,Sex,BirthdayType,Birthday,tel,Address,EMail,CardType,CardID,State,"
-    "TotalIntegral,Integral,balance,mcategoryid,TotalBuy,InDate,exprisedate,LastDate,AutoUpgrade,Remark,IsDef,"
-    "MemRebate,IMCode,PostCode,IntroMemID");
+// The columns the member editor writes, in both of its modes.
+TRowValues EditorColumns(const TMemberRow &r)
+{
+    return TRowValues{{QStringLiteral("MemName"), r.MemName.trimmed()},
+                      {QStringLiteral("SimpleCode"), r.SimpleCode.trimmed()},
+                      {QStringLiteral("MemLevelID"), r.MemLevelID},
+                      {QStringLiteral("psw"), r.psw},
+                      {QStringLiteral("Sex"), r.Sex.trimmed()},
+                      {QStringLiteral("BirthdayType"), r.BirthdayType},
+                      {QStringLiteral("Birthday"), r.Birthday},
+                      {QStringLiteral("tel"), r.tel.trimmed()},
+                      {QStringLiteral("Address"), r.Address.trimmed()},
+                      {QStringLiteral("EMail"), r.EMail.trimmed()},
+                      {QStringLiteral("CardType"), r.CardType.trimmed()},
+                      {QStringLiteral("CardID"), r.CardID.trimmed()},
+                      {QStringLiteral("State"), r.State},
+                      {QStringLiteral("mcategoryid"), r.mcategoryid.isEmpty() ? QVariant() : QVariant(r.mcategoryid)},
+                      {QStringLiteral("InDate"), r.InDate},
+                      {QStringLiteral("exprisedate"), r.exprisedate},
+                      {QStringLiteral("AutoUpgrade"), r.AutoUpgrade ? 1 : 0},
+                      {QStringLiteral("Remark"), r.Remark},
+                      {QStringLiteral("MemRebate"), r.MemRebate},
+                      {QStringLiteral("IMCode"), r.IMCode.trimmed()},
+                      {QStringLiteral("PostCode"), r.PostCode.trimmed()},
+                      {QStringLiteral("IntroMemID"), r.IntroMemID},
+                      {QStringLiteral("useprice"), r.useprice}};
+}
 
 } // namespace
 
@@ -273,16 +297,7 @@ void SaveMember(TDBOperator &db, const TWorkContext &ctx, const TMemberRow &r, b
     const QString id = r.MemID.trimmed();
     TransGuard tg(db);
     if (editMode) {
-        db.Exec(QStringLiteral(
-                    "update memberinfo set MemName=:p2,SimpleCode=:p3,MemLevelID=:p4,psw=:p5,Sex=:p6,BirthdayType=:p7,"
-                    "Birthday=:p8,tel=:p9,Address=:p10,EMail=:p11,CardType=:p12,CardID=:p13,State=:p14,mcategoryid=:p15,"
-                    "InDate=:p16,exprisedate=:p17,AutoUpgrade=:p18,Remark=:p19,MemRebate=:p20,IMCode=:p21,PostCode=:p22,"
-                    "IntroMemID=:p23,useprice=:p24 where memid=:p1"),
-                {r.MemName.trimmed(), r.SimpleCode.trimmed(), r.MemLevelID, r.psw, r.Sex.trimmed(), r.BirthdayType,
-                 r.Birthday, r.tel.trimmed(), r.Address.trimmed(), r.EMail.trimmed(), r.CardType.trimmed(),
-                 r.CardID.trimmed(), r.State, r.mcategoryid.isEmpty() ? QVariant() : QVariant(r.mcategoryid), r.InDate,
-                 r.exprisedate, r.AutoUpgrade ? 1 : 0, r.Remark, r.MemRebate, r.IMCode.trimmed(), r.PostCode.trimmed(),
-                 r.IntroMemID, r.useprice, id});
+        UpdateRow(db, QStringLiteral("memberinfo"), EditorColumns(r), QStringLiteral("memid"), id);
         if (db.lastAffected() != 1)
             throw TRefused(QStringLiteral("该会员已经不存在！"), QStringLiteral("edtMemID"));
         tg.commit();
@@ -290,23 +305,19 @@ void SaveMember(TDBOperator &db, const TWorkContext &ctx, const TMemberRow &r, b
     }
     if (!db.Query(QStringLiteral("select memid from memberinfo where memid=:mid"), SqlArgs{{QStringLiteral("mid"), id}}).isEmpty())
         throw TRefused(QStringLiteral("此会员编号已存在！"), QStringLiteral("edtMemID"));
-    db.Exec(QStringLiteral("insert into memberinfo(") + MemberColumns + QStringLiteral(",useprice) values(:p0,:p1,:p2,:p3,"
-                           ":p4,:p5,:p6,:p7,:p8,:p9,:p10,:p11,:p12,:p13,:p14,:p15,:p16,:p17,:p18,:p19,:p20,:p21,:p22,"
-                           ":p23,:p24,:p25,:p26,:p27,:p28,:p30)"),
-            {id, r.MemName.trimmed(), r.SimpleCode.trimmed(), r.MemLevelID, r.psw, r.Sex.trimmed(), r.BirthdayType,
-             r.Birthday, r.tel.trimmed(), r.Address.trimmed(), r.EMail.trimmed(), r.CardType.trimmed(), r.CardID.trimmed(),
-             r.State, 0, 0, 0, r.mcategoryid.isEmpty() ? QVariant() : QVariant(r.mcategoryid), 0, r.InDate, r.exprisedate,
-             QString(), r.AutoUpgrade ? 1 : 0, r.Remark, 0, r.MemRebate, r.IMCode.trimmed(), r.PostCode.trimmed(),
-             r.IntroMemID, r.useprice});
+    InsertRow(db, QStringLiteral("memberinfo"), NewMemberRow(id).set(EditorColumns(r)));
     if (!r.IntroMemID.isEmpty() && reward.On && reward.Points != 0) {
         db.Exec(QStringLiteral("update memberinfo set integral=integral+:p1,TotalIntegral=TotalIntegral+:p1 where memid=:p3"),
                 SqlArgs{{QStringLiteral("p1"), reward.Points}, {QStringLiteral("p3"), r.IntroMemID}});
         if (db.lastAffected() != 1)
             throw TRefused(QStringLiteral("介绍人不存在，请重新选择！"), QStringLiteral("cbIntro"));
-        db.Exec(QStringLiteral("insert into mintegralchangelog(memid,changetype,mcintegral,mctranscode,mcdate,remark) "
-                               "values(:p1,:p2,:p3,:p4,:p5,:p6)"),
-                {r.IntroMemID, QStringLiteral("积分奖励"), reward.Points, QString(), NowText(),
-                 QStringLiteral("介绍会员【%1】").arg(id)});
+        InsertRow(db, QStringLiteral("mintegralchangelog"),
+                  TRowValues{{QStringLiteral("memid"), r.IntroMemID},
+                             {QStringLiteral("changetype"), QStringLiteral("积分奖励")},
+                             {QStringLiteral("mcintegral"), reward.Points},
+                             {QStringLiteral("mctranscode"), QString()},
+                             {QStringLiteral("mcdate"), NowText()},
+                             {QStringLiteral("remark"), QStringLiteral("介绍会员【%1】").arg(id)}});
         WriteSysLog(db, ctx.OperID, QStringLiteral("会员【%1】介绍新会员【%2】，奖励积分：%3").arg(r.IntroMemID, id).arg(reward.Points));
     }
     tg.commit();
@@ -471,13 +482,16 @@ int CreateBatchCards(TDBOperator &db, const TBatchCards &b, const std::function<
         if (!db.Query(QStringLiteral("select memid from memberinfo where memid=:mid"), SqlArgs{{QStringLiteral("mid"), number}})
                  .isEmpty())
             throw TRefused(QStringLiteral("卡号%1已经存在，本批会员卡没有制作！").arg(number), QStringLiteral("edtStart"));
-        db.Exec(QStringLiteral("insert into memberinfo(") + MemberColumns
-                    + QStringLiteral(") values(:p0,:p1,:p2,:p3,:p4,:p5,:p6,:p7,:p8,:p9,:p10,:P11,:p12,:p13,:p14,:p15,:p16,"
-                                     ":p17,:p18,:p19,:p20,:P21,:p22,:p23,:p24,:p25,:p26,:p27,:p28)"),
-                {number, QString(), QString(), b.LevelID, QString(), b.Sex, QString(), QString(), QString(), QString(),
-                 QString(), QString(), QString(), b.State, 0, 0, 0,
-                 b.CategoryID.isEmpty() ? QVariant() : QVariant(b.CategoryID), 0, b.InDate, b.ExpireDate, QString(),
-                 b.AutoUpgrade ? 1 : 0, QString(), 0, b.Rebate, QString(), QString(), QString()});
+        InsertRow(db, QStringLiteral("memberinfo"),
+                  NewMemberRow(number)
+                      .set(QStringLiteral("MemLevelID"), b.LevelID)
+                      .set(QStringLiteral("Sex"), b.Sex)
+                      .set(QStringLiteral("State"), b.State)
+                      .set(QStringLiteral("mcategoryid"), b.CategoryID.isEmpty() ? QVariant() : QVariant(b.CategoryID))
+                      .set(QStringLiteral("InDate"), b.InDate)
+                      .set(QStringLiteral("exprisedate"), b.ExpireDate)
+                      .set(QStringLiteral("AutoUpgrade"), b.AutoUpgrade ? 1 : 0)
+                      .set(QStringLiteral("MemRebate"), b.Rebate));
         ++done;
         if (progress)
             progress(done, int(list.size()));

@@ -1,64 +1,17 @@
 #include "MemberUi.h"
 
+#include "MemberRules.h"
 #include "PopDBGrid.h"
+#include "pFormGuard.h"
 
-#include <QAction>
 #include <QComboBox>
-#include <QLabel>
+#include <QEvent>
+#include <QFocusEvent>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QRegularExpressionValidator>
-#include <QToolBar>
+#include <QPointer>
+#include <QTimer>
 
 namespace MemberUi {
-
-QLineEdit *Edit(QWidget *parent, const char *name, int maxLength)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QLatin1StringView(name));
-    e->setMaxLength(maxLength);
-    return e;
-}
-
-QLineEdit *DigitsEdit(QWidget *parent, const char *name, int maxLength)
-{
-    QLineEdit *e = Edit(parent, name, maxLength);
-    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
-    return e;
-}
-
-QLineEdit *MaskEdit(QWidget *parent, const char *name, const QString &mask)
-{
-    QLineEdit *e = Edit(parent, name, 20);
-    e->setInputMask(mask + QStringLiteral(";_"));
-    return e;
-}
-
-QComboBox *Combo(QWidget *parent, const char *name, bool editable)
-{
-    auto *c = new QComboBox(parent);
-    c->setObjectName(QLatin1StringView(name));
-    c->setEditable(editable);
-    return c;
-}
-
-QPushButton *Button(QWidget *parent, const char *name, const QString &text)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1StringView(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-QLabel *Value(QWidget *parent, const char *name)
-{
-    auto *l = new QLabel(parent);
-    l->setObjectName(QLatin1StringView(name));
-    l->setFrameShape(QFrame::StyledPanel);
-    l->setMinimumWidth(120);
-    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    return l;
-}
 
 void FillCombo(QComboBox *box, const RowSet &rows, const QString &idColumn, const QString &textColumn, bool showID,
                bool emptyFirst)
@@ -101,6 +54,56 @@ void ReloadMemberList(QObject *parentFrm)
     if (parentFrm && parentFrm->metaObject()->indexOfMethod("LoadData(QString,QString)") >= 0)
         QMetaObject::invokeMethod(parentFrm, "LoadData", Qt::DirectConnection, Q_ARG(QString, QStringLiteral("%")),
                                   Q_ARG(QString, QStringLiteral("%")));
+}
+
+namespace {
+
+class TDateLeaveCheck : public QObject {
+public:
+    TDateLeaveCheck(QLineEdit *edit, TMaskDate kind) : QObject(edit), m_edit(edit), m_kind(kind) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_edit && event->type() == QEvent::FocusOut) {
+            const Qt::FocusReason why = static_cast<QFocusEvent *>(event)->reason();
+            if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason && !valid())
+                complain();
+        }
+        return false;
+    }
+
+private:
+    bool valid() const
+    {
+        const QString text = m_edit->text();
+        return m_kind == TMaskDate::Birthday ? BirthdayFromMask(text).has_value() : DateFromMask(text).has_value();
+    }
+    // After the focus has moved: the box then takes the focus from the new field, not from
+    // the date, and gives it back to the date when it closes.
+    void complain()
+    {
+        if (m_pending)
+            return;
+        m_pending = true;
+        QPointer<QLineEdit> edit = m_edit;
+        QTimer::singleShot(0, this, [this, edit] {
+            m_pending = false;
+            if (edit && edit->isVisible() && !valid())
+                ShowRefusal(edit->window(), TRefusal{QStringLiteral("您输入的日期是非法日期！"), edit->objectName()});
+        });
+    }
+
+    QLineEdit *m_edit;
+    TMaskDate m_kind;
+    bool m_pending = false;
+};
+
+} // namespace
+
+void CheckDateOnLeave(QLineEdit *edit, TMaskDate kind)
+{
+    edit->installEventFilter(new TDateLeaveCheck(edit, kind));
 }
 
 QString MaskDigits(const QString &dateText)

@@ -1,30 +1,16 @@
 #pragma once
-// Pieces the member module's windows share: named controls, the member pick list and the
-// refresh of the member list that opened a window.
+// Pieces only the member module's windows share: combos keyed by id, the member pick list and
+// the refresh of the member list that opened a window. Named controls come from FormUi.
 #include "RowSet.h"
 
-#include <QKeySequence>
 #include <QString>
 
-class QAction;
 class QComboBox;
-class QLabel;
 class QLineEdit;
 class QObject;
-class QPushButton;
-class QToolBar;
 class QWidget;
 
 namespace MemberUi {
-QLineEdit *Edit(QWidget *parent, const char *name, int maxLength = 100);
-// Digits only, at most `maxLength` of them.
-QLineEdit *DigitsEdit(QWidget *parent, const char *name, int maxLength = 30);
-// A "9999-99-99" (date) or "99-99" (birthday) mask edit.
-QLineEdit *MaskEdit(QWidget *parent, const char *name, const QString &mask);
-QComboBox *Combo(QWidget *parent, const char *name, bool editable = false);
-QPushButton *Button(QWidget *parent, const char *name, const QString &text);
-QLabel *Value(QWidget *parent, const char *name); // a read-only value with a frame
-
 // Fills a combo from rows: shows `textColumn` (or "id name" when both are given), keeps the
 // id as the item data. `emptyFirst` adds a blank first item.
 void FillCombo(QComboBox *box, const RowSet &rows, const QString &idColumn, const QString &textColumn,
@@ -38,6 +24,12 @@ int PickMember(QWidget *anchor, const RowSet &rows, int width);
 
 // Reloads the member list that opened a window, when one did.
 void ReloadMemberList(QObject *parentFrm);
+
+enum class TMaskDate { Date, Birthday };
+// Checks a "9999-99-99" date or "99-99" birthday mask when the focus leaves it: a text that is
+// no date says "您输入的日期是非法日期！" and takes the focus back. Switching to another window
+// does not count as leaving.
+void CheckDateOnLeave(QLineEdit *edit, TMaskDate kind);
 
 // "yyyy-MM-dd" text of a mask edit shown as "yyyyMMdd" digits, and back.
 QString MaskDigits(const QString &dateText);

@@ -3,6 +3,8 @@
 #include "BusyLock.h"
 #include "DataGrid.h"
 #include "MemCardRules.h"
+#include "FormLayout.h"
+#include "MemberFinder.h"
 #include "MemberUi.h"
 #include "MsgBox.h"
 #include "pDBOperator.h"
@@ -17,6 +19,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace FormUi;
 using namespace MemberUi;
 
 TChangeJFFrm::TChangeJFFrm(QWidget *parent)
@@ -25,8 +28,7 @@ TChangeJFFrm::TChangeJFFrm(QWidget *parent)
     setWindowTitle(QStringLiteral("积分兑换"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint);
     auto *member = new QGroupBox(QStringLiteral("会员信息查询（输入会员编号、名称、电话按回车键确认查询）"), this);
-    edtMember = Edit(member, "edtMember", 100);
-    edtMember->setProperty("ownEnter", true);
+    edtMember = new TMemberFinder(member, "edtMember", TMemberSearch::Contains, TMemberNotFound::Quiet, 500);
     lblMemID = Value(member, "lblMemID");
     lblMemName = Value(member, "lblMemName");
     lblPoints = Value(member, "lblPoints");
@@ -84,7 +86,16 @@ TChangeJFFrm::TChangeJFFrm(QWidget *parent)
     top->addLayout(buttons);
     resize(980, 560);
 
-    connect(edtMember, &QLineEdit::returnPressed, this, [this] { MemberEnter(); });
+    connect(edtMember, &TMemberFinder::memberChosen, this, [this](const RowSet &rs, int row) {
+        if (FMemID != rs.text(row, QStringLiteral("memid")))
+            ListGrid->model()->clearRows(); // a list checked against another member's points
+        FMemID = rs.text(row, QStringLiteral("memid"));
+        FPoints = rs.value(row, QStringLiteral("integral")).toInt();
+        lblMemID->setText(FMemID);
+        lblMemName->setText(rs.text(row, QStringLiteral("memname")));
+        lblPoints->setText(QString::number(FPoints));
+        edtGoods->setFocus();
+    });
     connect(edtGoods, &QLineEdit::returnPressed, this, [this] { GoodsEnter(); });
     connect(GoodsGrid, &TDataGrid::rowDoubleClicked, this, [this](int row) { AddLine(row); });
     connect(GoodsGrid, &TDataGrid::rowActivated, this, [this](int row) { AddLine(row); });
@@ -100,28 +111,7 @@ void TChangeJFFrm::FormShow()
 
 void TChangeJFFrm::MemberEnter()
 {
-    GuardSlot(this, [&] {
-        const QString text = edtMember->text().trimmed();
-        if (text.isEmpty())
-            return;
-        const RowSet rs = FindMembers(DBOperator(), text);
-        if (rs.isEmpty())
-            return;
-        int row = 0;
-        if (rs.count() > 1) {
-            row = PickMember(edtMember, rs, 500);
-            if (row < 0)
-                return;
-        }
-        if (FMemID != rs.text(row, QStringLiteral("memid")))
-            ListGrid->model()->clearRows(); // a list checked against another member's points
-        FMemID = rs.text(row, QStringLiteral("memid"));
-        FPoints = rs.value(row, QStringLiteral("integral")).toInt();
-        lblMemID->setText(FMemID);
-        lblMemName->setText(rs.text(row, QStringLiteral("memname")));
-        lblPoints->setText(QString::number(FPoints));
-        edtGoods->setFocus();
-    });
+    edtMember->search();
 }
 
 void TChangeJFFrm::GoodsEnter()

@@ -6,6 +6,7 @@
 
 class QLabel;
 class QLineEdit;
+class TMemberFinder;
 class QPushButton;
 class TDataGrid;
 
@@ -32,7 +33,8 @@ private:
     int listPoints() const;
     void clearAll();
 
-    QLineEdit *edtMember, *edtGoods;
+    TMemberFinder *edtMember;
+    QLineEdit *edtGoods;
     QLabel *lblMemID, *lblMemName, *lblPoints;
     TDataGrid *GoodsGrid, *ListGrid;
     QPushButton *btnSave, *btnClose;

@@ -2,6 +2,7 @@
 
 #include "BusyLock.h"
 #include "MemSetupRules.h"
+#include "FormLayout.h"
 #include "MemberUi.h"
 #include "MsgBox.h"
 #include "pDBOperator.h"
@@ -15,6 +16,7 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+using namespace FormUi;
 using namespace MemberUi;
 
 TEditLevelFrm::TEditLevelFrm(QWidget *parent)

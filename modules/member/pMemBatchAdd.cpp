@@ -1,6 +1,7 @@
 #include "pMemBatchAdd.h"
 
 #include "BusyLock.h"
+#include "FormLayout.h"
 #include "MemberUi.h"
 #include "MsgBox.h"
 #include "pDBOperator.h"
@@ -19,6 +20,7 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+using namespace FormUi;
 using namespace MemberUi;
 
 TMemBatchAddFrm::TMemBatchAddFrm(QWidget *parent)
@@ -39,6 +41,8 @@ TMemBatchAddFrm::TMemBatchAddFrm(QWidget *parent)
     cbState->addItems(MemberStates);
     edtInDate = MaskEdit(box, "edtInDate", QStringLiteral("9999-99-99"));
     edtExpireDate = MaskEdit(box, "edtExpireDate", QStringLiteral("9999-99-99"));
+    CheckDateOnLeave(edtInDate, TMaskDate::Date);
+    CheckDateOnLeave(edtExpireDate, TMaskDate::Date);
     edtRebate = Edit(box, "edtRebate", 10);
     edtRebate->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*\\.?[0-9]*")), edtRebate));
     chkAutoUpgrade = new QCheckBox(QStringLiteral("根据积分自动升级"), box);

@@ -3,6 +3,7 @@
 #include "BusyLock.h"
 #include "MemSetupRules.h"
 #include "MemberRules.h"
+#include "FormLayout.h"
 #include "MemberUi.h"
 #include "MsgBox.h"
 #include "pDBOperator.h"
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace FormUi;
 using namespace MemberUi;
 
 TMemCategoryEditFrm::TMemCategoryEditFrm(QWidget *parent)
@@ -37,21 +39,17 @@ TMemCategoryEditFrm::TMemCategoryEditFrm(QWidget *parent)
     form->addRow(btnClearParent, cbParent);
     form->addRow(QStringLiteral("类别编号："), edtID);
     form->addRow(QStringLiteral("类别名称："), edtName);
-    btnSave = Button(this, "btnSave", QStringLiteral("保存"));
-    btnCancel = Button(this, "btnCancel", QStringLiteral("取消"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnCancel);
+    // Enter moves from the name to "保存", and Enter there saves, as in the other editors.
+    const TSaveCancel buttons = AddSaveCancel(this, "btnSave", "btnCancel", [this] { SaveClick(); });
+    btnSave = buttons.save;
+    btnCancel = buttons.cancel;
     auto *top = new QVBoxLayout(this);
     top->addLayout(form);
-    top->addLayout(buttons);
+    top->addLayout(buttons.row);
     connect(btnClearParent, &QPushButton::clicked, this, [this] {
         cbParent->setCurrentIndex(0);
     });
     connect(cbParent, &QComboBox::currentIndexChanged, this, [this] { propose(); });
-    ConnectBusy(btnSave, [this] { SaveClick(); });
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TMemCategoryEditFrm::loadParents()

@@ -2,13 +2,14 @@
 
 #include "BusyLock.h"
 #include "MemCardRules.h"
+#include "FormLayout.h"
+#include "MemberFinder.h"
 #include "MemberUi.h"
 #include "MsgBox.h"
 #include "pDBOperator.h"
 #include "pFormGuard.h"
 #include "pKernel.h"
 
-#include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,7 +17,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-using namespace MemberUi;
+using namespace FormUi;
 
 TMemChangeCardFrm::TMemChangeCardFrm(QWidget *parent)
     : TBaseForm(parent)
@@ -24,33 +25,32 @@ TMemChangeCardFrm::TMemChangeCardFrm(QWidget *parent)
     setWindowTitle(QStringLiteral("会员换卡"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     auto *search = new QGroupBox(QStringLiteral("会员查询（编号、名称、简码、电话）"), this);
-    edtSearch = Edit(search, "edtSearch", 100);
-    edtSearch->setProperty("ownEnter", true);
+    edtSearch = new TMemberFinder(search, "edtSearch", TMemberSearch::Contains, TMemberNotFound::Refuse);
     (new QVBoxLayout(search))->addWidget(edtSearch);
 
-    auto *info = new QGroupBox(QStringLiteral("会员信息"), this);
-    lblMemID = Value(info, "lblMemID");
-    lblMemName = Value(info, "lblMemName");
-    lblCardType = Value(info, "lblCardType");
-    lblCardID = Value(info, "lblCardID");
-    lblTel = Value(info, "lblTel");
-    auto *infoForm = new QFormLayout(info);
-    infoForm->addRow(QStringLiteral("会员编号："), lblMemID);
-    infoForm->addRow(QStringLiteral("会员名称："), lblMemName);
-    infoForm->addRow(QStringLiteral("证件类型："), lblCardType);
-    infoForm->addRow(QStringLiteral("证件编号："), lblCardID);
-    infoForm->addRow(QStringLiteral("电话号码："), lblTel);
+    lblMemID = Value(this, "lblMemID");
+    lblMemName = Value(this, "lblMemName");
+    lblCardType = Value(this, "lblCardType");
+    lblCardID = Value(this, "lblCardID");
+    lblTel = Value(this, "lblTel");
+    QGroupBox *info = TFieldGrid()
+                          .field(QStringLiteral("会员编号："), lblMemID)
+                          .field(QStringLiteral("会员名称："), lblMemName)
+                          .field(QStringLiteral("证件类型："), lblCardType)
+                          .field(QStringLiteral("证件编号："), lblCardID)
+                          .field(QStringLiteral("电话号码："), lblTel)
+                          .box(QStringLiteral("会员信息"), this);
 
-    auto *card = new QGroupBox(QStringLiteral("新卡信息"), this);
-    edtNewID = DigitsEdit(card, "edtNewID", 30);
-    edtPswAgain = Edit(card, "edtPswAgain", 50);
+    edtNewID = DigitsEdit(this, "edtNewID", 30);
+    edtPswAgain = Edit(this, "edtPswAgain", 50);
     edtPswAgain->setEchoMode(QLineEdit::Password);
-    edtPsw = Edit(card, "edtPsw", 50);
+    edtPsw = Edit(this, "edtPsw", 50);
     edtPsw->setEchoMode(QLineEdit::Password);
-    auto *cardForm = new QFormLayout(card);
-    cardForm->addRow(QStringLiteral("新卡卡号："), edtNewID);
-    cardForm->addRow(QStringLiteral("新卡密码："), edtPsw);
-    cardForm->addRow(QStringLiteral("密码确认："), edtPswAgain);
+    QGroupBox *card = TFieldGrid()
+                          .field(QStringLiteral("新卡卡号："), edtNewID)
+                          .field(QStringLiteral("新卡密码："), edtPsw)
+                          .field(QStringLiteral("密码确认："), edtPswAgain)
+                          .box(QStringLiteral("新卡信息"), this);
 
     btnOK = Button(this, "btnOK", QStringLiteral("确定"));
     btnCancel = Button(this, "btnCancel", QStringLiteral("取消"));
@@ -64,7 +64,16 @@ TMemChangeCardFrm::TMemChangeCardFrm(QWidget *parent)
     top->addWidget(card);
     top->addLayout(buttons);
 
-    connect(edtSearch, &QLineEdit::returnPressed, this, [this] { SearchEnter(); });
+    connect(edtSearch, &TMemberFinder::memberChosen, this, [this](const RowSet &rs, int row) {
+        FMemID = rs.text(row, QStringLiteral("memid"));
+        lblMemID->setText(FMemID);
+        lblMemName->setText(rs.text(row, QStringLiteral("memname")));
+        lblCardType->setText(rs.text(row, QStringLiteral("cardtype")));
+        lblCardID->setText(rs.text(row, QStringLiteral("cardid")));
+        lblTel->setText(rs.text(row, QStringLiteral("tel")));
+        edtSearch->clear();
+        edtNewID->setFocus();
+    });
     ConnectBusy(btnOK, [this] { OkClick(); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -86,28 +95,7 @@ void TMemChangeCardFrm::clearMember()
 
 void TMemChangeCardFrm::SearchEnter()
 {
-    GuardSlot(this, [&] {
-        const QString text = edtSearch->text().trimmed();
-        if (text.isEmpty())
-            return;
-        const RowSet rs = FindMembers(DBOperator(), text);
-        if (rs.isEmpty())
-            throw TRefused(QStringLiteral("查无此会员信息！"), QStringLiteral("edtSearch"));
-        int row = 0;
-        if (rs.count() > 1) {
-            row = PickMember(edtSearch, rs, 450);
-            if (row < 0)
-                return;
-        }
-        FMemID = rs.text(row, QStringLiteral("memid"));
-        lblMemID->setText(FMemID);
-        lblMemName->setText(rs.text(row, QStringLiteral("memname")));
-        lblCardType->setText(rs.text(row, QStringLiteral("cardtype")));
-        lblCardID->setText(rs.text(row, QStringLiteral("cardid")));
-        lblTel->setText(rs.text(row, QStringLiteral("tel")));
-        edtSearch->clear();
-        edtNewID->setFocus();
-    });
+    edtSearch->search();
 }
 
 void TMemChangeCardFrm::OkClick()
@@ -116,7 +104,7 @@ void TMemChangeCardFrm::OkClick()
         ChangeCard(DBOperator(), CurrentWorkContext(), FMemID, edtNewID->text(), edtPsw->text(), edtPswAgain->text());
         ShowInfo(this, QStringLiteral("会员换卡完成！"));
         clearMember();
-        ReloadMemberList(ParentFrm());
+        MemberUi::ReloadMemberList(ParentFrm());
         edtSearch->setFocus();
     });
 }

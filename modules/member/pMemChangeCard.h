@@ -4,6 +4,7 @@
 #include "BaseForm.h"
 
 class QLabel;
+class TMemberFinder;
 class QLineEdit;
 class QPushButton;
 
@@ -23,7 +24,8 @@ protected:
 private:
     void clearMember();
 
-    QLineEdit *edtSearch, *edtNewID, *edtPswAgain, *edtPsw;
+    TMemberFinder *edtSearch;
+    QLineEdit *edtNewID, *edtPswAgain, *edtPsw;
     QLabel *lblMemID, *lblMemName, *lblCardType, *lblCardID, *lblTel;
     QPushButton *btnOK, *btnCancel;
     QString FMemID;

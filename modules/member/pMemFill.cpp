@@ -2,6 +2,8 @@
 
 #include "BusyLock.h"
 #include "MemCardRules.h"
+#include "FormLayout.h"
+#include "MemberFinder.h"
 #include "MemberUi.h"
 #include "MoneyEdit.h"
 #include "MsgBox.h"
@@ -22,6 +24,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace FormUi;
 using namespace MemberUi;
 
 TMemFillFrm::TMemFillFrm(QWidget *parent)
@@ -31,8 +34,7 @@ TMemFillFrm::TMemFillFrm(QWidget *parent)
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
     auto *search = new QGroupBox(QStringLiteral("会员信息查询（输入会员编号、名称、电话按回车键确认查询）"), this);
-    edtSearch = Edit(search, "edtSearch", 100);
-    edtSearch->setProperty("ownEnter", true);
+    edtSearch = new TMemberFinder(search, "edtSearch", TMemberSearch::Contains, TMemberNotFound::Quiet, 500);
     QFont big = edtSearch->font();
     big.setPointSize(big.pointSize() + 6);
     edtSearch->setFont(big);
@@ -87,7 +89,17 @@ TMemFillFrm::TMemFillFrm(QWidget *parent)
     top->addLayout(buttons);
     resize(640, 360);
 
-    connect(edtSearch, &QLineEdit::returnPressed, this, [this] { SearchEnter(); });
+    connect(edtSearch, &TMemberFinder::memberChosen, this, [this](const RowSet &rs, int row) {
+        FMemID = rs.text(row, QStringLiteral("memid"));
+        lblMemID->setText(FMemID);
+        lblMemName->setText(rs.text(row, QStringLiteral("memname")));
+        lblLevel->setText(rs.text(row, QStringLiteral("levelname")));
+        lblTel->setText(rs.text(row, QStringLiteral("tel")));
+        lblBalance->setText(Money::fromVariant(rs.value(row, QStringLiteral("balance"))).toCurrencyText());
+        edtSearch->setText(rs.text(row, QStringLiteral("memname")));
+        edtMoney->setFocus();
+        edtMoney->selectAll();
+    });
     connect(edtMoney, &TMoneyEdit::valueChanged, this,
             [this](const Money &m) { lblGift->setText(RechargeGift(m, FScheme).toCurrencyText()); });
     ConnectBusy(btnOK, [this] { OkClick(); });
@@ -119,29 +131,7 @@ void TMemFillFrm::clearMember()
 
 void TMemFillFrm::SearchEnter()
 {
-    GuardSlot(this, [&] {
-        const QString text = edtSearch->text().trimmed();
-        if (text.isEmpty())
-            return;
-        const RowSet rs = FindMembers(DBOperator(), text);
-        if (rs.isEmpty())
-            return;
-        int row = 0;
-        if (rs.count() > 1) {
-            row = PickMember(edtSearch, rs, 500);
-            if (row < 0)
-                return;
-        }
-        FMemID = rs.text(row, QStringLiteral("memid"));
-        lblMemID->setText(FMemID);
-        lblMemName->setText(rs.text(row, QStringLiteral("memname")));
-        lblLevel->setText(rs.text(row, QStringLiteral("levelname")));
-        lblTel->setText(rs.text(row, QStringLiteral("tel")));
-        lblBalance->setText(Money::fromVariant(rs.value(row, QStringLiteral("balance"))).toCurrencyText());
-        edtSearch->setText(rs.text(row, QStringLiteral("memname")));
-        edtMoney->setFocus();
-        edtMoney->selectAll();
-    });
+    edtSearch->search();
 }
 
 void TMemFillFrm::OkClick()

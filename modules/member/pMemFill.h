@@ -11,6 +11,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class TMemberFinder;
 class QPushButton;
 class TMoneyEdit;
 
@@ -32,7 +33,8 @@ private:
     void clearMember();
     void printReceipt(const QString &code, Money amount, Money gift, Money balance);
 
-    QLineEdit *edtSearch, *edtRemark;
+    TMemberFinder *edtSearch;
+    QLineEdit *edtRemark;
     QLabel *lblMemID, *lblMemName, *lblLevel, *lblTel, *lblBalance, *lblScheme, *lblGift;
     QComboBox *cbMode;
     TMoneyEdit *edtMoney;

@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "MemCardRules.h"
+#include "FormLayout.h"
 #include "MemberUi.h"
 #include "pDBOperator.h"
 #include "pFormGuard.h"
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+using namespace FormUi;
 using namespace MemberUi;
 
 TMemIntegralLogFrm::TMemIntegralLogFrm(QWidget *parent)

@@ -2,6 +2,8 @@
 
 #include "BusyLock.h"
 #include "MemCardRules.h"
+#include "FormLayout.h"
+#include "MemberFinder.h"
 #include "MemberUi.h"
 #include "MsgBox.h"
 #include "pDBOperator.h"
@@ -17,6 +19,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+using namespace FormUi;
 using namespace MemberUi;
 
 TMemJFChangeFrm::TMemJFChangeFrm(QWidget *parent)
@@ -25,8 +28,7 @@ TMemJFChangeFrm::TMemJFChangeFrm(QWidget *parent)
     setWindowTitle(QStringLiteral("会员积分增减"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     auto *search = new QGroupBox(QStringLiteral("会员信息查询（输入会员编号、名称、电话按回车键确认查询）"), this);
-    edtSearch = Edit(search, "edtSearch", 100);
-    edtSearch->setProperty("ownEnter", true);
+    edtSearch = new TMemberFinder(search, "edtSearch", TMemberSearch::Contains, TMemberNotFound::Quiet, 500);
     (new QVBoxLayout(search))->addWidget(edtSearch);
     auto *info = new QGroupBox(QStringLiteral("会员信息"), this);
     lblMemID = Value(info, "lblMemID");
@@ -66,7 +68,15 @@ TMemJFChangeFrm::TMemJFChangeFrm(QWidget *parent)
     top->addWidget(info);
     top->addLayout(entry);
     top->addLayout(buttons);
-    connect(edtSearch, &QLineEdit::returnPressed, this, [this] { SearchEnter(); });
+    connect(edtSearch, &TMemberFinder::memberChosen, this, [this](const RowSet &rs, int row) {
+        FMemID = rs.text(row, QStringLiteral("memid"));
+        lblMemID->setText(FMemID);
+        lblMemName->setText(rs.text(row, QStringLiteral("memname")));
+        lblLevel->setText(rs.text(row, QStringLiteral("levelname")));
+        lblTel->setText(rs.text(row, QStringLiteral("tel")));
+        lblPoints->setText(QString::number(rs.value(row, QStringLiteral("integral")).toLongLong()));
+        edtPoints->setFocus();
+    });
     ConnectBusy(btnOK, [this] { OkClick(); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -89,27 +99,7 @@ void TMemJFChangeFrm::clearAll()
 
 void TMemJFChangeFrm::SearchEnter()
 {
-    GuardSlot(this, [&] {
-        const QString text = edtSearch->text().trimmed();
-        if (text.isEmpty())
-            return;
-        const RowSet rs = FindMembers(DBOperator(), text);
-        if (rs.isEmpty())
-            return;
-        int row = 0;
-        if (rs.count() > 1) {
-            row = PickMember(edtSearch, rs, 500);
-            if (row < 0)
-                return;
-        }
-        FMemID = rs.text(row, QStringLiteral("memid"));
-        lblMemID->setText(FMemID);
-        lblMemName->setText(rs.text(row, QStringLiteral("memname")));
-        lblLevel->setText(rs.text(row, QStringLiteral("levelname")));
-        lblTel->setText(rs.text(row, QStringLiteral("tel")));
-        lblPoints->setText(QString::number(rs.value(row, QStringLiteral("integral")).toLongLong()));
-        edtPoints->setFocus();
-    });
+    edtSearch->search();
 }
 
 void TMemJFChangeFrm::OkClick()

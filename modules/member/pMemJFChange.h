@@ -4,6 +4,7 @@
 
 class QLabel;
 class QLineEdit;
+class TMemberFinder;
 class QPushButton;
 class QRadioButton;
 
@@ -23,7 +24,8 @@ protected:
 private:
     void clearAll();
 
-    QLineEdit *edtSearch, *edtPoints, *edtRemark;
+    TMemberFinder *edtSearch;
+    QLineEdit *edtPoints, *edtRemark;
     QLabel *lblMemID, *lblMemName, *lblLevel, *lblTel, *lblPoints;
     QRadioButton *rbAdd, *rbSub;
     QPushButton *btnOK, *btnCancel;

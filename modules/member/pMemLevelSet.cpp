@@ -3,6 +3,7 @@
 #include "BusyLock.h"
 #include "DataGrid.h"
 #include "MemSetupRules.h"
+#include "FormLayout.h"
 #include "MemberUi.h"
 #include "MsgBox.h"
 #include "pDBOperator.h"
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace FormUi;
 using namespace MemberUi;
 
 TMemLevelSetFrm::TMemLevelSetFrm(QWidget *parent)

@@ -4,7 +4,10 @@
 #include "DataGrid.h"
 #include "GridExport.h"
 #include "GridPrint.h"
+#include "FormLayout.h"
 #include "MemberUi.h"
+#include "pCommandIds.h"
+#include "pCommandUI.h"
 #include "PeriodChooser.h"
 #include "pCommon.h"
 #include "pCommonUI.h"
@@ -17,6 +20,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace FormUi;
 using namespace MemberUi;
 
 TMemReportFrm::TMemReportFrm(QWidget *parent)
@@ -53,8 +57,16 @@ TMemReportFrm::TMemReportFrm(QWidget *parent)
     resize(1000, 560);
     connect(btnQuery, &QPushButton::clicked, this, [this] { QueryClick(); });
     connect(edtSearch, &QLineEdit::returnPressed, this, [this] { QueryClick(); });
-    ConnectBusy(btnExport, [this] { ExportClick(); });
-    ConnectBusy(btnPrint, [this] { PrintClick(); });
+    // With rights tags the buttons are enabled by ApplyOperRights and the right is checked
+    // again when one fires (a key or code may press a disabled-looking button).
+    ConnectBusy(btnExport, [this] {
+        if (commandAllowed(btnExport))
+            ExportClick();
+    });
+    ConnectBusy(btnPrint, [this] {
+        if (commandAllowed(btnPrint))
+            PrintClick();
+    });
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(cbMode, &QComboBox::currentIndexChanged, this, [this](int i) { modeChanged(i); });
 }
@@ -69,9 +81,15 @@ void TMemReportFrm::setupReport(const QString &caption, const QString &printTitl
     cbMode->addItems(modes);
     cbMode->setVisible(!modes.isEmpty());
     if (rightsTags) {
-        btnExport->setProperty("Tag", 218);
-        btnPrint->setProperty("Tag", 219);
+        btnExport->setProperty("Tag", CommandId::DeleteRecordExportReport);
+        btnPrint->setProperty("Tag", CommandId::PrintMemberConsumeReport);
     }
+}
+
+bool TMemReportFrm::commandAllowed(const QWidget *button)
+{
+    const QVariant tag = button->property("Tag");
+    return !tag.isValid() || CheckOperRight(this, tag.toInt());
 }
 
 int TMemReportFrm::mode() const

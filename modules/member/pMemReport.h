@@ -34,6 +34,7 @@ protected:
     virtual void modeChanged(int) {}
     void FormShow() override;
     int mode() const;
+    bool commandAllowed(const QWidget *button);
 
     QString FPrintTitle;
     TPeriodChooser *Period;

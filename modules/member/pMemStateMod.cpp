@@ -3,14 +3,14 @@
 #include "BusyLock.h"
 #include "MemCardRules.h"
 #include "MemberRules.h"
-#include "MemberUi.h"
+#include "FormLayout.h"
+#include "MemberFinder.h"
 #include "MsgBox.h"
 #include "pDBOperator.h"
 #include "pFormGuard.h"
 #include "pKernel.h"
 
 #include <QComboBox>
-#include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,7 +18,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-using namespace MemberUi;
+using namespace FormUi;
 
 TMemStateModFrm::TMemStateModFrm(QWidget *parent)
     : TBaseForm(parent)
@@ -26,27 +26,26 @@ TMemStateModFrm::TMemStateModFrm(QWidget *parent)
     setWindowTitle(QStringLiteral("会员状态维护"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     auto *search = new QGroupBox(QStringLiteral("会员查询（编号、名称、简码、电话）"), this);
-    edtSearch = Edit(search, "edtSearch", 100);
-    edtSearch->setProperty("ownEnter", true);
+    edtSearch = new TMemberFinder(search, "edtSearch", TMemberSearch::Whole, TMemberNotFound::Refuse);
     (new QVBoxLayout(search))->addWidget(edtSearch);
-    auto *info = new QGroupBox(QStringLiteral("会员信息"), this);
-    lblMemID = Value(info, "lblMemID");
-    lblMemName = Value(info, "lblMemName");
-    lblCardType = Value(info, "lblCardType");
-    lblCardID = Value(info, "lblCardID");
-    lblTel = Value(info, "lblTel");
-    lblState = Value(info, "lblState");
-    cbState = Combo(info, "cbState");
+    lblMemID = Value(this, "lblMemID");
+    lblMemName = Value(this, "lblMemName");
+    lblCardType = Value(this, "lblCardType");
+    lblCardID = Value(this, "lblCardID");
+    lblTel = Value(this, "lblTel");
+    lblState = Value(this, "lblState");
+    cbState = Combo(this, "cbState");
     cbState->addItems(MemberStates);
     cbState->setCurrentIndex(-1);
-    auto *form = new QFormLayout(info);
-    form->addRow(QStringLiteral("会员编号："), lblMemID);
-    form->addRow(QStringLiteral("会员名称："), lblMemName);
-    form->addRow(QStringLiteral("证件类型："), lblCardType);
-    form->addRow(QStringLiteral("证件编号："), lblCardID);
-    form->addRow(QStringLiteral("电话号码："), lblTel);
-    form->addRow(QStringLiteral("当前状态"), lblState);
-    form->addRow(QStringLiteral("更改状态"), cbState);
+    QGroupBox *info = TFieldGrid()
+                          .field(QStringLiteral("会员编号："), lblMemID)
+                          .field(QStringLiteral("会员名称："), lblMemName)
+                          .field(QStringLiteral("证件类型："), lblCardType)
+                          .field(QStringLiteral("证件编号："), lblCardID)
+                          .field(QStringLiteral("电话号码："), lblTel)
+                          .field(QStringLiteral("当前状态"), lblState)
+                          .field(QStringLiteral("更改状态"), cbState)
+                          .box(QStringLiteral("会员信息"), this);
     btnOK = Button(this, "btnOK", QStringLiteral("确定"));
     btnCancel = Button(this, "btnCancel", QStringLiteral("取消"));
     auto *buttons = new QHBoxLayout;
@@ -57,7 +56,16 @@ TMemStateModFrm::TMemStateModFrm(QWidget *parent)
     top->addWidget(search);
     top->addWidget(info);
     top->addLayout(buttons);
-    connect(edtSearch, &QLineEdit::returnPressed, this, [this] { SearchEnter(); });
+    connect(edtSearch, &TMemberFinder::memberChosen, this, [this](const RowSet &rs, int row) {
+        FMemID = rs.text(row, QStringLiteral("memid"));
+        lblMemID->setText(FMemID);
+        lblMemName->setText(rs.text(row, QStringLiteral("memname")));
+        lblCardType->setText(rs.text(row, QStringLiteral("cardtype")));
+        lblCardID->setText(rs.text(row, QStringLiteral("cardid")));
+        lblTel->setText(rs.text(row, QStringLiteral("tel")));
+        lblState->setText(rs.text(row, QStringLiteral("state")));
+        cbState->setFocus();
+    });
     ConnectBusy(btnOK, [this] { OkClick(); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -69,28 +77,7 @@ void TMemStateModFrm::FormShow()
 
 void TMemStateModFrm::SearchEnter()
 {
-    GuardSlot(this, [&] {
-        const QString text = edtSearch->text().trimmed();
-        if (text.isEmpty())
-            return;
-        const RowSet rs = FindMembersWhole(DBOperator(), text);
-        if (rs.isEmpty())
-            throw TRefused(QStringLiteral("查无此会员信息！"), QStringLiteral("edtSearch"));
-        int row = 0;
-        if (rs.count() > 1) {
-            row = PickMember(edtSearch, rs, 450);
-            if (row < 0)
-                return;
-        }
-        FMemID = rs.text(row, QStringLiteral("memid"));
-        lblMemID->setText(FMemID);
-        lblMemName->setText(rs.text(row, QStringLiteral("memname")));
-        lblCardType->setText(rs.text(row, QStringLiteral("cardtype")));
-        lblCardID->setText(rs.text(row, QStringLiteral("cardid")));
-        lblTel->setText(rs.text(row, QStringLiteral("tel")));
-        lblState->setText(rs.text(row, QStringLiteral("state")));
-        cbState->setFocus();
-    });
+    edtSearch->search();
 }
 
 void TMemStateModFrm::OkClick()

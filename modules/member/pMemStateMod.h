@@ -5,6 +5,7 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class TMemberFinder;
 class QPushButton;
 
 class TMemStateModFrm : public TBaseForm {
@@ -21,7 +22,7 @@ protected:
     void FormShow() override;
 
 private:
-    QLineEdit *edtSearch;
+    TMemberFinder *edtSearch;
     QLabel *lblMemID, *lblMemName, *lblCardType, *lblCardID, *lblTel, *lblState;
     QComboBox *cbState;
     QPushButton *btnOK, *btnCancel;

@@ -1,6 +1,7 @@
 #include "pMemTransfer.h"
 
 #include "BusyLock.h"
+#include "FormLayout.h"
 #include "MemberUi.h"
 #include "MoneyEdit.h"
 #include "MsgBox.h"
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace FormUi;
 using namespace MemberUi;
 
 TMemTransferFrm::TMemTransferFrm(QWidget *parent)

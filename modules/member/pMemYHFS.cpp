@@ -3,6 +3,7 @@
 #include "BusyLock.h"
 #include "DataGrid.h"
 #include "MemSetupRules.h"
+#include "FormLayout.h"
 #include "MemberUi.h"
 #include "MsgBox.h"
 #include "pDBOperator.h"
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace FormUi;
 using namespace MemberUi;
 
 TMemYHFSFrm::TMemYHFSFrm(QWidget *parent)
@@ -65,20 +67,21 @@ int TMemYHFSFrm::ShowForm(QWidget *parent)
 
 void TMemYHFSFrm::FormShow()
 {
-    LoadData(0);
+    loadRows(0); // a failure is said by the show guard, and the window closes
     DBGrid->setFocus();
 }
 
 void TMemYHFSFrm::LoadData(int filter)
 {
+    GuardSlot(this, [&] { loadRows(filter); }); // the list keeps what it showed, and says why
+}
+
+void TMemYHFSFrm::loadRows(int filter)
+{
     const int row = DBGrid->currentRow();
     const QString keep = row < 0 ? QString() : DBGrid->model()->text(row, QStringLiteral("yhid"));
     cbFilter->setCurrentIndex(filter);
-    try {
-        DBGrid->setRowSet(LoadSchemes(DBOperator(), SchemeFilter(filter), QDate::currentDate()));
-    } catch (const DbError &) {
-        return; // the list keeps what it showed
-    }
+    DBGrid->setRowSet(LoadSchemes(DBOperator(), SchemeFilter(filter), QDate::currentDate()));
     const int again = DBGrid->model()->findRow(QStringLiteral("yhid"), keep);
     if (again >= 0)
         DBGrid->setCurrentRow(again);

@@ -24,6 +24,8 @@ protected:
     void FormShow() override;
 
 private:
+    void loadRows(int filter);
+
     TDataGrid *DBGrid;
     QComboBox *cbFilter;
     QPushButton *btnAdd, *btnEdit, *btnDelete, *btnClose;

@@ -5,8 +5,10 @@
 #include "GridExport.h"
 #include "GridPrint.h"
 #include "MemberRules.h"
+#include "FormLayout.h"
 #include "MemberUi.h"
 #include "MsgBox.h"
+#include "pCommandIds.h"
 #include "pCommandUI.h"
 #include "pCommonUI.h"
 #include "pDBOperator.h"
@@ -45,6 +47,7 @@ namespace {
 constexpr int MemberPage = 200;
 }
 
+using namespace FormUi;
 using namespace MemberUi;
 
 TMemberDeskFrm::TMemberDeskFrm(QWidget *parent)
@@ -58,16 +61,16 @@ TMemberDeskFrm::TMemberDeskFrm(QWidget *parent)
     auto cmd = [this](const QString &text, const char *name, int right, const QKeySequence &key, std::function<void()> run) {
         return AddToolCommand(ToolBar1, {text, name, right ? QList<int>{right} : QList<int>{}, key, true}, std::move(run));
     };
-    ActAdd = cmd(QStringLiteral("添加"), "ActAdd", 508, Qt::Key_F2, [this] { AddClick(); });
-    ActEdit = cmd(QStringLiteral("修改"), "ActEdit", 509, Qt::Key_F5, [this] { EditClick(); });
-    ActDelete = cmd(QStringLiteral("删除"), "ActDelete", 510, {}, [this] { DeleteClick(); });
-    ActFill = cmd(QStringLiteral("充值"), "ActFill", 511, {}, [this] { FillClick(); });
-    ActTransfer = cmd(QStringLiteral("卡间转账"), "ActTransfer", 513, {}, [this] { TransferClick(); });
-    ActChangeCard = cmd(QStringLiteral("换卡"), "ActChangeCard", 512, {}, [this] { ChangeCardClick(); });
-    ActPrint = cmd(QStringLiteral("打印"), "ActPrint", 518, Qt::Key_F4, [this] { PrintClick(); });
-    ActImport = cmd(QStringLiteral("导入"), "ActImport", 517, {}, [this] { ImportClick(); });
-    ActExport = cmd(QStringLiteral("导出EXCEL"), "ActExport", 517, Qt::Key_F7, [this] { ExportClick(); });
-    ActResetPoints = cmd(QStringLiteral("积分清零"), "ActResetPoints", 514, {}, [this] { ResetPointsClick(); });
+    ActAdd = cmd(QStringLiteral("添加"), "ActAdd", CommandId::MemberAdd, Qt::Key_F2, [this] { AddClick(); });
+    ActEdit = cmd(QStringLiteral("修改"), "ActEdit", CommandId::MemberEdit, Qt::Key_F5, [this] { EditClick(); });
+    ActDelete = cmd(QStringLiteral("删除"), "ActDelete", CommandId::MemberDelete, {}, [this] { DeleteClick(); });
+    ActFill = cmd(QStringLiteral("充值"), "ActFill", CommandId::MemberRecharge, {}, [this] { FillClick(); });
+    ActTransfer = cmd(QStringLiteral("卡间转账"), "ActTransfer", CommandId::MemberTransfer, {}, [this] { TransferClick(); });
+    ActChangeCard = cmd(QStringLiteral("换卡"), "ActChangeCard", CommandId::MemberChangeCard, {}, [this] { ChangeCardClick(); });
+    ActPrint = cmd(QStringLiteral("打印"), "ActPrint", CommandId::MemberPrint, Qt::Key_F4, [this] { PrintClick(); });
+    ActImport = cmd(QStringLiteral("导入"), "ActImport", CommandId::MemberImportExport, {}, [this] { ImportClick(); });
+    ActExport = cmd(QStringLiteral("导出EXCEL"), "ActExport", CommandId::MemberImportExport, Qt::Key_F7, [this] { ExportClick(); });
+    ActResetPoints = cmd(QStringLiteral("积分清零"), "ActResetPoints", CommandId::PointsClear, {}, [this] { ResetPointsClick(); });
     ActPointsLog = cmd(QStringLiteral("积分跟踪"), "ActPointsLog", 0, {}, [this] { PointsLogClick(); });
     ToolBar1->addSeparator();
     ActClose = cmd(QStringLiteral("关闭"), "ActClose", 0, {}, [this] { reject(); });

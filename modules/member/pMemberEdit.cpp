@@ -2,6 +2,7 @@
 
 #include "BusyLock.h"
 #include "IMCode.h"
+#include "FormLayout.h"
 #include "MemberUi.h"
 #include "MsgBox.h"
 #include "pCommonUI.h"
@@ -23,6 +24,7 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+using namespace FormUi;
 using namespace MemberUi;
 
 namespace {
@@ -35,69 +37,66 @@ TMemberEditFrm::TMemberEditFrm(QWidget *parent)
     setWindowTitle(QStringLiteral("会员资料编辑"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
-    auto *basic = new QGroupBox(QStringLiteral("会员基本信息(必填项)"), this);
-    edtMemID = DigitsEdit(basic, "edtMemID", 30);
-    edtMemName = Edit(basic, "edtMemName", 100);
-    edtSimpleCode = Edit(basic, "edtSimpleCode", 100);
-    edtPsw = Edit(basic, "edtPsw", 50);
+    edtMemID = DigitsEdit(this, "edtMemID", 30);
+    edtMemName = Edit(this, "edtMemName", 100);
+    edtSimpleCode = Edit(this, "edtSimpleCode", 100);
+    edtPsw = Edit(this, "edtPsw", 50);
     edtPsw->setEchoMode(QLineEdit::Password);
-    cbLevel = Combo(basic, "cbLevel");
-    cbCategory = Combo(basic, "cbCategory");
-    cbPrice = Combo(basic, "cbPrice");
-    edtRebate = Edit(basic, "edtRebate", 10);
+    cbLevel = Combo(this, "cbLevel");
+    cbCategory = Combo(this, "cbCategory");
+    cbPrice = Combo(this, "cbPrice");
+    edtRebate = Edit(this, "edtRebate", 10);
     edtRebate->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*\\.?[0-9]*")), edtRebate));
-    cbState = Combo(basic, "cbState");
+    cbState = Combo(this, "cbState");
     cbState->addItems(MemberStates);
-    auto *basicForm = new QGridLayout(basic);
-    auto put = [](QGridLayout *g, int r, int c, const QString &caption, QWidget *w) {
-        g->addWidget(new QLabel(caption), r, c * 2);
-        g->addWidget(w, r, c * 2 + 1);
-    };
-    put(basicForm, 0, 0, QStringLiteral("会员编号："), edtMemID);
-    put(basicForm, 0, 1, QStringLiteral("会员姓名："), edtMemName);
-    put(basicForm, 0, 2, QStringLiteral("会员简码："), edtSimpleCode);
-    put(basicForm, 1, 0, QStringLiteral("会员密码："), edtPsw);
-    put(basicForm, 1, 1, QStringLiteral("会员级别："), cbLevel);
-    put(basicForm, 1, 2, QStringLiteral("会员类别："), cbCategory);
-    put(basicForm, 2, 0, QStringLiteral("使用售价："), cbPrice);
-    put(basicForm, 2, 1, QStringLiteral("指定折扣："), edtRebate);
-    put(basicForm, 2, 2, QStringLiteral("会员状态："), cbState);
+    QGroupBox *basic = TFieldGrid(3)
+                           .field(QStringLiteral("会员编号："), edtMemID)
+                           .field(QStringLiteral("会员姓名："), edtMemName)
+                           .field(QStringLiteral("会员简码："), edtSimpleCode)
+                           .field(QStringLiteral("会员密码："), edtPsw)
+                           .field(QStringLiteral("会员级别："), cbLevel)
+                           .field(QStringLiteral("会员类别："), cbCategory)
+                           .field(QStringLiteral("使用售价："), cbPrice)
+                           .field(QStringLiteral("指定折扣："), edtRebate)
+                           .field(QStringLiteral("会员状态："), cbState)
+                           .box(QStringLiteral("会员基本信息(必填项)"), this);
 
-    auto *detail = new QGroupBox(QStringLiteral("会员详细信息"), this);
-    cbSex = Combo(detail, "cbSex", true);
+    cbSex = Combo(this, "cbSex", true);
     cbSex->addItems({QString(), QStringLiteral("男"), QStringLiteral("女")});
-    cbBirthdayType = Combo(detail, "cbBirthdayType");
+    cbBirthdayType = Combo(this, "cbBirthdayType");
     cbBirthdayType->addItems({QString(), QStringLiteral("公历"), QStringLiteral("农历")});
-    edtBirthday = MaskEdit(detail, "edtBirthday", QStringLiteral("99-99"));
-    cbCardType = Combo(detail, "cbCardType", true);
+    edtBirthday = MaskEdit(this, "edtBirthday", QStringLiteral("99-99"));
+    cbCardType = Combo(this, "cbCardType", true);
     cbCardType->addItems({QString(), QStringLiteral("驾驶证"), QStringLiteral("军官证"), QStringLiteral("其它证件"),
                           QStringLiteral("身份证"), QStringLiteral("学生证")});
-    edtCardID = Edit(detail, "edtCardID", 50);
-    edtTel = Edit(detail, "edtTel", 50);
-    edtAddress = Edit(detail, "edtAddress", 200);
-    edtEmail = Edit(detail, "edtEmail", 100);
-    edtPostCode = Edit(detail, "edtPostCode", 20);
-    edtIMCode = Edit(detail, "edtIMCode", 50);
-    edtInDate = MaskEdit(detail, "edtInDate", QStringLiteral("9999-99-99"));
-    edtExpireDate = MaskEdit(detail, "edtExpireDate", QStringLiteral("9999-99-99"));
+    edtCardID = Edit(this, "edtCardID", 50);
+    edtTel = Edit(this, "edtTel", 50);
+    edtAddress = Edit(this, "edtAddress", 200);
+    edtEmail = Edit(this, "edtEmail", 100);
+    edtPostCode = Edit(this, "edtPostCode", 20);
+    edtIMCode = Edit(this, "edtIMCode", 50);
+    edtInDate = MaskEdit(this, "edtInDate", QStringLiteral("9999-99-99"));
+    edtExpireDate = MaskEdit(this, "edtExpireDate", QStringLiteral("9999-99-99"));
+    CheckDateOnLeave(edtBirthday, TMaskDate::Birthday);
+    CheckDateOnLeave(edtInDate, TMaskDate::Date);
+    CheckDateOnLeave(edtExpireDate, TMaskDate::Date);
     auto *birthday = new QHBoxLayout;
+    birthday->setContentsMargins(0, 0, 0, 0);
     birthday->addWidget(cbBirthdayType);
     birthday->addWidget(edtBirthday);
-    auto *birthdayBox = new QWidget(detail);
-    birthdayBox->setLayout(birthday);
-    birthday->setContentsMargins(0, 0, 0, 0);
-    auto *detailForm = new QGridLayout(detail);
-    put(detailForm, 0, 0, QStringLiteral("性    别："), cbSex);
-    put(detailForm, 0, 1, QStringLiteral("生    日："), birthdayBox);
-    put(detailForm, 0, 2, QStringLiteral("证件类型："), cbCardType);
-    put(detailForm, 1, 0, QStringLiteral("证件号码："), edtCardID);
-    put(detailForm, 1, 1, QStringLiteral("联系电话："), edtTel);
-    put(detailForm, 1, 2, QStringLiteral("联系地址："), edtAddress);
-    put(detailForm, 2, 0, QStringLiteral("电子邮箱："), edtEmail);
-    put(detailForm, 2, 1, QStringLiteral("邮    编："), edtPostCode);
-    put(detailForm, 2, 2, QStringLiteral("QQ号  码："), edtIMCode);
-    put(detailForm, 3, 0, QStringLiteral("加入日期："), edtInDate);
-    put(detailForm, 3, 1, QStringLiteral("失效日期："), edtExpireDate);
+    QGroupBox *detail = TFieldGrid(3)
+                            .field(QStringLiteral("性    别："), cbSex)
+                            .field(QStringLiteral("生    日："), birthday)
+                            .field(QStringLiteral("证件类型："), cbCardType)
+                            .field(QStringLiteral("证件号码："), edtCardID)
+                            .field(QStringLiteral("联系电话："), edtTel)
+                            .field(QStringLiteral("联系地址："), edtAddress)
+                            .field(QStringLiteral("电子邮箱："), edtEmail)
+                            .field(QStringLiteral("邮    编："), edtPostCode)
+                            .field(QStringLiteral("QQ号  码："), edtIMCode)
+                            .field(QStringLiteral("加入日期："), edtInDate)
+                            .field(QStringLiteral("失效日期："), edtExpireDate)
+                            .box(QStringLiteral("会员详细信息"), this);
 
     auto *other = new QGroupBox(QStringLiteral("其它信息"), this);
     cbIntro = Combo(other, "cbIntro");

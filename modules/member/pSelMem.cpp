@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "MemCardRules.h"
+#include "FormLayout.h"
 #include "MemberUi.h"
 #include "pDBOperator.h"
 #include "pFormGuard.h"
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace FormUi;
 using namespace MemberUi;
 
 TSelMemFrm::TSelMemFrm(QWidget *parent)

@@ -2,6 +2,7 @@
 
 #include "BusyLock.h"
 #include "MemSetupRules.h"
+#include "FormLayout.h"
 #include "MemberUi.h"
 #include "MoneyEdit.h"
 #include "MsgBox.h"
@@ -19,17 +20,10 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+using namespace FormUi;
 using namespace MemberUi;
 
 namespace {
-QDateEdit *DateEdit(QWidget *parent, const char *name)
-{
-    auto *d = new QDateEdit(parent);
-    d->setObjectName(QLatin1StringView(name));
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    d->setCalendarPopup(true);
-    return d;
-}
 QDate DateOr(const QString &text, const QDate &fallback)
 {
     const QDate d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
