@@ -26,6 +26,7 @@
 #include "MemCardRules.h"
 #include "MemberRules.h"
 #include "pCommon.h"
+#include "pLedger.h"
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -712,6 +713,18 @@ void BM_UnsoldGoodsRead(benchmark::State &state)
     state.counters["rows"] = double(rows);
 }
 
+// The ledger check of the whole store (`vona-admin check`): every total recomputed from two
+// years of documents. Once per run: it reads every document line.
+void BM_LedgerCheck(benchmark::State &state)
+{
+    qint64 breaches = 0;
+    for (auto _ : state) {
+        breaches = CheckLedger(Db).count();
+        benchmark::DoNotOptimize(breaches);
+    }
+    state.counters["breaches"] = double(breaches);
+}
+
 // ---- Members ------------------------------------------------------------------------
 
 // The member list as it opens (every card in the state "正常") and a search in it.
@@ -967,6 +980,7 @@ int main(int argc, char **argv)
                                      BM_GoodsStatisticsMonth, all)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
     benchmark::RegisterBenchmark("BM_StaffAndModesMonth", BM_StaffAndModesMonth)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
     benchmark::RegisterBenchmark("BM_ShiftSummaryBusyDay", BM_ShiftSummaryBusyDay)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+    benchmark::RegisterBenchmark("BM_LedgerCheck", BM_LedgerCheck)->Unit(benchmark::kMillisecond)->Iterations(1);
     try {
         benchmark::RunSpecifiedBenchmarks();
     } catch (const std::exception &e) {

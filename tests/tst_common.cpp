@@ -105,6 +105,20 @@ private slots:
                                               << u"CG13082801001"_s;
         QTest::newRow("last serial of the day") << u"trans"_s << QStringList{u"CG13082801998"_s} << u"01"_s
                                                 << u"CG13082801999"_s;
+        // a busy day goes on with longer serials that still sort after the shorter ones
+        QTest::newRow("after 999") << u"trans"_s << QStringList{u"CG13082801998"_s, u"CG13082801999"_s} << u"01"_s
+                                   << u"CG130828019991000"_s;
+        QTest::newRow("1001, both lengths in use")
+            << u"trans"_s << QStringList{u"CG13082801999"_s, u"CG130828019991000"_s, u"CG13082801500"_s} << u"01"_s
+            << u"CG130828019991001"_s;
+        QTest::newRow("after 9999") << u"trans"_s << QStringList{u"CG130828019999999"_s} << u"01"_s
+                                    << u"CG13082801999999910000"_s;
+        QTest::newRow("payment after 999") << u"pay"_s << QStringList{u"FK13082801999"_s} << u"01"_s
+                                           << u"FK130828019991000"_s;
+        QTest::newRow("stored value after 99") << u"fill"_s << QStringList{u"CZ1308280198"_s, u"CZ1308280199"_s} << u"01"_s
+                                               << u"CZ1308280199100"_s;
+        QTest::newRow("stored value 101, both lengths")
+            << u"fill"_s << QStringList{u"CZ1308280199"_s, u"CZ1308280199100"_s} << u"01"_s << u"CZ1308280199101"_s;
         QTest::newRow("tail not a number") << u"trans"_s << QStringList{u"CG1308280100A"_s} << u"01"_s << u"CG13082801002"_s;
         QTest::newRow("payment") << u"pay"_s << QStringList{u"FK13082801003"_s} << u"01"_s << u"FK13082801004"_s;
         QTest::newRow("stored value first") << u"fill"_s << QStringList{} << u"01"_s << u"CZ1308280101"_s;
@@ -131,13 +145,49 @@ private slots:
         QCOMPARE(code, expected);
     }
 
+    // Serials keep plain text order and read back as their numbers across every change of length.
+    void codeSerials_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<qint64>("n");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("1") << 3 << qint64(1) << u"001"_s;
+        QTest::newRow("998") << 3 << qint64(998) << u"998"_s;
+        QTest::newRow("999") << 3 << qint64(999) << u"999"_s;
+        QTest::newRow("1000") << 3 << qint64(1000) << u"9991000"_s;
+        QTest::newRow("1001") << 3 << qint64(1001) << u"9991001"_s;
+        QTest::newRow("9999") << 3 << qint64(9999) << u"9999999"_s;
+        QTest::newRow("10000") << 3 << qint64(10000) << u"999999910000"_s;
+        QTest::newRow("99999") << 3 << qint64(99999) << u"999999999999"_s;
+        QTest::newRow("two digits 99") << 2 << qint64(99) << u"99"_s;
+        QTest::newRow("two digits 100") << 2 << qint64(100) << u"99100"_s;
+        QTest::newRow("two digits 999") << 2 << qint64(999) << u"99999"_s;
+        QTest::newRow("two digits 1000") << 2 << qint64(1000) << u"999991000"_s;
+    }
+    void codeSerials()
+    {
+        QFETCH(int, width);
+        QFETCH(qint64, n);
+        QFETCH(QString, text);
+        QCOMPARE(CodeSerialText(n, width), text);
+        QCOMPARE(CodeSerialNumber(text, width), n);
+        QVERIFY(u"CG13082801"_s.size() + text.size() <= 30); // the code columns' width
+        if (n > 1)
+            QVERIFY(CodeSerialText(n - 1, width) < text);
+        if (n < CodeSerialLimit(width))
+            QVERIFY(text < CodeSerialText(n + 1, width));
+        else
+            QVERIFY(CodeSerialText(n + 1, width).isEmpty());
+    }
+
     void codesRunOut_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("last");
-        QTest::newRow("document 999") << u"trans"_s << u"CG13082801999"_s;
-        QTest::newRow("payment 999") << u"pay"_s << u"FK13082801999"_s;
-        QTest::newRow("stored value 99") << u"fill"_s << u"CZ1308280199"_s;
+        // the last serial of the longest form the code columns take
+        QTest::newRow("document 99 999") << u"trans"_s << u"CG13082801"_s + CodeSerialText(99999, 3);
+        QTest::newRow("payment 99 999") << u"pay"_s << u"FK13082801"_s + CodeSerialText(99999, 3);
+        QTest::newRow("stored value 9 999") << u"fill"_s << u"CZ13082801"_s + CodeSerialText(9999, 2);
     }
     void codesRunOut()
     {

@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QtTest>
 
+#include <zip.h>
+
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -60,6 +62,8 @@ private slots:
     void badSheets_data();
     void badSheets();
     void csvTextAndFiles();
+    void sheetBombs_data();
+    void sheetBombs();
     void membersWithOpeningBalances();
     void cancelStoresNothing();
     void importWindow();
@@ -69,6 +73,7 @@ private:
     int count(const QString &sql) { return db().Scalar(sql).toInt(); }
     QString writeXlsx(const QString &name, const QStringList &header, const QList<QVariantList> &rows);
     QString writeFile(const QString &name, const QByteArray &bytes);
+    QString writeWorkbook(const QString &name, const QByteArray &sheetData);
     TWorkContext ctx() const
     {
         TWorkContext c;
@@ -217,11 +222,92 @@ void TstImport::csvTextAndFiles()
     QCOMPARE(book->Sheets.first().Header, (QStringList{u"会员编号"_s, u"会员姓名"_s}));
     QCOMPARE(book->Sheets.first().Rows, QList<QStringList>{(QStringList{u"10001"_s, u"张三"_s})});
 
+    // a value beyond the column bound refuses the file; empty cells there do not
+    const TOutcome<TWorkbook> wide = ReadWorkbook(writeFile(u"wide.csv"_s, "a,b\n1" + QByteArray(300, ',') + "x\n"));
+    QVERIFY(!wide);
+    QCOMPARE(wide.refusal().message, u"工作表【wide】超过256列，不能导入！"_s);
+    const TOutcome<TWorkbook> blanks = ReadWorkbook(writeFile(u"blanks.csv"_s, "a,b\n1" + QByteArray(300, ',') + "\n"));
+    QVERIFY(blanks);
+    QCOMPARE(blanks->Sheets.first().Rows, QList<QStringList>{QStringList{u"1"_s}});
+
     QVERIFY(!ReadWorkbook(m_dir + u"/missing.xlsx"_s));
     const TOutcome<TWorkbook> notSheet = ReadWorkbook(writeFile(u"photo.png"_s, QByteArray("\x89PNG\r\n\x1a\n", 8)));
     QVERIFY(!notSheet);
     QCOMPARE(notSheet.refusal().message, u"所选文件不是有效的电子表格文件（支持.xls、.xlsx、.csv）！"_s);
     QVERIFY(!ReadWorkbook(writeFile(u"broken.xlsx"_s, QByteArray("PK\x03\x04garbage", 11))));
+}
+
+// A workbook of one sheet, "Sheet1", whose part holds `sheetData` as it is (the worksheet's
+// XML), written with minizip as any spreadsheet program would.
+QString TstImport::writeWorkbook(const QString &name, const QByteArray &sheetData)
+{
+    const QString path = m_dir + u"/"_s + name;
+    QFile::remove(path);
+    const QList<QPair<const char *, QByteArray>> parts = {
+        {"xl/workbook.xml",
+         "<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
+         "<sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+        {"xl/_rels/workbook.xml.rels",
+         "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+        {"xl/worksheets/sheet1.xml", sheetData},
+    };
+    zipFile z = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
+    if (!z)
+        qFatal("cannot write %s", qPrintable(path));
+    for (const auto &[part, bytes] : parts) {
+        zip_fileinfo info{};
+        if (zipOpenNewFileInZip64(z, part, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 9, 1) != ZIP_OK
+            || zipWriteInFileInZip(z, bytes.constData(), unsigned(bytes.size())) != ZIP_OK || zipCloseFileInZip(z) != ZIP_OK)
+            qFatal("cannot write %s", part);
+    }
+    zipClose(z, nullptr);
+    return path;
+}
+
+// Tiny files that name far cells or unpack to far more than they weigh are refused before
+// they take the memory; formatting alone, wherever it stands, is no reason to refuse.
+void TstImport::sheetBombs_data()
+{
+    QTest::addColumn<QByteArray>("sheetData");
+    QTest::addColumn<QString>("message"); // empty: read, two rows
+    const auto sheet = [](const QByteArray &rows) {
+        return "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>编号</t></is></c></row>"
+               "<row r=\"2\"><c r=\"A2\"><v>1</v></c></row>" + rows + "</sheetData></worksheet>";
+    };
+    QTest::newRow("far cell") << sheet("<row r=\"3\"><c r=\"ZZZZZZ3\"><v>1</v></c></row>")
+                              << u"工作表【Sheet1】超过256列，不能导入！"_s;
+    QTest::newRow("far row") << sheet("<row r=\"99999999\"><c r=\"A99999999\"><v>1</v></c></row>")
+                             << u"工作表【Sheet1】超过100000行，不能导入！请分成几个文件导入。"_s;
+    QTest::newRow("long cell") << sheet("<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>" + QByteArray(MaxCellText + 1, 'x')
+                                        + "</t></is></c></row>")
+                               << u"工作表【Sheet1】有单元格超过4000个字符，不能导入！"_s;
+    QTest::newRow("huge blank part") << sheet(QByteArray(MaxPartBytes, ' '))
+                                     << u"电子表格文件解压后超过64MB，不能导入！"_s;
+    QByteArray nest;
+    for (int i = 0; i < 200000; ++i)
+        nest += "<r>";
+    QTest::newRow("deep nesting") << sheet("<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is>" + nest)
+                                  << u"电子表格文件的结构嵌套过深，不是有效的电子表格文件！"_s;
+    QTest::newRow("far formatting is ignored")
+        << sheet("<row r=\"2\"><c r=\"XFD2\" s=\"1\"/></row><row r=\"1048576\" ht=\"30\"><c r=\"A1048576\" s=\"1\"/></row>")
+        << QString();
+}
+
+void TstImport::sheetBombs()
+{
+    QFETCH(QByteArray, sheetData);
+    QFETCH(QString, message);
+    const QString path = writeWorkbook(u"bomb.xlsx"_s, sheetData);
+    QVERIFY(QFileInfo(path).size() < 1 << 20); // tiny on the disk, whatever it says inside
+    const TOutcome<TWorkbook> book = ReadWorkbook(path);
+    if (message.isEmpty()) {
+        QVERIFY(book);
+        QCOMPARE(book->Sheets.first().Header, QStringList{u"编号"_s});
+        QCOMPARE(book->Sheets.first().Rows, (QList<QStringList>{{u"1"_s}}));
+        return;
+    }
+    QVERIFY(!book);
+    QCOMPARE(book.refusal().message, message);
 }
 
 void TstImport::membersWithOpeningBalances()

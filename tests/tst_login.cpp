@@ -7,6 +7,9 @@
 #include "pLogin.h"
 #include "pModPsw.h"
 #include "pPassword.h"
+#include "pPasswordTries.h"
+#include "pSchema.h"
+#include "pShift.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -21,10 +24,15 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 Q_DECLARE_METATYPE(LoginStatus)
 Q_DECLARE_METATYPE(PswChangeStatus)
+
+// One place that checks a password: tries `password` of operator 005 on `db`.
+using PasswordPlace = std::function<TPasswordVerdict(TDBOperator &db, const QString &password)>;
+Q_DECLARE_METATYPE(PasswordPlace)
 
 namespace {
 
@@ -87,6 +95,8 @@ private slots:
     void throttleWaits_data();
     void throttleWaits();
     void failedLoginsLoggedAndSlowed();
+    void everyPasswordCheckCountsInTheDatabase_data();
+    void everyPasswordCheckCountsInTheDatabase();
     void rememberWithoutKeyringSaysSo();
     void lockScreen();
     void lockScreenOfRemovedOperator();
@@ -397,6 +407,73 @@ void TstLogin::throttleWaits()
     QCOMPARE(t.secondsToWait(last + sinceLastMs), wait);
     t.succeeded();
     QCOMPARE(t.secondsToWait(last + sinceLastMs), 0);
+}
+
+// The login, the lock screen, the stand-in unlock, the handover and the password change all
+// count wrong passwords on the operator's row: each failure is logged, and after the free tries
+// the next one waits, also on another attachment (another workstation, or the program started
+// again); a right password after the pause ends the run.
+void TstLogin::everyPasswordCheckCountsInTheDatabase_data()
+{
+    QTest::addColumn<PasswordPlace>("place");
+    QTest::addColumn<QString>("logText");
+    const auto verdictOf = [](bool ok, bool wait) {
+        return ok ? TPasswordVerdict::Ok : wait ? TPasswordVerdict::Wait : TPasswordVerdict::Wrong;
+    };
+    QTest::newRow("login") << PasswordPlace([](TDBOperator &db, const QString &pw) {
+        const LoginStatus st = CheckLogin(db, QStringLiteral("005"), pw).status;
+        return st == LoginStatus::Ok ? TPasswordVerdict::Ok
+               : st == LoginStatus::MustWait ? TPasswordVerdict::Wait : TPasswordVerdict::Wrong;
+    }) << QStringLiteral("登录失败：操作员密码不正确");
+    QTest::newRow("lock screen") << PasswordPlace([](TDBOperator &db, const QString &pw) {
+        const QString stored = db.Scalar(QStringLiteral("select psw from operinfo where operid='005'")).toString();
+        return CheckUnlock(db, QStringLiteral("005"), stored, pw).Verdict;
+    }) << QStringLiteral("解锁失败：操作员密码不正确");
+    QTest::newRow("stand-in unlock") << PasswordPlace([verdictOf](TDBOperator &db, const QString &pw) {
+        const StandInUnlock r = CheckStandInUnlock(db, QStringLiteral("005"), pw, QStringLiteral("077"));
+        return verdictOf(r == StandInUnlock::Ok, r == StandInUnlock::MustWait);
+    }) << QStringLiteral("代为解锁失败：操作员密码不正确");
+    QTest::newRow("shift handover") << PasswordPlace([verdictOf](TDBOperator &db, const QString &pw) {
+        const std::optional<TRefusal> r = CheckHandover(db, QStringLiteral("005"), pw);
+        return verdictOf(!r, r && r->message.contains(QStringLiteral("等待")));
+    }) << QStringLiteral("交班失败：操作员密码不正确");
+    QTest::newRow("password change") << PasswordPlace([verdictOf](TDBOperator &db, const QString &pw) {
+        const PswChangeStatus r = ChangePassword(db, QStringLiteral("005"), pw, QStringLiteral("right"), QStringLiteral("right"));
+        return verdictOf(r == PswChangeStatus::Done, r == PswChangeStatus::MustWait);
+    }) << QStringLiteral("修改密码失败：操作员密码不正确");
+}
+
+void TstLogin::everyPasswordCheckCountsInTheDatabase()
+{
+    QFETCH(PasswordPlace, place);
+    QFETCH(QString, logText);
+    TDBOperator &db = m_t->db();
+    setOperator(QStringLiteral("005"), QStringLiteral("店长"), HashPassword(QStringLiteral("right")));
+    db.Exec(QStringLiteral("update operinfo set rights='602' where operid='005'"));
+    const auto logged = [&db, &logText] {
+        return db.Scalar(QStringLiteral("select count(*) from syslog where operid='005' and context=:tx"), {logText}).toInt();
+    };
+    const int before = logged();
+    for (int i = 0; i < PasswordFreeTries; ++i)
+        QCOMPARE(place(db, QStringLiteral("guess%1").arg(i)), TPasswordVerdict::Wrong);
+    QCOMPARE(logged(), before + PasswordFreeTries);
+
+    // another attachment: the run is the operator's, not the process's
+    const QString second = QStringLiteral("second-attachment");
+    OpenDatabase(second, m_t->path());
+    TDBOperator other;
+    other.setConnectionName(second);
+    QCOMPARE(other.Scalar(QStringLiteral("select pswfailures from operinfo where operid='005'")).toInt(), PasswordFreeTries);
+    QCOMPARE(place(other, QStringLiteral("right")), TPasswordVerdict::Wait); // not compared, not logged
+    QVERIFY(PasswordSecondsToWait(other, QStringLiteral("005")) > 0);
+    QCOMPARE(logged(), before + PasswordFreeTries);
+
+    // the pause over, the right password goes through and ends the run
+    other.Exec(QStringLiteral("update operinfo set pswfailedat=dateadd(-%1 second to current_timestamp) where operid='005'")
+                   .arg(PasswordWaitSeconds));
+    QCOMPARE(place(other, QStringLiteral("right")), TPasswordVerdict::Ok);
+    QCOMPARE(other.Scalar(QStringLiteral("select pswfailures from operinfo where operid='005'")).toInt(), 0);
+    CloseDatabase(second);
 }
 
 void TstLogin::failedLoginsLoggedAndSlowed()

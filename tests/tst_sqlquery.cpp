@@ -15,6 +15,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QLibrary>
+#include <QSettings>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QtTest>
@@ -53,6 +54,10 @@ private slots:
         DBOperator().setConnectionName(t->connectionName());
         ctx.OperID = u"007"_s;
         TDBOperator &db = t->db();
+        // 007 manages operators (the console may change data for it); 008 has other rights only.
+        db.Exec(u"insert into operinfo(operid,opername,psw,rights) values('007','管理','','602\n700')"_s);
+        db.Exec(u"insert into operinfo(operid,opername,psw,rights) values('008','收银','','700')"_s);
+        HostState().CurOperID = u"007"_s;
         db.Exec(u"insert into goodscategory(categoryid,category,parentid) values('01','食品','0')"_s);
         db.Exec(u"insert into goodsinfo(goodsid,goodsname,categoryid) values('1001','可乐','01')"_s);
         db.Exec(u"insert into goodsinfo(goodsid,goodsname,categoryid) values('1002','雪碧','01')"_s);
@@ -134,6 +139,57 @@ private slots:
         QCOMPARE(count(u"select count(*) from rdb$relations where rdb$relation_name='CONSOLE_T'"_s), 0);
     }
 
+    // Everybody but the administrator works read-only, however the change is written; the
+    // refused attempt is logged and nothing changes. The administrator's change goes through
+    // and is logged.
+    void readOnlyForOthers_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("grant oneself every right") << u"update operinfo set rights='602' where operid='008'"_s;
+        QTest::newRow("rewrite the event log") << u"delete from syslog"_s;
+        QTest::newRow("add a log line") << u"insert into syslog(eventdate,operid,context) values('x','001','y')"_s;
+        QTest::newRow("autonomous block")
+            << u"execute block as begin in autonomous transaction do update operinfo set rights='602' where operid='008'; end"_s;
+        QTest::newRow("definition") << u"create table console_x (a integer)"_s;
+    }
+    void readOnlyForOthers()
+    {
+        QFETCH(QString, sql);
+        TWorkContext cashier = ctx;
+        cashier.OperID = u"008"_s;
+        const int logs = count(u"select count(*) from syslog"_s);
+        QVERIFY_THROWS_EXCEPTION(TRefused, RunSql(t->db(), cashier, sql));
+        QVERIFY(!t->db().InTransaction());
+        QCOMPARE(t->db().Scalar(u"select rights from operinfo where operid='008'"_s).toString(), u"700"_s);
+        QCOMPARE(count(u"select count(*) from syslog"_s), logs + 1);
+        QCOMPARE(count(u"select count(*) from rdb$relations where rdb$relation_name='CONSOLE_X'"_s), 0);
+        const RowSet log = t->db().Query(u"select operid,context from syslog order by id desc rows 1"_s);
+        QCOMPARE(log.text(0, u"operid"_s), u"008"_s);
+        QCOMPARE(log.text(0, u"context"_s), SqlRefusedLogText(sql));
+    }
+    void readOnlyWorkAndTheAdministrator()
+    {
+        TWorkContext cashier = ctx;
+        cashier.OperID = u"008"_s;
+        // reading is everybody's, also through a statement that is not a query
+        TSqlRun run = RunSql(t->db(), cashier, u"select rights from operinfo"_s);
+        QCOMPARE(rowsOf(run), 2);
+        run = RunSql(t->db(), cashier,
+                     u"execute block returns (n integer) as begin select count(*) from goodsinfo into :n; end"_s);
+        QCOMPARE(run.Rows.value(0, u"N"_s).toInt(), 2);
+        QVERIFY(!SqlConsoleMayChange(t->db(), u"008"_s));
+        QVERIFY(!SqlConsoleMayChange(t->db(), u"999"_s)); // no row, no rights
+
+        // the administrator may, and the line names the statement
+        const QString grant = u"update operinfo set rights='700\n701' where operid='008'"_s;
+        QCOMPARE(RunSql(t->db(), ctx, grant).Affected, 1);
+        const RowSet log = t->db().Query(u"select operid,context from syslog order by id desc rows 1"_s);
+        QCOMPARE(log.text(0, u"operid"_s), u"007"_s);
+        QCOMPARE(log.text(0, u"context"_s), SqlLogText(grant, 1));
+        QCOMPARE(t->db().Scalar(u"select rights from operinfo where operid='008'"_s).toString(), u"700\n701"_s);
+        t->db().Exec(u"update operinfo set rights='700' where operid='008'"_s);
+    }
+
     void refusalsAndErrors_data()
     {
         QTest::addColumn<QString>("sql");
@@ -182,6 +238,8 @@ private slots:
         auto *feedback = child<QsciScintilla>(f, "SynMemo2");
         auto *grid = child<TDataGrid>(f, "DBGridEh1");
         auto *pages = child<QTabWidget>(f, "PageControl1");
+        // typing starts in the editor
+        QCOMPARE(f.focusWidget(), static_cast<QWidget *>(editor));
 
         editor->setText(u"select 1 as a from rdb$database\nSELECT goodsid FROM goodsinfo\nselect 3 from rdb$database"_s);
         editor->setSelection(1, 0, 1, editor->lineLength(1) - 1);
@@ -242,6 +300,24 @@ private slots:
         QVERIFY(!f.LoadSqlFile(binary));
         QCOMPARE(editor->text(), u"select * from goodsinfo -- 商品"_s);
         QVERIFY(feedback->text().contains(u"不是文本文件"_s));
+    }
+
+    // The row limit is stored when its box is left, not at each digit typed into it.
+    void rowLimitStoredOnLeaving()
+    {
+        QSettings settings(u"vonamng"_s, u"sqlquery"_s);
+        settings.setValue(u"MaxRows"_s, 10000);
+        TSqlQueryFrm f;
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        auto *limit = child<QSpinBox>(f, "spnMaxRows");
+        limit->setFocus();
+        limit->selectAll();
+        QTest::keyClicks(limit, u"5000"_s);
+        QCOMPARE(limit->value(), 5000);
+        QCOMPARE(settings.value(u"MaxRows"_s).toInt(), 10000);
+        emit limit->editingFinished();
+        QCOMPARE(settings.value(u"MaxRows"_s).toInt(), 5000);
     }
 
     void closeQuestion()

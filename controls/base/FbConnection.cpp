@@ -680,6 +680,55 @@ TFbResult TFbConnection::execute(const QString &sql, const QVariantList &params,
     });
 }
 
+TFbResult TFbConnection::executeReadOnly(const QString &sql)
+{
+    return guarded([&] {
+        Status s;
+        IUtil *util = master()->getUtilInterface();
+        IXpbBuilder *tpb = util->getXpbBuilder(&s, IXpbBuilder::TPB, nullptr, 0);
+        tpb->insertTag(&s, isc_tpb_read);
+        tpb->insertTag(&s, isc_tpb_read_committed);
+        tpb->insertTag(&s, isc_tpb_rec_version);
+        tpb->insertTag(&s, isc_tpb_nowait);
+        ITransaction *t = nullptr;
+        try {
+            t = d->att->startTransaction(&s, tpb->getBufferLength(&s), tpb->getBuffer(&s));
+        } catch (...) {
+            tpb->dispose();
+            throw;
+        }
+        tpb->dispose();
+        TFbResult result;
+        try {
+            // Its own statement: it is not kept prepared, as the console's statements are not.
+            auto stmt = prepareStatement(s, d->att, t, sql);
+            IMessageMetadata *inMeta = nullptr;
+            QByteArray in = d->bind(s, t, *stmt, {}, &inMeta);
+            QByteArray out(int(stmt->outLength), '\0');
+            stmt->st->execute(&s, t, inMeta, in.isEmpty() ? nullptr : in.data(), stmt->outMeta,
+                              stmt->outMeta ? out.data() : nullptr);
+            if (stmt->outMeta) {
+                result.columns = stmt->names;
+                result.rows << d->readRow(s, t, *stmt, out.constData());
+            }
+            stmt.reset();
+            t->rollback(&s);
+            t = nullptr;
+        } catch (...) {
+            if (t) {
+                try {
+                    Status r;
+                    t->rollback(&r);
+                } catch (...) {
+                    t->release();
+                }
+            }
+            throw;
+        }
+        return result;
+    });
+}
+
 // ---------------------------------------------------------------------------------------------
 
 struct TFbCursor::Impl {

@@ -84,6 +84,11 @@ public:
     // Numbers with a scale come back as their exact decimal text ("12.5", "-0.0001").
     TFbResult execute(const QString &sql, const QVariantList &params, bool wantRows);
 
+    // Runs `sql` (not a query; '?' placeholders left null) in a read-only transaction of its
+    // own, which is then ended: the engine refuses any change of data or definitions it
+    // attempts, also from a procedure or a trigger. An output row comes back. Throws TFbError.
+    TFbResult executeReadOnly(const QString &sql);
+
     // Prepares `sql` (with '?' placeholders, all left null) in a read-only, read-committed
     // transaction of its own and, when the engine made it a query, opens its cursor; the rows
     // are then read a page at a time (see TFbCursor). Nothing is run for any other statement.

@@ -46,7 +46,7 @@ void WriteSysLog(const QString &operID, const QString &text)
 
 namespace {
 
-// `maxSql` yields the largest serial text in use among the codes starting with ":tc".
+// `maxSql` yields the largest code in use (text order) among the codes starting with ":tc".
 // "starting with" rather than "like :tc || '%'": the engine cannot tell that a bound like
 // pattern is a prefix and would read every document header for each new code.
 QString NextCode(TDBOperator &db, const QString &maxSql, const QString &prefix, const QDate &date, int width,
@@ -54,29 +54,74 @@ QString NextCode(TDBOperator &db, const QString &maxSql, const QString &prefix, 
 {
     const QString stem = prefix + date.toString(QStringLiteral("yyMMdd")) + localFlag;
     const QVariant ct = db.Scalar(maxSql, SqlArgs{{"tc", stem}});
-    int n = 0;
+    qint64 n = 0;
     if (ct.isValid() && !ct.isNull()) {
-        bool ok = false;
-        n = ct.toString().trimmed().toInt(&ok);
-        if (!ok)
-            n = 1;
+        n = CodeSerialNumber(ct.toString().trimmed().mid(stem.size()), width);
+        if (n < 0)
+            n = 1; // a code written by hand in another form: the next one after the first
     }
-    // The serial's width is what keeps the text maximum right; a wider serial would sort
-    // below the padded ones and be handed out again, so the day is closed instead.
-    const int last = width == 3 ? 999 : 99;
-    if (n >= last)
+    const QString serial = CodeSerialText(n + 1, width);
+    if (serial.isEmpty())
         throw CodeRangeError(QStringLiteral("本工作站今天的%1编号已经用完（每天最多%2个），"
                                             "无法生成新编号，本次数据没有保存！")
                                  .arg(prefix)
-                                 .arg(last));
-    return stem + QString::number(n + 1).rightJustified(width, u'0');
+                                 .arg(CodeSerialLimit(width)));
+    return stem + serial;
 }
 
 } // namespace
 
+// The serial of a document code. Up to 10^width - 1 it is the number written with `width`
+// digits, as codes always were ("001".."999"). Beyond, each further stage writes the number with
+// one digit more behind the largest text of the stage before: 1000..9999 as "9991000".."9999999",
+// 10000..99999 as "999999910000".."999999999999", and so on. Every text of a stage begins with the
+// largest text of the one before and is longer, so plain text order is still the order in which
+// the codes were given (the code columns' index finds the last one), and codes of the same width
+// stay unique. CodeSerialStages stages fit the code columns (VARCHAR(30)); beyond them the day's
+// codes are used up.
+QString CodeSerialText(qint64 n, int width)
+{
+    if (n < 1 || n > CodeSerialLimit(width))
+        return {};
+    QString lead;
+    int digits = width;
+    qint64 limit = 1;
+    for (int i = 0; i < width; ++i)
+        limit *= 10;
+    while (n >= limit) { // a later stage: behind the largest text of this one
+        lead += QString(digits, u'9');
+        ++digits;
+        limit *= 10;
+    }
+    return lead + QString::number(n).rightJustified(digits, u'0');
+}
+
+qint64 CodeSerialNumber(const QString &serial, int width)
+{
+    QString rest = serial;
+    int digits = width;
+    for (int stage = 0; stage < CodeSerialStages && rest.size() > digits; ++stage) {
+        if (rest.left(digits) != QString(digits, u'9'))
+            return -1;
+        rest = rest.mid(digits);
+        ++digits;
+    }
+    bool ok = false;
+    const qint64 n = rest.toLongLong(&ok);
+    return ok && rest.size() == digits && n > 0 ? n : -1;
+}
+
+qint64 CodeSerialLimit(int width)
+{
+    qint64 limit = 1;
+    for (int i = 0; i < width + CodeSerialStages - 1; ++i)
+        limit *= 10;
+    return limit - 1;
+}
+
 QString NewTransCode(TDBOperator &db, const QString &prefix, const QDate &date, const QString &localFlag)
 {
-    return NextCode(db, QStringLiteral("select max(right(transcode,3)) as ct from transinfo where transcode starting with :tc"),
+    return NextCode(db, QStringLiteral("select max(transcode) as ct from transinfo where transcode starting with :tc"),
                     prefix, date, 3, localFlag);
 }
 
@@ -92,7 +137,7 @@ QString NewTransCode(const QString &prefix, const QDate &date)
 
 QString NewPayCode(TDBOperator &db, const QString &prefix, const QDate &date, const QString &localFlag)
 {
-    return NextCode(db, QStringLiteral("select max(right(paycode,3)) as ct from paymenttransinfo where paycode starting with :tc"),
+    return NextCode(db, QStringLiteral("select max(paycode) as ct from paymenttransinfo where paycode starting with :tc"),
                     prefix, date, 3, localFlag);
 }
 
@@ -108,7 +153,7 @@ QString NewPayCode(const QString &prefix, const QDate &date)
 
 QString NewFillCode(TDBOperator &db, const QString &prefix, const QDate &date, const QString &localFlag)
 {
-    return NextCode(db, QStringLiteral("select max(right(FillCode,2)) as ct from FillMoneyLog where FillCode starting with :tc"),
+    return NextCode(db, QStringLiteral("select max(FillCode) as ct from FillMoneyLog where FillCode starting with :tc"),
                     prefix, date, 2, localFlag);
 }
 

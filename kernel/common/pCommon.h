@@ -41,6 +41,16 @@ public:
         : TRefused(message) {}
 };
 
+// Document codes are prefix + yyMMdd + workstation flag + serial: three digits for documents
+// and payments, two for stored-value records, then longer serials that keep text order (see
+// CodeSerialText in pCommon.cpp), so nothing stops at the 1000th sale or the 100th recharge.
+inline constexpr int CodeSerialStages = 3; // 3 digits: up to 99 999 codes a day; 2: up to 9 999
+// The serial text of number `n` (from 1); empty beyond CodeSerialLimit.
+QString CodeSerialText(qint64 n, int width);
+// The number of a serial text, -1 when it is none of this width's.
+qint64 CodeSerialNumber(const QString &serial, int width);
+qint64 CodeSerialLimit(int width);
+
 // The overloads with `localFlag` use that workstation flag; rules code passes the one of its
 // TWorkContext (or of the document it stores), so the code and the stored fromflag agree.
 QString NewTransCode(TDBOperator &db, const QString &prefix, const QDate &date, const QString &localFlag);

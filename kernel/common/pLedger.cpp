@@ -3,6 +3,12 @@
 #include "pCommon.h"
 #include "pDBOperator.h"
 
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 // Families by type text. The texts are the system's own; 'starting with' keeps them literal.
@@ -18,6 +24,22 @@ QString moneyText(const QVariant &v)
     return s.isEmpty() ? QStringLiteral("0") : Money::fromString(s).toString();
 }
 
+// The stock rule compares two totals per (storage, goods): the stock row and the sum of the
+// movements. Each side is read once, as one pass of the engine over its tables, and the two
+// are matched here: a join of the stock rows to the grouped movements made the engine group
+// every movement again for each stock row, which grows with the square of the store.
+struct StockKey {
+    QString sid, gid;
+    bool operator==(const StockKey &o) const { return sid == o.sid && gid == o.gid; }
+    bool operator<(const StockKey &o) const { return sid != o.sid ? sid < o.sid : gid < o.gid; }
+};
+size_t qHash(const StockKey &k, size_t seed = 0) { return qHashMulti(seed, k.sid, k.gid); }
+
+bool stockDiffers(double stored, double expected)
+{
+    return std::abs(stored - expected) > 0.000001 * (1 + std::abs(expected));
+}
+
 void checkStock(TDBOperator &db, QList<TLedgerBreach> &out)
 {
     const QString moves = QStringLiteral(
@@ -31,24 +53,60 @@ void checkStock(TDBOperator &db, QList<TLedgerBreach> &out)
         " on h.transcode=d.transcode where h.transtype='仓库调拨' "
         "union all select storageid, objectid, quantity from ledgeradjust where adjkind='stock'")
                               .arg(SalesFamily);
-    const QString sql = QStringLiteral(
-        "select coalesce(s.storageid, m.sid) as sid, coalesce(s.goodsid, m.gid) as gid,"
-        " coalesce(s.storagecount, 0) as stored, coalesce(m.q, 0) as expected from"
-        " (select gs.storageid, gs.goodsid, gs.storagecount from GoodsStorageInfo gs"
-        "   join goodsinfo g on g.goodsid=gs.goodsid where g.isstorage<>0) s"
-        " full join"
-        " (select mv.sid, mv.gid, sum(coalesce(mv.q, 0)) as q from (%1) mv"
-        "   join goodsinfo g on g.goodsid=mv.gid where g.isstorage<>0 group by mv.sid, mv.gid) m"
-        " on m.sid=s.storageid and m.gid=s.goodsid"
-        " where abs(coalesce(s.storagecount, 0) - coalesce(m.q, 0)) > 0.000001 * (1 + abs(coalesce(m.q, 0)))"
-        " order by 1, 2")
-                            .arg(moves);
-    const RowSet rs = db.Query(sql);
-    for (int i = 0; i < rs.count(); ++i)
-        out.append({QStringLiteral("库存"), rs.text(i, QStringLiteral("sid")) + u'/' + rs.text(i, QStringLiteral("gid")),
+    // Goods that keep stock; movements of any other (or of no goods row) are not counted.
+    QSet<QString> stockGoods;
+    {
+        const RowSet rs = db.Query(QStringLiteral("select goodsid from goodsinfo where isstorage<>0"));
+        stockGoods.reserve(rs.count());
+        for (int i = 0; i < rs.count(); ++i)
+            stockGoods.insert(rs.text(i, QStringLiteral("goodsid")));
+    }
+    struct Found {
+        StockKey key;
+        double stored, expected;
+    };
+    QList<Found> found;
+    QHash<StockKey, double> expected;
+    {
+        const RowSet rs = db.Query(QStringLiteral("select mv.sid, mv.gid, sum(coalesce(mv.q, 0)) as q from (%1) mv"
+                                                  " group by mv.sid, mv.gid")
+                                       .arg(moves));
+        expected.reserve(rs.count());
+        for (int i = 0; i < rs.count(); ++i) {
+            const QString gid = rs.text(i, QStringLiteral("gid"));
+            if (!stockGoods.contains(gid))
+                continue;
+            const double q = rs.value(i, QStringLiteral("q")).toDouble();
+            if (rs.value(i, QStringLiteral("sid")).isNull()) { // matches no stock row: listed under an empty storage
+                if (stockDiffers(0, q))
+                    found.append({{QString(), gid}, 0, q});
+                continue;
+            }
+            expected.insert({rs.text(i, QStringLiteral("sid")), gid}, q);
+        }
+    }
+    const RowSet rows = db.Query(QStringLiteral("select gs.storageid, gs.goodsid, coalesce(gs.storagecount, 0) as stored"
+                                                " from GoodsStorageInfo gs join goodsinfo g on g.goodsid=gs.goodsid"
+                                                " where g.isstorage<>0"));
+    for (int i = 0; i < rows.count(); ++i) {
+        const StockKey key{rows.text(i, QStringLiteral("storageid")), rows.text(i, QStringLiteral("goodsid"))};
+        const double stored = rows.value(i, QStringLiteral("stored")).toDouble();
+        double want = 0;
+        if (const auto it = expected.constFind(key); it != expected.cend()) {
+            want = it.value();
+            expected.erase(it);
+        }
+        if (stockDiffers(stored, want))
+            found.append({key, stored, want});
+    }
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) // movements without a stock row
+        if (stockDiffers(0, it.value()))
+            found.append({it.key(), 0, it.value()});
+    std::sort(found.begin(), found.end(), [](const Found &a, const Found &b) { return a.key < b.key; });
+    for (const Found &f : found)
+        out.append({QStringLiteral("库存"), f.key.sid + u'/' + f.key.gid,
                     QStringLiteral("库存数量 %1，按单据应为 %2")
-                        .arg(QString::number(rs.value(i, QStringLiteral("stored")).toDouble(), 'g', 15),
-                             QString::number(rs.value(i, QStringLiteral("expected")).toDouble(), 'g', 15))});
+                        .arg(QString::number(f.stored, 'g', 15), QString::number(f.expected, 'g', 15))});
 }
 
 void checkDocuments(TDBOperator &db, QList<TLedgerBreach> &out)

@@ -3,6 +3,7 @@
 #include "pCommon.h"
 #include "pDBOperator.h"
 #include "pPassword.h"
+#include "pPasswordTries.h"
 
 QList<TShiftMoneyRow> ShiftMoney(TDBOperator &db, const QString &operID, const QString &start, const QString &end)
 {
@@ -46,7 +47,10 @@ std::optional<TRefusal> CheckHandover(TDBOperator &db, const QString &nextOperID
     const QVariant psw = db.Scalar(QStringLiteral("select psw from operinfo where operid=:p1"), SqlArgs{{"p1", nextOperID}});
     if (!psw.isValid() || psw.isNull())
         return TRefusal{QStringLiteral("请选择操作员！"), QStringLiteral("DBLookupComboboxEh1")};
-    if (!VerifyPassword(psw.toString(), password))
+    const TPasswordTry t = TryOperatorPassword(db, nextOperID, psw.toString(), password, QStringLiteral("交班"));
+    if (t.Verdict == TPasswordVerdict::Wait)
+        return TRefusal{PasswordWaitMessage(t.WaitSeconds), QStringLiteral("LabeledEdit2")};
+    if (t.Verdict == TPasswordVerdict::Wrong)
         return TRefusal{QStringLiteral("操作员密码不正确，请重新输入！"), QStringLiteral("LabeledEdit2")};
     return std::nullopt;
 }

@@ -27,7 +27,8 @@ QList<TShiftMoneyRow> ShiftMoney(TDBOperator &db, const QString &operID, const Q
 RowSet NextOperators(TDBOperator &db, const QString &curOperID);
 
 // No next operator, an unknown one or a password that does not match its stored hash:
-// the refusal to show ("请选择操作员！", "操作员密码不正确，请重新输入！").
+// the refusal to show ("请选择操作员！", "操作员密码不正确，请重新输入！"). The password is
+// checked under the rule of every password check (pPasswordTries.h): counted, logged, paused.
 std::optional<TRefusal> CheckHandover(TDBOperator &db, const QString &nextOperID, const QString &password);
 
 struct TShiftLogRow {

@@ -70,3 +70,22 @@ std::unique_ptr<TDbCursor> OpenCursor(TDBOperator &db, const QString &sql)
         rethrow(e);
     }
 }
+
+RowSet RunReadOnly(TDBOperator &db, const QString &sql)
+{
+    const std::shared_ptr<TFbConnection> conn =
+        db.connectionName().isEmpty() ? nullptr : TFbConnection::find(db.connectionName());
+    if (!conn)
+        throw DbError(QStringLiteral("没有数据库连接"));
+    QStringList occurrences;
+    const QString text = TDBOperator::ParseParams(sql, &occurrences);
+    try {
+        TFbResult r = conn->executeReadOnly(text);
+        RowSet rs;
+        rs.columns = r.columns;
+        rs.rows = r.rows;
+        return rs;
+    } catch (const TFbError &e) {
+        rethrow(e);
+    }
+}

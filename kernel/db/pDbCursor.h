@@ -39,3 +39,9 @@ private:
 // Prepares `sql` on the helper's connection and, for a query, opens it. Named parameters are
 // left null. Null without a connection; database errors throw DbError.
 std::unique_ptr<TDbCursor> OpenCursor(TDBOperator &db, const QString &sql);
+
+// Runs `sql`, a statement that is not a query, in a read-only transaction of its own: the
+// engine refuses whatever change it would make (DbError with the engine's message). The row a
+// procedure or "returning" hands back is returned. Named parameters are left null. Throws
+// DbError without a connection.
+RowSet RunReadOnly(TDBOperator &db, const QString &sql);

@@ -156,6 +156,10 @@ CREATE TABLE operinfo (
 -- Command codes, one per line.
   rights         VARCHAR(4000) DEFAULT '',
   isdef          INTEGER DEFAULT 0,
+-- Wrong passwords in a row, wherever one was checked, and when the last was typed (the
+-- database's clock): the pause before the next try survives a restart and other workstations.
+  pswfailures    INTEGER DEFAULT 0,
+  pswfailedat    TIMESTAMP,
   CONSTRAINT pk_operinfo PRIMARY KEY (operid)
 );
 

@@ -29,13 +29,17 @@ LoginResult CheckLogin(TDBOperator &db, const QString &operID, const QString &pa
         RecordFailedLogin(db, operID, res.status);
         return res;
     }
-    bool legacy = false;
-    if (!VerifyPassword(row->psw, password, &legacy)) {
-        res.status = LoginStatus::WrongPassword;
-        RecordFailedLogin(db, row->operID, res.status);
+    const TPasswordTry t = TryOperatorPassword(db, row->operID, row->psw, password, QStringLiteral("登录"));
+    if (t.Verdict == TPasswordVerdict::Wait) {
+        res.status = LoginStatus::MustWait;
+        res.waitSeconds = t.WaitSeconds;
         return res;
     }
-    if (legacy)
+    if (t.Verdict == TPasswordVerdict::Wrong) {
+        res.status = LoginStatus::WrongPassword; // counted and logged
+        return res;
+    }
+    if (t.Legacy)
         db.Exec(QStringLiteral("update operinfo set psw=:psw where operid=:opid"),
                 SqlArgs{{"psw", HashPassword(password)}, {"opid", row->operID}});
     res.status = LoginStatus::Ok;
@@ -47,7 +51,7 @@ LoginResult CheckLogin(TDBOperator &db, const QString &operID, const QString &pa
 
 void RecordFailedLogin(TDBOperator &db, const QString &operID, LoginStatus status)
 {
-    if (status == LoginStatus::Ok)
+    if (status == LoginStatus::Ok || status == LoginStatus::MustWait)
         return;
     // The identifier is whatever was typed: kept to the column's width, the rest is no use.
     const QString id = operID.trimmed().left(30);
@@ -86,13 +90,13 @@ TLoginThrottle &LoginThrottle()
     return throttle;
 }
 
-bool CheckUnlock(const QString &storedPsw, const QString &typed)
+TPasswordTry CheckUnlock(TDBOperator &db, const QString &operID, const QString &storedPsw, const QString &typed)
 {
-    return VerifyPassword(storedPsw, typed);
+    return TryOperatorPassword(db, operID, storedPsw, typed, QStringLiteral("解锁"));
 }
 
 StandInUnlock CheckStandInUnlock(TDBOperator &db, const QString &operID, const QString &typed,
-                                 const QString &lockedOperID)
+                                 const QString &lockedOperID, int *waitSeconds)
 {
     const std::optional<TOperRow> row = FindOperator(db, operID);
     if (!row)
@@ -100,17 +104,31 @@ StandInUnlock CheckStandInUnlock(TDBOperator &db, const QString &operID, const Q
     const std::optional<QStringList> rights = LoadOperRights(db, row->operID);
     if (!rights || !rights->contains(QString::number(CommandId::OperatorManagement)))
         return StandInUnlock::NoRight;
-    if (!VerifyPassword(row->psw, typed))
+    const TPasswordTry t = TryOperatorPassword(db, row->operID, row->psw, typed, QStringLiteral("代为解锁"));
+    if (t.Verdict == TPasswordVerdict::Wait) {
+        if (waitSeconds)
+            *waitSeconds = t.WaitSeconds;
+        return StandInUnlock::MustWait;
+    }
+    if (t.Verdict == TPasswordVerdict::Wrong)
         return StandInUnlock::WrongPassword;
     WriteSysLog(db, row->operID, QStringLiteral("代为解锁系统（被锁定的操作员%1已不存在）").arg(lockedOperID));
     return StandInUnlock::Ok;
 }
 
 PswChangeStatus ChangePassword(TDBOperator &db, const QString &operID, const QString &oldPw,
-                               const QString &newPw, const QString &confirmPw)
+                               const QString &newPw, const QString &confirmPw, int *waitSeconds)
 {
     const RowSet rs = db.Query(QStringLiteral("select psw from operinfo where operid=:opid"), SqlArgs{{"opid", operID}});
-    if (rs.isEmpty() || !VerifyPassword(rs.text(0, QStringLiteral("psw")), oldPw))
+    if (rs.isEmpty())
+        return PswChangeStatus::WrongOldPassword;
+    const TPasswordTry t = TryOperatorPassword(db, operID, rs.text(0, QStringLiteral("psw")), oldPw, QStringLiteral("修改密码"));
+    if (t.Verdict == TPasswordVerdict::Wait) {
+        if (waitSeconds)
+            *waitSeconds = t.WaitSeconds;
+        return PswChangeStatus::MustWait;
+    }
+    if (t.Verdict == TPasswordVerdict::Wrong)
         return PswChangeStatus::WrongOldPassword;
     if (newPw != confirmPw)
         return PswChangeStatus::NotConfirmed;

@@ -2,6 +2,8 @@
 // The operator checks behind the login dialog, the lock screen and the password form.
 // Passwords in operinfo.psw are Argon2id hashes; a plain text left by an older database is
 // still accepted and is replaced by its hash at the next login.
+#include "pPasswordTries.h"
+
 #include <QString>
 #include <QtGlobal>
 #include <optional>
@@ -18,17 +20,20 @@ struct TOperRow {
 // The operinfo row of an identifier (surrounding blanks ignored); nullopt when there is none.
 std::optional<TOperRow> FindOperator(TDBOperator &db, const QString &operID);
 
-enum class LoginStatus { Ok, UnknownOperator, WrongPassword };
+// MustWait: the operator's password was typed wrong too often just now; nothing was compared.
+enum class LoginStatus { Ok, UnknownOperator, WrongPassword, MustWait };
 
 struct LoginResult {
     LoginStatus status = LoginStatus::UnknownOperator;
     QString operID; // trimmed
     QString operName; // trimmed
     int isDef = 0;
+    int waitSeconds = 0; // MustWait: whole seconds still to wait
 };
 
-// Checks an identifier and a typed password (compared whole, blanks included). On success a
-// stored plain text is replaced by its hash; a failure is written to the event log.
+// Checks an identifier and a typed password (compared whole, blanks included) under the rule
+// of every password check (pPasswordTries.h). On success a stored plain text is replaced by its
+// hash; a failure is written to the event log.
 LoginResult CheckLogin(TDBOperator &db, const QString &operID, const QString &password);
 
 // Writes a failed login of the typed identifier to the event log, with why it failed.
@@ -59,21 +64,25 @@ qint64 LoginClockMs();
 // The one throttle of the process, kept across the login dialogs of a session.
 TLoginThrottle &LoginThrottle();
 
-// The lock screen compares with the value read when it opened.
-bool CheckUnlock(const QString &storedPsw, const QString &typed);
+// The lock screen compares with the value read when it opened, under the rule of every
+// password check: a failure counts for the locked operator and is logged.
+TPasswordTry CheckUnlock(TDBOperator &db, const QString &operID, const QString &storedPsw, const QString &typed);
 
-enum class StandInUnlock { Ok, UnknownOperator, NoRight, WrongPassword };
+enum class StandInUnlock { Ok, UnknownOperator, NoRight, WrongPassword, MustWait };
 
 // The lock screen of an operator whose row has gone is unlocked by another operator holding the
-// operator-management right, with that operator's own password; the stand-in is written to
-// the event log under that operator.
+// operator-management right, with that operator's own password (under the rule of every
+// password check; `*waitSeconds` is set for MustWait); the stand-in is written to the event
+// log under that operator.
 StandInUnlock CheckStandInUnlock(TDBOperator &db, const QString &operID, const QString &typed,
-                                 const QString &lockedOperID);
+                                 const QString &lockedOperID, int *waitSeconds = nullptr);
 
-enum class PswChangeStatus { Done, WrongOldPassword, NotConfirmed };
+enum class PswChangeStatus { Done, WrongOldPassword, NotConfirmed, MustWait };
 
 // Replaces the operator's password by the hash of `newPw` when `oldPw` is right and `confirmPw`
 // repeats `newPw`; the old password is checked first. An identifier without a row has no
 // password that could be right, so nothing is written for it.
+// The old password is checked under the rule of every password check (`*waitSeconds` is set
+// for MustWait).
 PswChangeStatus ChangePassword(TDBOperator &db, const QString &operID, const QString &oldPw,
-                               const QString &newPw, const QString &confirmPw);
+                               const QString &newPw, const QString &confirmPw, int *waitSeconds = nullptr);

@@ -94,13 +94,18 @@ void TLockSysFrm::unlock()
 {
     if (FStandIn) {
         StandInUnlock r = StandInUnlock::UnknownOperator;
+        int wait = 0;
         if (!GuardSlot(this, [&] {
-                r = CheckStandInUnlock(DBOperator(), LumLabeledEdit5->text(), LumLabeledEdit2->text(), FLockedOperID);
+                r = CheckStandInUnlock(DBOperator(), LumLabeledEdit5->text(), LumLabeledEdit2->text(), FLockedOperID, &wait);
             }))
             return;
         switch (r) {
         case StandInUnlock::Ok:
             accept();
+            return;
+        case StandInUnlock::MustWait:
+            ShowWarning(this, PasswordWaitMessage(wait));
+            LumLabeledEdit2->setFocus();
             return;
         case StandInUnlock::UnknownOperator:
             ShowError(this, QStringLiteral("请输入正确的操作员编号！"));
@@ -127,7 +132,15 @@ void TLockSysFrm::unlock()
             return;
         }
     }
-    if (!CheckUnlock(*FPsw, LumLabeledEdit2->text())) {
+    TPasswordTry t;
+    if (!GuardSlot(this, [&] { t = CheckUnlock(DBOperator(), FLockedOperID, *FPsw, LumLabeledEdit2->text()); }))
+        return;
+    if (t.Verdict == TPasswordVerdict::Wait) {
+        ShowWarning(this, PasswordWaitMessage(t.WaitSeconds));
+        LumLabeledEdit2->setFocus();
+        return;
+    }
+    if (t.Verdict == TPasswordVerdict::Wrong) {
         ShowError(this, QStringLiteral("密码不正确，请重新输入！"));
         LumLabeledEdit2->setFocus();
         LumLabeledEdit2->selectAll();

@@ -161,6 +161,12 @@ void TLoginFrm::login()
             RecordFailedLogin(DBOperator(), txtOperID->text(), r.status);
         else
             r = CheckLogin(DBOperator(), txtOperID->text(), txtPsw->text());
+        if (r.status == LoginStatus::MustWait) {
+            // this operator's run of wrong passwords, kept in the database
+            ShowWarning(this, QStringLiteral("登录失败次数过多，请等待 %1 秒后再试！").arg(r.waitSeconds));
+            txtPsw->setFocus();
+            return;
+        }
         if (r.status == LoginStatus::Ok)
             LoginThrottle().succeeded();
         else

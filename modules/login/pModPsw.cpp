@@ -78,12 +78,17 @@ void TModPswFrm::FormShow()
 void TModPswFrm::save()
 {
     PswChangeStatus st;
+    int wait = 0;
     if (!GuardSlot(this, [&] {
         st = ChangePassword(DBOperator(), LumLabeledEdit5->text(), LumLabeledEdit2->text(),
-                            LumLabeledEdit3->text(), LumLabeledEdit4->text());
+                            LumLabeledEdit3->text(), LumLabeledEdit4->text(), &wait);
     }))
         return;
     switch (st) {
+    case PswChangeStatus::MustWait:
+        ShowWarning(this, PasswordWaitMessage(wait));
+        LumLabeledEdit2->setFocus();
+        return;
     case PswChangeStatus::WrongOldPassword:
         ShowError(this, QStringLiteral("对不起，旧密码不正确！"));
         LumLabeledEdit2->setFocus();

@@ -11,12 +11,120 @@
 #include <freexl.h>
 #include <unicode/ucnv.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
 namespace {
 
 const QString NotSheet = QStringLiteral("所选文件不是有效的电子表格文件（支持.xls、.xlsx、.csv）！");
+
+QString TooManyRows(const QString &sheet)
+{
+    return QStringLiteral("工作表【%1】超过%2行，不能导入！请分成几个文件导入。").arg(sheet).arg(MaxSheetRows);
+}
+QString TooManyColumns(const QString &sheet)
+{
+    return QStringLiteral("工作表【%1】超过%2列，不能导入！").arg(sheet).arg(MaxSheetColumns);
+}
+QString CellTooLong(const QString &sheet)
+{
+    return QStringLiteral("工作表【%1】有单元格超过%2个字符，不能导入！").arg(sheet).arg(MaxCellText);
+}
+QString TooLarge()
+{
+    return QStringLiteral("电子表格文件解压后超过%1MB，不能导入！").arg(MaxPartBytes >> 20);
+}
+const QString TooDeep = QStringLiteral("电子表格文件的结构嵌套过深，不是有效的电子表格文件！");
+const QString TooManyTexts = QStringLiteral("电子表格文件的文字内容过多，不能导入！");
+
+// The bounds of one sheet's rows as they are read; the first breach is kept as the refusal.
+struct SheetBounds {
+    QString sheet;
+    QString refusal;
+    int rows = 0;
+    // Adds the row when it holds something; false (and the refusal set) beyond a bound.
+    bool add(QList<QStringList> &rows, const QStringList &row)
+    {
+        if (!refusal.isEmpty())
+            return false;
+        bool any = false;
+        for (const QString &c : row) {
+            if (c.size() > MaxCellText) {
+                refusal = CellTooLong(sheet);
+                return false;
+            }
+            any = any || !c.trimmed().isEmpty();
+        }
+        if (!any)
+            return true;
+        qsizetype last = row.size() - 1; // empty cells at the end are formatting alone
+        while (last >= 0 && row[last].trimmed().isEmpty())
+            --last;
+        if (last >= MaxSheetColumns) {
+            refusal = TooManyColumns(sheet);
+            return false;
+        }
+        if (++this->rows > MaxSheetRows) {
+            refusal = TooManyRows(sheet);
+            return false;
+        }
+        rows << row.mid(0, last + 1);
+        return true;
+    }
+};
+
+// A reader that refuses nesting deeper than any workbook part has: the reader keeps a stack of
+// the open elements, and a tiny part of nested tags would grow it without end.
+class BoundedXml {
+public:
+    explicit BoundedXml(const QByteArray &xml) : r(xml) {}
+    QXmlStreamReader r;
+    QXmlStreamReader::TokenType readNext()
+    {
+        const QXmlStreamReader::TokenType t = r.readNext();
+        if (t == QXmlStreamReader::StartElement && ++m_depth > MaxXmlDepth) {
+            m_tooDeep = true;
+            r.raiseError(TooDeep);
+        } else if (t == QXmlStreamReader::EndElement) {
+            --m_depth;
+        }
+        return t;
+    }
+    // The text of the current element; nested elements (a run of formatted text) add theirs.
+    QString elementText()
+    {
+        QString text;
+        const int depth = m_depth;
+        while (!r.atEnd()) {
+            const QXmlStreamReader::TokenType t = readNext();
+            if (t == QXmlStreamReader::Characters)
+                text += r.text();
+            else if (t == QXmlStreamReader::EndElement && m_depth < depth)
+                break;
+            if (text.size() > MaxCellText) {
+                m_tooLong = true;
+                r.raiseError(QStringLiteral("单元格内容过长"));
+            }
+        }
+        return text;
+    }
+    void skipElement()
+    {
+        const int depth = m_depth;
+        while (!r.atEnd()) {
+            if (readNext() == QXmlStreamReader::EndElement && m_depth < depth)
+                break;
+        }
+    }
+    bool tooDeep() const { return m_tooDeep; }
+    bool tooLong() const { return m_tooLong; }
+
+private:
+    int m_depth = 0;
+    bool m_tooDeep = false;
+    bool m_tooLong = false;
+};
 
 // A number as the operator sees it in the sheet: no exponent, no trailing zeros.
 QString NumberText(double v)
@@ -79,16 +187,23 @@ public:
     ZipArchive(const ZipArchive &) = delete;
     ZipArchive &operator=(const ZipArchive &) = delete;
     bool isOpen() const { return m_zip != nullptr; }
-    // The entry's bytes; false when the archive has no such entry or it cannot be read.
+    // A part that would unpack beyond MaxPartBytes is not unpacked; minizip reads no further
+    // than the size the entry declares, so that size is the bound.
+    bool tooLarge() const { return m_tooLarge; }
+    // The entry's bytes; false when the archive has no such entry, it is too large or it cannot
+    // be read.
     bool read(const QString &name, QByteArray *out)
     {
         // 2: names compared without letter case
         if (!m_zip || unzLocateFile(m_zip, name.toUtf8().constData(), 2) != UNZ_OK)
             return false;
         unz_file_info64 info;
-        if (unzGetCurrentFileInfo64(m_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK
-            || info.uncompressed_size > 512u * 1024 * 1024)
+        if (unzGetCurrentFileInfo64(m_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
             return false;
+        if (info.uncompressed_size > quint64(MaxPartBytes)) {
+            m_tooLarge = true;
+            return false;
+        }
         if (unzOpenCurrentFile(m_zip) != UNZ_OK)
             return false;
         out->resize(qsizetype(info.uncompressed_size));
@@ -109,6 +224,7 @@ public:
 
 private:
     unzFile m_zip;
+    bool m_tooLarge = false;
 };
 
 int ColumnIndex(QStringView ref)
@@ -117,50 +233,69 @@ int ColumnIndex(QStringView ref)
     for (const QChar c : ref) {
         if (c < u'A' || c > u'Z')
             break;
-        col = col * 26 + (c.unicode() - u'A' + 1);
+        col = std::min(col * 26 + (c.unicode() - u'A' + 1), MaxSheetColumns + 1); // any far column is just "too far"
     }
     return col - 1;
 }
 
-QStringList SharedStrings(const QByteArray &xml)
+// The workbook's texts; an empty string list and the refusal set when it goes beyond a bound.
+QStringList SharedStrings(const QByteArray &xml, QString *refusal)
 {
     QStringList out;
-    QXmlStreamReader r(xml);
+    BoundedXml x(xml);
+    QXmlStreamReader &r = x.r;
     QString current;
     bool inSi = false;
     while (!r.atEnd()) {
-        r.readNext();
+        x.readNext();
         if (r.isStartElement()) {
             if (r.name() == u"si") {
                 inSi = true;
                 current.clear();
             } else if (inSi && r.name() == u"t") {
-                current += r.readElementText();
+                current += x.elementText();
+                if (current.size() > MaxCellText) { // runs of formatted text add up
+                    *refusal = QStringLiteral("电子表格文件有单元格超过%1个字符，不能导入！").arg(MaxCellText);
+                    return {};
+                }
             } else if (inSi && (r.name() == u"rPh" || r.name() == u"phoneticPr")) {
-                r.skipCurrentElement(); // pronunciation hints are no part of the text
+                x.skipElement(); // pronunciation hints are no part of the text
             }
         } else if (r.isEndElement() && r.name() == u"si") {
+            if (out.size() >= MaxSharedStrings) {
+                *refusal = TooManyTexts;
+                return {};
+            }
             out << current;
             inSi = false;
         }
     }
-    return out;
+    if (x.tooDeep())
+        *refusal = TooDeep;
+    else if (x.tooLong())
+        *refusal = QStringLiteral("电子表格文件有单元格超过%1个字符，不能导入！").arg(MaxCellText);
+    return x.tooDeep() || x.tooLong() ? QStringList() : out;
 }
 
-QList<QStringList> SheetRows(const QByteArray &xml, const QStringList &shared, QString *error)
+// The rows of a sheet part. `refusal` is set when the sheet goes beyond a bound, `error` when
+// the part is no well-formed XML.
+QList<QStringList> SheetRows(const QByteArray &xml, const QStringList &shared, SheetBounds &bounds, QString *error)
 {
     QList<QStringList> rows;
-    QXmlStreamReader r(xml);
+    BoundedXml x(xml);
+    QXmlStreamReader &r = x.r;
     QStringList row;
-    int rowNumber = 0;
+    bool inRow = false;
+    qint64 rowNumber = 0;
     while (!r.atEnd()) {
-        r.readNext();
+        x.readNext();
         if (r.isStartElement() && r.name() == u"row") {
+            // Rows left out of the file, and rows with nothing in them, are not kept: a far row
+            // costs nothing until it holds a value, and then it is beyond the bound.
             row.clear();
-            const int n = r.attributes().value(QLatin1StringView("r")).toInt();
+            inRow = true;
+            const qint64 n = r.attributes().value(QLatin1StringView("r")).toLongLong();
             rowNumber = n > 0 ? n : rowNumber + 1;
-            while (rows.size() < rowNumber - 1)
-                rows << QStringList(); // rows left out of the file are empty rows
         } else if (r.isStartElement() && r.name() == u"c") {
             const QXmlStreamAttributes a = r.attributes();
             const QString type = a.value(QLatin1StringView("t")).toString();
@@ -169,9 +304,16 @@ QList<QStringList> SheetRows(const QByteArray &xml, const QStringList &shared, Q
                 col = int(row.size());
             QString value;
             while (!(r.isEndElement() && r.name() == u"c") && !r.atEnd()) {
-                r.readNext();
-                if (r.isStartElement() && (r.name() == u"v" || r.name() == u"t"))
-                    value += r.readElementText();
+                x.readNext();
+                if (r.isStartElement() && (r.name() == u"v" || r.name() == u"t")) {
+                    value += x.elementText();
+                    if (value.size() > MaxCellText) {
+                        bounds.refusal = CellTooLong(bounds.sheet);
+                        return {};
+                    }
+                }
+                else if (r.isStartElement() && (r.name() == u"rPh" || r.name() == u"phoneticPr"))
+                    x.skipElement();
             }
             if (type == u"s") {
                 const int i = value.toInt();
@@ -184,16 +326,36 @@ QList<QStringList> SheetRows(const QByteArray &xml, const QStringList &shared, Q
                 if (ok)
                     value = NumberText(d);
             }
+            if (value.trimmed().isEmpty())
+                continue; // formatting alone, wherever it stands
+            if (col >= MaxSheetColumns) {
+                bounds.refusal = TooManyColumns(bounds.sheet);
+                return {};
+            }
+            if (rowNumber > MaxSheetRows) {
+                bounds.refusal = TooManyRows(bounds.sheet);
+                return {};
+            }
+            if (value.size() > MaxCellText) {
+                bounds.refusal = CellTooLong(bounds.sheet);
+                return {};
+            }
             while (row.size() <= col)
                 row << QString();
             row[col] = value;
-        } else if (r.isEndElement() && r.name() == u"row") {
-            rows << row;
+        } else if (r.isEndElement() && r.name() == u"row" && inRow) {
+            inRow = false;
+            if (!bounds.add(rows, row))
+                return {};
         }
     }
-    if (r.hasError())
+    if (x.tooDeep())
+        bounds.refusal = TooDeep;
+    else if (x.tooLong())
+        bounds.refusal = CellTooLong(bounds.sheet);
+    else if (r.hasError())
         *error = r.errorString();
-    return rows;
+    return bounds.refusal.isEmpty() ? rows : QList<QStringList>();
 }
 
 TOutcome<TWorkbook> ReadXlsx(const QString &path)
@@ -206,12 +368,19 @@ TOutcome<TWorkbook> ReadXlsx(const QString &path)
         || !zip.read(QStringLiteral("xl/_rels/workbook.xml.rels"), &rels))
         return TRefusal{NotSheet, {}};
     zip.read(QStringLiteral("xl/sharedStrings.xml"), &shared);
-    const QStringList strings = SharedStrings(shared);
+    if (zip.tooLarge())
+        return TRefusal{TooLarge(), {}};
+    QString refusal;
+    const QStringList strings = SharedStrings(shared, &refusal);
+    if (!refusal.isEmpty())
+        return TRefusal{refusal, {}};
+    shared.clear();
 
     QHash<QString, QString> targets;
-    QXmlStreamReader rr(rels);
+    BoundedXml rx(rels);
+    QXmlStreamReader &rr = rx.r;
     while (!rr.atEnd()) {
-        if (rr.readNext() == QXmlStreamReader::StartElement && rr.name() == u"Relationship") {
+        if (rx.readNext() == QXmlStreamReader::StartElement && rr.name() == u"Relationship") {
             QString target = rr.attributes().value(QLatin1StringView("Target")).toString();
             if (target.startsWith(u'/'))
                 target = target.mid(1);
@@ -220,10 +389,13 @@ TOutcome<TWorkbook> ReadXlsx(const QString &path)
             targets.insert(rr.attributes().value(QLatin1StringView("Id")).toString(), target);
         }
     }
+    if (rx.tooDeep())
+        return TRefusal{TooDeep, {}};
     TWorkbook book;
-    QXmlStreamReader wr(workbook);
+    BoundedXml wx(workbook);
+    QXmlStreamReader &wr = wx.r;
     while (!wr.atEnd()) {
-        if (wr.readNext() != QXmlStreamReader::StartElement || wr.name() != u"sheet")
+        if (wx.readNext() != QXmlStreamReader::StartElement || wr.name() != u"sheet")
             continue;
         const QString name = wr.attributes().value(QLatin1StringView("name")).toString();
         QString rid;
@@ -232,14 +404,22 @@ TOutcome<TWorkbook> ReadXlsx(const QString &path)
                 rid = a.value().toString();
         }
         QByteArray xml;
-        if (!zip.read(targets.value(rid), &xml))
+        if (!zip.read(targets.value(rid), &xml)) {
+            if (zip.tooLarge())
+                return TRefusal{TooLarge(), {}};
             continue; // a chart sheet or a missing part: no rows to offer
+        }
         QString error;
-        const QList<QStringList> rows = SheetRows(xml, strings, &error);
+        SheetBounds bounds{name, {}};
+        const QList<QStringList> rows = SheetRows(xml, strings, bounds, &error);
+        if (!bounds.refusal.isEmpty())
+            return TRefusal{bounds.refusal, {}};
         if (!error.isEmpty())
             return TRefusal{QStringLiteral("工作表【%1】无法读取：%2").arg(name, error), {}};
         book.Sheets << MakeSheet(name, rows);
     }
+    if (wx.tooDeep())
+        return TRefusal{TooDeep, {}};
     if (book.Sheets.isEmpty())
         return TRefusal{NotSheet, {}};
     return book;
@@ -268,8 +448,8 @@ TOutcome<TWorkbook> ReadXls(const QString &path)
         unsigned short colCount = 0;
         if (freexl_worksheet_dimensions(h, &rowCount, &colCount) != FREEXL_OK)
             continue;
+        SheetBounds bounds{QString::fromUtf8(name), {}};
         QList<QStringList> rows;
-        rows.reserve(rowCount);
         for (unsigned int r = 0; r < rowCount; ++r) {
             QStringList row;
             for (unsigned short c = 0; c < colCount; ++c) {
@@ -296,9 +476,10 @@ TOutcome<TWorkbook> ReadXls(const QString &path)
                 }
                 row << text;
             }
-            rows << row;
+            if (!bounds.add(rows, row))
+                return TRefusal{bounds.refusal, {}};
         }
-        book.Sheets << MakeSheet(QString::fromUtf8(name), rows);
+        book.Sheets << MakeSheet(bounds.sheet, rows);
     }
     if (book.Sheets.isEmpty())
         return TRefusal{NotSheet, {}};
@@ -356,7 +537,23 @@ QList<QStringList> ParseCsv(const QString &text)
     QStringList row;
     QString cell;
     bool quoted = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    bool rowHasText = false;
+    // Beyond the column bound only the first value is kept, to mark the row as too wide.
+    const auto endCell = [&] {
+        const bool empty = cell.trimmed().isEmpty();
+        rowHasText = rowHasText || !empty;
+        if (row.size() < MaxSheetColumns || (row.size() == MaxSheetColumns && !empty))
+            row << cell;
+        cell.clear();
+    };
+    const auto endRow = [&] {
+        endCell();
+        if (rowHasText)
+            rows << row;
+        row.clear();
+        rowHasText = false;
+    };
+    for (qsizetype i = 0; i < text.size() && rows.size() <= MaxSheetRows; ++i) {
         const QChar c = text[i];
         if (quoted) {
             if (c == u'"') {
@@ -372,23 +569,17 @@ QList<QStringList> ParseCsv(const QString &text)
         } else if (c == u'"') {
             quoted = true;
         } else if (c == u',') {
-            row << cell;
-            cell.clear();
+            endCell();
         } else if (c == u'\n' || c == u'\r') {
             if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
                 ++i;
-            row << cell;
-            rows << row;
-            row.clear();
-            cell.clear();
+            endRow();
         } else {
             cell += c;
         }
     }
-    if (!cell.isEmpty() || !row.isEmpty()) {
-        row << cell;
-        rows << row;
-    }
+    if (!cell.isEmpty() || !row.isEmpty())
+        endRow();
     return rows;
 }
 
@@ -409,10 +600,18 @@ TOutcome<TWorkbook> ReadWorkbook(const QString &path)
         return ReadXls(path);
     if (suffix != u"csv" && suffix != u"txt")
         return TRefusal{NotSheet, {}};
+    if (f.size() > MaxPartBytes)
+        return TRefusal{TooLarge(), {}};
     const QByteArray bytes = f.readAll();
     if (bytes.contains('\0'))
         return TRefusal{NotSheet, {}};
+    SheetBounds bounds{info.completeBaseName(), {}};
+    QList<QStringList> rows;
+    for (const QStringList &row : ParseCsv(DecodeCsvText(bytes))) {
+        if (!bounds.add(rows, row))
+            return TRefusal{bounds.refusal, {}};
+    }
     TWorkbook book;
-    book.Sheets << MakeSheet(info.completeBaseName(), ParseCsv(DecodeCsvText(bytes)));
+    book.Sheets << MakeSheet(bounds.sheet, rows);
     return book;
 }

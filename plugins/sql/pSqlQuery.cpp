@@ -201,6 +201,12 @@ void TSqlQueryFrm::wireCommands()
     addActions({find, findNext, runKey});
 }
 
+void TSqlQueryFrm::FormShow()
+{
+    // Typing starts in the editor: digits typed into the row limit would change a stored setting.
+    SynMemo1->setFocus();
+}
+
 int TSqlQueryFrm::maxRows() const
 {
     return spnMaxRows->value();

@@ -32,6 +32,9 @@ public:
 
     static constexpr int PageRows = 200;
 
+protected:
+    void FormShow() override;
+
 private:
     void buildToolbar();
     void buildEditors();
