@@ -149,6 +149,8 @@ QList<TCommandRow> buildCatalog()
     b.menu(216, u"预付货款查询", trade, "TSuppFillRptFrm").page(0, 1, 4, u"预付货款查询", "prepay-query");
     b.button(217, u"设计单据报表");
     b.button(218, u"删除收支记录、导出会员消费报表");
+    b.sub(u"前台销售窗口");
+    b.button(OpenDrawerCommand, u"打开钱箱");
 
     b.group(u"库存管理");
     b.menu(301, u"库存盘点", trade, "TInventoryFrm").page(1, 0, 0, u"库存盘点", "stocktake");

@@ -43,6 +43,8 @@ struct TCommandRow {
 // Codes of the commands the main window handles itself.
 inline constexpr int LockCommand = 0; // the lock screen's page button: no code, for everybody
 inline constexpr int PosSaleCommand = 206;
+// The counter's key that opens the cash drawer without a sale.
+inline constexpr int OpenDrawerCommand = 220;
 inline constexpr int BackupCommand = 605;
 inline constexpr int RestoreCommand = 606;
 inline constexpr int PluginMenuCommand = 611;

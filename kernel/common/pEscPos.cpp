@@ -1,5 +1,7 @@
 #include "pEscPos.h"
 
+#include "pSysConfCls.h"
+
 #include <QFile>
 #include <QTcpSocket>
 
@@ -221,4 +223,46 @@ std::optional<QString> SendRaw(const TRawPrinter &printer, const QByteArray &byt
     if (s.state() != QAbstractSocket::UnconnectedState)
         s.waitForDisconnected(printer.TimeoutMs);
     return std::nullopt;
+}
+
+std::optional<TRawPrinter> RawReceiptPrinter(const TSysConfCls &c)
+{
+    TRawPrinter p;
+    switch (c.PosPrinterWay()) {
+    case TSysConfCls::PrintToDevice:
+        p.Kind = TRawPrinter::ToDevice;
+        p.Device = c.PosPrinterDevice().trimmed();
+        return p;
+    case TSysConfCls::PrintToNetwork:
+        p.Kind = TRawPrinter::ToNetwork;
+        p.Host = c.PosPrinterHost().trimmed();
+        p.Port = c.PosPrinterPort();
+        return p;
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<TRawPrinter> CashDrawerPort(const TSysConfCls &c)
+{
+    if (!c.UseMoneyBox())
+        return std::nullopt;
+    if (!c.MoneyBoxFile().trimmed().isEmpty()) {
+        TRawPrinter p;
+        p.Kind = TRawPrinter::ToDevice;
+        p.Device = c.MoneyBoxFile().trimmed();
+        return p;
+    }
+    return RawReceiptPrinter(c);
+}
+
+std::optional<QString> OpenCashDrawer(const TSysConfCls &c)
+{
+    const auto port = CashDrawerPort(c);
+    if (!port)
+        return c.UseMoneyBox() ? QStringLiteral("钱箱没有可用的连接：请在系统设置中设置钱箱设备文件，或用直连方式的小票打印机")
+                               : QStringLiteral("没有启用钱箱，请在系统设置的“外部设备”中设置");
+    TEscPos p;
+    p.drawer(c.MoneyBoxPort() == 2 ? 1 : 0);
+    return SendRaw(*port, p.bytes());
 }

@@ -82,3 +82,12 @@ struct TRawPrinter {
 };
 // Sends the bytes; nullopt when all were taken, else why not, in the operator's words.
 std::optional<QString> SendRaw(const TRawPrinter &printer, const QByteArray &bytes);
+
+class TSysConfCls;
+// The receipt printer the settings drive directly; nullopt when receipts go through the report layer.
+std::optional<TRawPrinter> RawReceiptPrinter(const TSysConfCls &c);
+// Where the drawer's pulse goes: the device file MoneyBoxFile when set, else the receipt printer
+// the drawer hangs on; nullopt when the drawer is not used (UseMoneyBox) or has no way.
+std::optional<TRawPrinter> CashDrawerPort(const TSysConfCls &c);
+// Sends the pulse; nullopt when it went, else why not.
+std::optional<QString> OpenCashDrawer(const TSysConfCls &c);

@@ -1,6 +1,8 @@
 #include "pScaleBarcode.h"
 
 #include "pCommon.h"
+#include "pDBOperator.h"
+#include "pEscPos.h"
 
 #include <cmath>
 
@@ -112,4 +114,96 @@ double ScaleAmountQuantity(Money amount, Money pricePerKg, int currencyDecimals)
             return double(g) / 1000.0;
     }
     return double(std::max<qint64>(nearest, 1)) / 1000.0;
+}
+
+namespace {
+QString withoutLeadingZeros(const QString &code)
+{
+    QString c = code.trimmed();
+    while (c.size() > 1 && c.startsWith(u'0'))
+        c.remove(0, 1);
+    return c;
+}
+} // namespace
+
+std::optional<TScaleUnit> FindScaleUnit(TDBOperator &db, const QString &scaleCode, const QString &exceptGoodsID,
+                                        bool includeStopped)
+{
+    const QString c = withoutLeadingZeros(scaleCode);
+    if (c.isEmpty())
+        return std::nullopt;
+    const RowSet rs = db.Query(
+        QStringLiteral("select first 1 T1.goodsid,T1.goodsname,T3.guincode,T3.unit,T3.saleprice1 from goodsunitdetail T3 "
+                       "join goodsinfo T1 on T1.goodsid=T3.goodsid where T3.scalecode is not null "
+                       "and trim(leading '0' from T3.scalecode)=cast(:c as varchar(10)) "
+                       "and T3.goodsid<>:gid and (T1.isstop=0 or :all=1) order by T3.goodsid,T3.guincode"),
+        SqlArgs{{"c", c}, {"gid", exceptGoodsID.trimmed()}, {"all", includeStopped ? 1 : 0}});
+    if (rs.isEmpty())
+        return std::nullopt;
+    TScaleUnit u;
+    u.GoodsID = rs.text(0, QStringLiteral("goodsid")).trimmed();
+    u.GoodsName = rs.text(0, QStringLiteral("goodsname"));
+    u.GUinCode = rs.text(0, QStringLiteral("guincode")).trimmed();
+    u.Unit = rs.text(0, QStringLiteral("unit"));
+    u.Retail = Money::fromVariant(rs.value(0, QStringLiteral("saleprice1")));
+    return u;
+}
+
+std::optional<TOutcome<TScaleHit>> LookupScaleBarcode(TDBOperator &db, const QString &code,
+                                                      const QList<TScaleLayout> &layouts)
+{
+    const auto read = ReadScaleBarcode(code, layouts);
+    if (!read)
+        return std::nullopt;
+    if (!read->ok())
+        return TOutcome<TScaleHit>(read->refusal());
+    TScaleHit hit;
+    hit.Read = read->value();
+    const auto unit = FindScaleUnit(db, hit.Read.ScaleCode);
+    if (!unit)
+        return TOutcome<TScaleHit>(TRefusal{QStringLiteral("没有找到秤码为“%1”的商品（条码 %2）！").arg(hit.Read.ScaleCode, code.trimmed())});
+    hit.Unit = *unit;
+    switch (hit.Read.Kind) {
+    case TScaleValueKind::Weight:
+        hit.Quantity = hit.Read.Kilograms();
+        break;
+    case TScaleValueKind::Count:
+        hit.Quantity = double(hit.Read.Value);
+        break;
+    case TScaleValueKind::Amount:
+        if (unit->Retail <= Money())
+            return TOutcome<TScaleHit>(TRefusal{QStringLiteral("商品“%1”没有零售价，不能按金额条码计算重量！").arg(unit->GoodsName)});
+        hit.Quantity = ScaleAmountQuantity(hit.Read.Amount(), unit->Retail);
+        break;
+    }
+    return TOutcome<TScaleHit>(hit);
+}
+
+namespace {
+QString csvField(QString t)
+{
+    t.replace(u'\r', u' ').replace(u'\n', u' ');
+    if (t.contains(u',') || t.contains(u'"')) {
+        t.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+        t = u'"' + t + u'"';
+    }
+    return t;
+}
+} // namespace
+
+QByteArray WeighedGoodsCsv(TDBOperator &db)
+{
+    const RowSet rs = db.Query(QStringLiteral(
+        "select T3.scalecode,T1.goodsname,T3.saleprice1,T3.unit from goodsunitdetail T3 join goodsinfo T1 "
+        "on T1.goodsid=T3.goodsid where T3.isweigh=1 and T3.scalecode is not null and T1.isstop=0 "
+        "order by char_length(trim(leading '0' from T3.scalecode)),trim(leading '0' from T3.scalecode)"));
+    QString text = QStringLiteral("秤码,品名,单价(元/千克),单位\r\n");
+    for (int i = 0; i < rs.count(); ++i)
+        text += QStringList{csvField(rs.text(i, QStringLiteral("scalecode")).trimmed()),
+                            csvField(rs.text(i, QStringLiteral("goodsname")).trimmed()),
+                            Money::fromVariant(rs.value(i, QStringLiteral("saleprice1"))).toFixed(2),
+                            csvField(rs.text(i, QStringLiteral("unit")).trimmed())}
+                    .join(u',')
+            + QStringLiteral("\r\n");
+    return ToGb18030(text);
 }

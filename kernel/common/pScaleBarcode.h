@@ -6,10 +6,13 @@
 #include "Money.h"
 #include "pRefusal.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
+
+class TDBOperator;
 
 // What the value digits of a layout mean.
 enum class TScaleValueKind : int {
@@ -56,3 +59,33 @@ std::optional<TOutcome<TScaleRead>> ReadScaleBarcode(const QString &code, const 
 // chosen so that the price times the quantity, rounded to `currencyDecimals`, gives the amount
 // whenever some gram does; refuses a price of zero.
 double ScaleAmountQuantity(Money amount, Money pricePerKg, int currencyDecimals = 2);
+
+// ---- Goods units by scale code ----------------------------------------------------------
+// Scale codes compare without their leading zeros: the label prints "00123" for code "123".
+struct TScaleUnit {
+    QString GoodsID;
+    QString GUinCode;
+    QString GoodsName;
+    QString Unit;
+    Money Retail; // saleprice1: the price per kilogram of weighed goods
+};
+// The unit of goods in use (any, with `includeStopped`) whose scale code is `scaleCode`,
+// leaving out the units of `exceptGoodsID`.
+std::optional<TScaleUnit> FindScaleUnit(TDBOperator &db, const QString &scaleCode, const QString &exceptGoodsID = {},
+                                        bool includeStopped = false);
+
+// A scanned scale label as a document line: the unit and its quantity (kilograms for a weight,
+// the amount divided by the retail price for an amount, pieces for a count).
+struct TScaleHit {
+    TScaleUnit Unit;
+    TScaleRead Read;
+    double Quantity = 0;
+};
+// nullopt when `code` is no scale code under `layouts`; a refusal for a wrong check digit, a
+// scale code no goods in use has, or an amount label of goods without a retail price.
+std::optional<TOutcome<TScaleHit>> LookupScaleBarcode(TDBOperator &db, const QString &code,
+                                                      const QList<TScaleLayout> &layouts);
+
+// Weighed goods in use with a scale code, as the CSV list label scales load: a header line, then
+// scale code, name, retail price per kilogram, unit; GB18030 text, CRLF line ends, by scale code.
+QByteArray WeighedGoodsCsv(TDBOperator &db);

@@ -28,6 +28,8 @@ struct TGoodsUnit {
     Money saleprice4;     // never set by the editor: stored as 0
     Money lowestprice;
     int isbase = 0;       // 1 for the base unit
+    bool isweigh = false; // "计重商品": sold by weight from the scale's labels
+    QString scalecode;    // the goods' number in scale barcodes; empty: none
 
     bool isStored() const { return ID.isValid() && !ID.isNull() && !ID.toString().isEmpty(); }
 };
@@ -70,6 +72,7 @@ enum class TGoodsField {
     Barcode,  // a unit row: its barcode (the base unit's is on the basic page)
     Rate,     // a unit row
     Price,    // a unit row or the cost price
+    ScaleCode, // a unit row: its scale code
 };
 
 struct TGoodsCheck {
@@ -97,6 +100,9 @@ QString ProposeSimpleCode(const QString &goodsName);
 // The goods item, if any, whose unit carries this barcode, leaving out `exceptGoodsID`'s own
 // units. Empty barcodes belong to nobody.
 std::optional<QString> BarcodeOwner(TDBOperator &db, const QString &barcode, const QString &exceptGoodsID);
+// The goods item, if any, whose unit carries this scale code (leading zeros aside), leaving out
+// `exceptGoodsID`'s own units.
+std::optional<QString> ScaleCodeOwner(TDBOperator &db, const QString &scaleCode, const QString &exceptGoodsID);
 // Every refusal of a save, in the order the operator meets them; reads the database for the
 // number and barcodes already in use.
 TGoodsCheck CheckGoods(TDBOperator &db, const TGoodsInput &in);
