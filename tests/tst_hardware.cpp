@@ -285,9 +285,9 @@ private slots:
         const auto apples = LookupScaleBarcode(db(), QStringLiteral("2200045012343"), ParseScaleLayouts(Layouts));
         QVERIFY(apples && apples->ok());
         QCOMPARE(apples->value().Quantity, 1.028); // 12.34 / 12.00 to the gram
-        const auto unknown = LookupScaleBarcode(db(), QStringLiteral("2000999012503"), ParseScaleLayouts(Layouts));
+        const auto unknown = LookupScaleBarcode(db(), QStringLiteral("2000999012501"), ParseScaleLayouts(Layouts));
         QVERIFY(unknown && !unknown->ok());
-        QCOMPARE(unknown->refusal().message, QStringLiteral("没有找到秤码为“00999”的商品（条码 2000999012503）！"));
+        QCOMPARE(unknown->refusal().message, QStringLiteral("没有找到秤码为“00999”的商品（条码 2000999012501）！"));
     }
 
     // At the counter a scale label puts its line; a wrong check digit or an unknown scale code
@@ -327,8 +327,8 @@ private slots:
 
         for (const auto &[code, message] :
              {std::pair{QStringLiteral("2000123012507"), QStringLiteral("电子秤条码“2000123012507”的校验位不正确，请重新扫描！")},
-              std::pair{QStringLiteral("2000999012503"),
-                        QStringLiteral("没有找到秤码为“00999”的商品（条码 2000999012503），请检查商品资料中的秤码！")}}) {
+              std::pair{QStringLiteral("2000999012501"),
+                        QStringLiteral("没有找到秤码为“00999”的商品（条码 2000999012501），请检查商品资料中的秤码！")}}) {
             BoxCatcher boxes;
             boxes.titles.clear();
             scan(code);
@@ -344,7 +344,8 @@ private slots:
         QVERIFY(display->testAttribute(Qt::WA_ShowWithoutActivating));
         QCOMPARE(display->findChild<QLabel *>(QStringLiteral("lblLine"))->text(), QStringLiteral("苹果"));
         QCOMPARE(display->findChild<QLabel *>(QStringLiteral("lblTotal"))->text(), QStringLiteral("合计：¥62.09"));
-        QCOMPARE(QApplication::focusWidget(), entry);
+        QVERIFY(!display->isActiveWindow());
+        QCOMPARE(form.focusWidget(), entry);
         form.SetLastTransInfo(62.09, 0, 100, 37.91);
         QCOMPARE(display->findChild<QLabel *>(QStringLiteral("lblPaid"))->text(),
                  QStringLiteral("实收：¥100.00    找零：¥37.91"));
