@@ -298,8 +298,9 @@ void TestSettings::savedFileLayout()
     const QStringList lines = fileLines();
 
     QCOMPARE(lines.value(0), QStringLiteral("[setup]"));
-    // 53 keys, PosUseStorageID and the three keys of the backup folder's retention
-    QCOMPARE(lines.size(), qsizetype(1 + 54 + 3));
+    // 53 keys, PosUseStorageID, the three keys of the backup folder's retention and the seven
+    // of the counter's devices
+    QCOMPARE(lines.size(), qsizetype(1 + 54 + 3 + 7));
     QVERIFY(lines.contains(QStringLiteral("BackupKeepDays=7")));
     QVERIFY(lines.contains(QStringLiteral("BackupKeepWeeks=5")));
     QVERIFY(lines.contains(QStringLiteral("BackupKeepMonths=12")));
@@ -317,10 +318,14 @@ void TestSettings::savedFileLayout()
     for (const QString &line : lines.mid(1))
         keys << line.section(u'=', 0, 0);
     QCOMPARE(keys.first(), QStringLiteral("PosMergeSameGoods"));
-    // the retention keys came later and follow the original 53
-    QCOMPARE(keys.value(keys.size() - 4), QStringLiteral("DZCBarCodeFlag"));
-    QCOMPARE(keys.mid(keys.size() - 3),
+    // the retention keys came later and follow the original 53, the devices' keys follow them
+    QCOMPARE(keys.value(keys.size() - 11), QStringLiteral("DZCBarCodeFlag"));
+    QCOMPARE(keys.mid(keys.size() - 10, 3),
              (QStringList{QStringLiteral("BackupKeepDays"), QStringLiteral("BackupKeepWeeks"), QStringLiteral("BackupKeepMonths")}));
+    QCOMPARE(keys.mid(keys.size() - 7),
+             (QStringList{QStringLiteral("DZCLayouts"), QStringLiteral("PosPrinterWay"), QStringLiteral("PosPrinterDevice"),
+                          QStringLiteral("PosPrinterHost"), QStringLiteral("PosPrinterPort"), QStringLiteral("PosPrinterColumns"),
+                          QStringLiteral("PosCustomerWindow")}));
     const qsizetype storage = keys.indexOf(QStringLiteral("PosUseStorageID"));
     QCOMPARE(keys.value(storage - 1), QStringLiteral("OpenInEmbed"));
     QCOMPARE(keys.value(storage + 1), QStringLiteral("LocalFlag"));

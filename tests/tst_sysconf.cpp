@@ -575,7 +575,9 @@ void TstSysConf::sysConfFormKeepsEveryKey()
         "PosPrintCount=3\nPosReckonPrint=1\nPosReckonBox=1\nUseMoneyBox=1\nMoneyBoxType=3\nMoneyBoxPort=4\n"
         "MoneyBoxFile=/dev/usb/lp0\nUseLedDsp=1\nBaudRate=9600\nLedDspPort=2\nUseRemoteQuery=1\nRemoteQueryPort=8099\n"
         "DBBackDirectory=/srv/backup\nSysExitIdx=0\nUseMulUnit=1\nUseDZC=1\nDZCMode=2\nDZCGoodsBarLen=6\nDZCModeLen=6\n"
-        "DZCModeZsw =4\nDZCModeXsw=3\nDZCBarCodeFlag=28\nBackupKeepDays=3\nBackupKeepWeeks=2\nBackupKeepMonths=24\n");
+        "DZCModeZsw =4\nDZCModeXsw=3\nDZCBarCodeFlag=28\nBackupKeepDays=3\nBackupKeepWeeks=2\nBackupKeepMonths=24\n"
+        "DZCLayouts=20,21/5/5/0;22/5/5/1\nPosPrinterWay=2\nPosPrinterDevice=/dev/usb/lp1\nPosPrinterHost=127.0.0.1\n"
+        "PosPrinterPort=9101\nPosPrinterColumns=48\nPosCustomerWindow=1\n");
     const QString ini = AppPath() + QStringLiteral("setup.ini");
     QVERIFY(writeText(ini, text));
     const QMap<QString, QString> expected = iniValues(ini);
@@ -583,7 +585,8 @@ void TstSysConf::sysConfFormKeepsEveryKey()
     TSysConfCls defaults(m_appDir.path() + QStringLiteral("/defaults.ini"));
     QVERIFY(defaults.SaveSet());
     const QMap<QString, QString> defaultValues = iniValues(defaults.FileName());
-    QCOMPARE(defaultValues.size(), 57); // 53 keys, PosUseStorageID and the backup folder's retention
+    // 53 keys, PosUseStorageID, the backup folder's retention and the counter's devices
+    QCOMPARE(defaultValues.size(), 64);
     QCOMPARE(expected.keys(), defaultValues.keys());
 
     TSysConfFrm form;

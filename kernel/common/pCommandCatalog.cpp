@@ -152,6 +152,8 @@ QList<TCommandRow> buildCatalog()
     b.menu(SupplierPrepayQuery, u"预付货款查询", trade, "TSuppFillRptFrm").page(0, 1, 4, u"预付货款查询", "prepay-query");
     b.button(DesignDocumentReport, u"设计单据报表");
     b.button(DeleteRecordExportReport, u"删除收支记录、导出会员消费报表");
+    b.sub(u"前台销售窗口");
+    b.button(OpenDrawer, u"打开钱箱");
 
     b.group(u"库存管理");
     b.menu(Stocktake, u"库存盘点", trade, "TInventoryFrm").page(1, 0, 0, u"库存盘点", "stocktake");

@@ -52,6 +52,8 @@ inline constexpr int SupplierPrepayQuery = 216;
 inline constexpr int DesignDocumentReport = 217;
 inline constexpr int DeleteRecordExportReport = 218;
 inline constexpr int PrintMemberConsumeReport = 219;
+// The counter's key that opens the cash drawer without a sale.
+inline constexpr int OpenDrawer = 220;
 
 // Storage
 inline constexpr int Stocktake = 301;

@@ -48,6 +48,10 @@ CREATE TABLE goodsunitdetail (
   saleprice4     NUMERIC(18,4) DEFAULT 0,
   lowestprice    NUMERIC(18,4) DEFAULT 0,
   isbase         SMALLINT DEFAULT 0,
+-- Weighed goods: sold by the kilogram from the labels a scale prints; scalecode is the goods'
+-- number in the scale's barcodes (null when it has none).
+  isweigh        SMALLINT DEFAULT 0,
+  scalecode      VARCHAR(10),
   CONSTRAINT pk_goodsunitdetail PRIMARY KEY (ID),
   CONSTRAINT uq_goodsunitdetail_guincode UNIQUE (guincode)
 );

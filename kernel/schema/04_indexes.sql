@@ -62,3 +62,6 @@ CREATE INDEX idx_tmptranslist_memid ON tmptranslist (memid);
 
 -- Promotions
 CREATE INDEX idx_promotionsinfo_transtype ON promotionsinfo (transtype);
+
+-- A scale barcode names one goods unit; units without a scale code keep null.
+CREATE UNIQUE INDEX uq_goodsunitdetail_scalecode ON goodsunitdetail (scalecode);

@@ -114,6 +114,13 @@ void TSysConfCls::forEachKey(KeyFn &&key, StorageFn &&posUseStorageID)
     key(QStringLiteral("BackupKeepDays"), FBackupKeepDays, 7);
     key(QStringLiteral("BackupKeepWeeks"), FBackupKeepWeeks, 5);
     key(QStringLiteral("BackupKeepMonths"), FBackupKeepMonths, 12);
+    key(QStringLiteral("DZCLayouts"), FDZCLayouts, QString());
+    key(QStringLiteral("PosPrinterWay"), FPosPrinterWay, 0);
+    key(QStringLiteral("PosPrinterDevice"), FPosPrinterDevice, QStringLiteral("/dev/usb/lp0"));
+    key(QStringLiteral("PosPrinterHost"), FPosPrinterHost, QString());
+    key(QStringLiteral("PosPrinterPort"), FPosPrinterPort, 9100);
+    key(QStringLiteral("PosPrinterColumns"), FPosPrinterColumns, 32);
+    key(QStringLiteral("PosCustomerWindow"), FPosCustomerWindow, false);
 }
 
 TSysConfCls::TSysConfCls(const QString &iniFileName)
@@ -162,4 +169,21 @@ QStringList TSysConfCls::ReceiptTitleLines() const
     if (FPosSmallTitle.isEmpty())
         return {};
     return FPosSmallTitle.split(u'/');
+}
+
+QList<TScaleLayout> TSysConfCls::ScaleLayouts() const
+{
+    if (!FUseDZC)
+        return {};
+    if (!FDZCLayouts.trimmed().isEmpty())
+        return ParseScaleLayouts(FDZCLayouts);
+    TScaleLayout l;
+    for (const QString &p : FDZCBarCodeFlag.split(u',', Qt::SkipEmptyParts))
+        l.Prefixes << p.trimmed();
+    l.CodeDigits = FDZCGoodsBarLen;
+    l.ValueDigits = FDZCModeLen;
+    l.Kind = FDZCMode >= 0 && FDZCMode <= 2 ? TScaleValueKind(FDZCMode) : TScaleValueKind::Weight;
+    if (CheckScaleLayouts({l}))
+        return {}; // the single-layout keys do not describe a code the scales print
+    return {l};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pIniFile.h"
+#include "pScaleBarcode.h"
 
 #include <QString>
 #include <QStringList>
@@ -145,6 +146,31 @@ public:
     const QString &DZCBarCodeFlag() const { return FDZCBarCodeFlag; }
     void setDZCBarCodeFlag(const QString &v) { FDZCBarCodeFlag = v; }
 
+    // The store's scale barcode layouts as the file keeps them (ParseScaleLayouts).
+    const QString &DZCLayouts() const { return FDZCLayouts; }
+    void setDZCLayouts(const QString &v) { FDZCLayouts = v; }
+    // The layouts the counter reads: none while UseDZC is off; DZCLayouts when set, else the one
+    // layout of the single-layout keys (DZCBarCodeFlag as prefixes, DZCGoodsBarLen, DZCModeLen,
+    // DZCMode as the value's kind).
+    QList<TScaleLayout> ScaleLayouts() const;
+
+    // How the receipt reaches the printer.
+    enum PrinterWay { PrintByReport = 0, PrintToDevice = 1, PrintToNetwork = 2 };
+    int PosPrinterWay() const { return FPosPrinterWay; }
+    void setPosPrinterWay(int v) { FPosPrinterWay = v; }
+    const QString &PosPrinterDevice() const { return FPosPrinterDevice; }
+    void setPosPrinterDevice(const QString &v) { FPosPrinterDevice = v; }
+    const QString &PosPrinterHost() const { return FPosPrinterHost; }
+    void setPosPrinterHost(const QString &v) { FPosPrinterHost = v; }
+    int PosPrinterPort() const { return FPosPrinterPort; }
+    void setPosPrinterPort(int v) { FPosPrinterPort = v; }
+    // Characters a receipt line holds: 32 on 58 mm paper, 48 on 80 mm.
+    int PosPrinterColumns() const { return FPosPrinterColumns; }
+    void setPosPrinterColumns(int v) { FPosPrinterColumns = v; }
+    // The window facing the customer.
+    bool PosCustomerWindow() const { return FPosCustomerWindow; }
+    void setPosCustomerWindow(bool v) { FPosCustomerWindow = v; }
+
     // Belongs to the front-counter module: not read by LoadSet. Until it is set here, SaveSet
     // writes back the value already in the file so that saving settings elsewhere keeps it.
     const QString &PosUseStorageID() const { return FPosUseStorageID; }
@@ -217,6 +243,13 @@ private:
     int FDZCModeZsw{};
     int FDZCModeXsw{};
     QString FDZCBarCodeFlag{};
+    QString FDZCLayouts{};
+    int FPosPrinterWay{};
+    QString FPosPrinterDevice{};
+    QString FPosPrinterHost{};
+    int FPosPrinterPort{};
+    int FPosPrinterColumns{};
+    bool FPosCustomerWindow{};
 
     QString FPosUseStorageID;
     bool FPosUseStorageIDAssigned = false;

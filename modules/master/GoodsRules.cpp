@@ -1,5 +1,7 @@
 #include "GoodsRules.h"
 
+#include "pScaleBarcode.h"
+
 #include "IMCode.h"
 #include "pCommon.h"
 #include "pDBOperator.h"
@@ -14,7 +16,7 @@ namespace {
 
 // What a refusal is about; the editor shows the base unit on its basic page and every unit in
 // the unit grid.
-enum class TGoodsField { Name, Number, BaseUnit, Category, ExchangePoints, Unit, Barcode, Rate, Price };
+enum class TGoodsField { Name, Number, BaseUnit, Category, ExchangePoints, Unit, Barcode, ScaleCode, Rate, Price };
 
 TRefusal Refuse(const QString &message, TGoodsField field, const TGoodsInput &in, int unitRow = -1)
 {
@@ -28,6 +30,7 @@ TRefusal Refuse(const QString &message, TGoodsField field, const TGoodsInput &in
     case TGoodsField::ExchangePoints: return {message, GoodsField::ExchangePoints};
     case TGoodsField::Unit: return onBaseRow ? TRefusal{message, GoodsField::BaseUnit} : onGrid();
     case TGoodsField::Barcode: return onBaseRow ? TRefusal{message, GoodsField::Barcode} : onGrid();
+    case TGoodsField::ScaleCode: return onBaseRow ? TRefusal{message, GoodsField::ScaleCode} : onGrid();
     case TGoodsField::Rate: return onGrid();
     case TGoodsField::Price:
         if (unitRow < 0)
@@ -39,12 +42,20 @@ TRefusal Refuse(const QString &message, TGoodsField field, const TGoodsInput &in
 
 const QString InsertUnitSql = QStringLiteral(
     "insert into goodsunitdetail(guincode,goodsid,unit,BarCode,spec,CRates,inprice,saleprice1,saleprice2,"
-    "saleprice3,saleprice4,lowestprice,isbase) values(:guid,:gid,:uid,:bc,:spc,:cr,:ip,:sp1,:sp2,:sp3,:sp4,:lp,:ib)");
+    "saleprice3,saleprice4,lowestprice,isbase,isweigh,scalecode) values(:guid,:gid,:uid,:bc,:spc,:cr,:ip,:sp1,:sp2,:sp3,:sp4,:lp,:ib,"
+    ":iw,:scl)");
+
+// An empty scale code is stored as null: the unique index lets any number of units have none.
+QVariant scaleCodeValue(const TGoodsUnit &u)
+{
+    const QString c = u.scalecode.trimmed();
+    return c.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(c);
+}
 
 void InsertUnit(TDBOperator &db, const QString &goodsID, const QString &guincode, const TGoodsUnit &u)
 {
     // saleprice4 has no field in the editor: whatever the row holds, a new unit starts at 0.
-    db.Exec(InsertUnitSql, SqlArgs{{"guid", guincode}, {"gid", goodsID}, {"uid", u.unit.trimmed()}, {"bc", u.barcode.trimmed()}, {"spc", u.spec.trimmed()}, {"cr", u.crates}, {"ip", u.inprice}, {"sp1", u.saleprice1}, {"sp2", u.saleprice2}, {"sp3", u.saleprice3}, {"sp4", Money()}, {"lp", u.lowestprice}, {"ib", FlagValue(u.isbase != 0)}});
+    db.Exec(InsertUnitSql, SqlArgs{{"guid", guincode}, {"gid", goodsID}, {"uid", u.unit.trimmed()}, {"bc", u.barcode.trimmed()}, {"spc", u.spec.trimmed()}, {"cr", u.crates}, {"ip", u.inprice}, {"sp1", u.saleprice1}, {"sp2", u.saleprice2}, {"sp3", u.saleprice3}, {"sp4", Money()}, {"lp", u.lowestprice}, {"ib", FlagValue(u.isbase != 0)}, {"iw", FlagValue(u.isweigh)}, {"scl", scaleCodeValue(u)}});
 }
 
 } // namespace
@@ -112,6 +123,13 @@ QString ProposeSimpleCode(const QString &goodsName)
 }
 
 // ---- Checks and save ------------------------------------------------------------------
+
+std::optional<QString> ScaleCodeOwner(TDBOperator &db, const QString &scaleCode, const QString &exceptGoodsID)
+{
+    if (const auto u = FindScaleUnit(db, scaleCode, exceptGoodsID, true))
+        return u->GoodsID;
+    return std::nullopt;
+}
 
 std::optional<QString> BarcodeOwner(TDBOperator &db, const QString &barcode, const QString &exceptGoodsID)
 {
@@ -184,6 +202,19 @@ std::optional<TRefusal> CheckGoods(TDBOperator &db, const TGoodsInput &in)
         if (const auto owner = BarcodeOwner(db, bc, number))
             return Refuse(QStringLiteral("条码“%1”已被商品“%2”使用，请更换！").arg(bc, *owner), TGoodsField::Barcode, in, i);
     }
+    QSet<QString> scaleCodes;
+    for (int i = 0; i < in.units.size(); ++i) {
+        const QString sc = in.units.at(i).scalecode.trimmed();
+        if (sc.isEmpty())
+            continue;
+        if (!IsDigitsOnly(sc))
+            return Refuse(QStringLiteral("秤码“%1”只能是数字！").arg(sc), TGoodsField::ScaleCode, in, i);
+        if (scaleCodes.contains(sc))
+            return Refuse(QStringLiteral("秤码“%1”在本商品中重复，请更换！").arg(sc), TGoodsField::ScaleCode, in, i);
+        scaleCodes.insert(sc);
+        if (const auto owner = ScaleCodeOwner(db, sc, number))
+            return Refuse(QStringLiteral("秤码“%1”已被商品“%2”使用，请更换！").arg(sc, *owner), TGoodsField::ScaleCode, in, i);
+    }
     return {};
 }
 
@@ -216,9 +247,9 @@ std::optional<TRefusal> SaveGoods(TDBOperator &db, const TGoodsInput &in)
                 continue;
             }
             db.Exec(QStringLiteral("update goodsunitdetail set barcode=:p1,spec=:p2,cRates=:p3,inprice=:p4,"
-                                   "saleprice1=:p5,saleprice2=:p6,saleprice3=:p10,lowestprice=:p7,unit=:P8 "
-                                   "where id=:p9"),
-                    SqlArgs{{"p1", u.barcode.trimmed()}, {"p2", u.spec.trimmed()}, {"p3", u.crates}, {"p4", u.inprice}, {"p5", u.saleprice1}, {"p6", u.saleprice2}, {"p10", u.saleprice3}, {"p7", u.lowestprice}, {"p8", u.unit.trimmed()}, {"p9", u.ID}});
+                                   "saleprice1=:p5,saleprice2=:p6,saleprice3=:p10,lowestprice=:p7,unit=:P8,"
+                                   "isweigh=:iw,scalecode=:scl where id=:p9"),
+                    SqlArgs{{"iw", FlagValue(u.isweigh)}, {"scl", scaleCodeValue(u)}, {"p1", u.barcode.trimmed()}, {"p2", u.spec.trimmed()}, {"p3", u.crates}, {"p4", u.inprice}, {"p5", u.saleprice1}, {"p6", u.saleprice2}, {"p10", u.saleprice3}, {"p7", u.lowestprice}, {"p8", u.unit.trimmed()}, {"p9", u.ID}});
         }
     }
     tg.commit();
@@ -275,6 +306,8 @@ QList<TGoodsUnit> LoadGoodsUnits(TDBOperator &db, const QString &goodsID)
         u.lowestprice = Money::fromVariant(rs.value(r, QStringLiteral("lowestprice")));
         // Older rows mark the base unit with -1.
         u.isbase = std::abs(rs.value(r, QStringLiteral("isbase")).toInt());
+        u.isweigh = FlagOf(rs.value(r, QStringLiteral("isweigh")));
+        u.scalecode = rs.text(r, QStringLiteral("scalecode")).trimmed();
         units << u;
     }
     return units;

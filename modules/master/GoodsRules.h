@@ -29,6 +29,8 @@ struct TGoodsUnit {
     Money saleprice4;     // never set by the editor: stored as 0
     Money lowestprice;
     int isbase = 0;       // 1 for the base unit
+    bool isweigh = false; // "计重商品": sold by weight from the scale's labels
+    QString scalecode;    // the goods' number in scale barcodes; empty: none
 
     bool isStored() const { return ID.isValid() && !ID.isNull() && !ID.toString().isEmpty(); }
 };
@@ -68,6 +70,7 @@ inline const QString BaseUnit = QStringLiteral("edtBaseUnit");
 inline const QString Category = QStringLiteral("cmbCategory");
 inline const QString ExchangePoints = QStringLiteral("spnChange");
 inline const QString Barcode = QStringLiteral("edtBarcode");
+inline const QString ScaleCode = QStringLiteral("edtScaleCode");
 inline const QString CostPrice = QStringLiteral("edtCostPrice");
 inline const QString Retail = QStringLiteral("edtRetail");
 inline const QString Units = QStringLiteral("gridUnits");
@@ -91,6 +94,9 @@ QString ProposeSimpleCode(const QString &goodsName);
 // The goods item, if any, whose unit carries this barcode, leaving out `exceptGoodsID`'s own
 // units. Empty barcodes belong to nobody.
 std::optional<QString> BarcodeOwner(TDBOperator &db, const QString &barcode, const QString &exceptGoodsID);
+// The goods item, if any, whose unit carries this scale code (leading zeros aside), leaving out
+// `exceptGoodsID`'s own units.
+std::optional<QString> ScaleCodeOwner(TDBOperator &db, const QString &scaleCode, const QString &exceptGoodsID);
 // Every refusal of a save, in the order the operator meets them; reads the database for the
 // number and barcodes already in use.
 std::optional<TRefusal> CheckGoods(TDBOperator &db, const TGoodsInput &in);

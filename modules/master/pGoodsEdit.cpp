@@ -39,7 +39,7 @@ const QStringList UnitFields = {
     QStringLiteral("spec"),       QStringLiteral("barcode"),    QStringLiteral("CRates"),
     QStringLiteral("saleprice1"), QStringLiteral("saleprice2"), QStringLiteral("saleprice3"),
     QStringLiteral("saleprice4"), QStringLiteral("inprice"),    QStringLiteral("lowestprice"),
-    QStringLiteral("isbase"),
+    QStringLiteral("isbase"),     QStringLiteral("isweigh"),    QStringLiteral("scalecode"),
 };
 
 QLineEdit *textEdit(QWidget *parent, const char *name, int maxLength)
@@ -206,6 +206,20 @@ void TGoodsEditFrm::buildBasicPage(QWidget *page)
     changeRow->addWidget(lblChange);
     changeRow->addWidget(spnChange, 1);
     g4->addLayout(changeRow, 2, 1);
+    // The base unit's weighing: weighed goods are priced per kilogram and found by the scale code
+    // the label scale prints into its barcodes.
+    chkWeigh = check(QStringLiteral("计重商品"), "chkWeigh");
+    edtScaleCode = digitsEdit(otherGroup, "edtScaleCode", 10);
+    auto *scaleRow = new QHBoxLayout;
+    auto *scaleLabel = new QLabel(QStringLiteral("秤码："), otherGroup);
+    scaleLabel->setBuddy(edtScaleCode);
+    scaleRow->addWidget(scaleLabel);
+    scaleRow->addWidget(edtScaleCode, 1);
+    g4->addWidget(chkWeigh, 3, 0);
+    g4->addLayout(scaleRow, 3, 1);
+    connect(chkWeigh, &QCheckBox::toggled, this, [this](bool on) { setBaseField(QStringLiteral("isweigh"), on ? 1 : 0); });
+    connect(edtScaleCode, &QLineEdit::textChanged, this,
+            [this](const QString &t) { setBaseField(QStringLiteral("scalecode"), t.trimmed()); });
 
     auto *v = new QVBoxLayout(page);
     v->addWidget(baseGroup);
@@ -277,7 +291,9 @@ void TGoodsEditFrm::bindFields()
         .field(edtRetail, &TGoodsUnit::saleprice1)
         .field(edtMember, &TGoodsUnit::saleprice2)
         .field(edtWholesale, &TGoodsUnit::saleprice3)
-        .field(edtLowest, &TGoodsUnit::lowestprice);
+        .field(edtLowest, &TGoodsUnit::lowestprice)
+        .field(chkWeigh, &TGoodsUnit::isweigh)
+        .field(edtScaleCode, &TGoodsUnit::scalecode);
 }
 
 void TGoodsEditFrm::buildUnitPage(QWidget *page)
@@ -308,6 +324,7 @@ void TGoodsEditFrm::buildUnitPage(QWidget *page)
         TGridColumn(QStringLiteral("saleprice2"), QStringLiteral("会员价"), priceFormat).money(),
         TGridColumn(QStringLiteral("saleprice3"), QStringLiteral("批发价"), priceFormat).money(),
         TGridColumn(QStringLiteral("lowestprice"), QStringLiteral("最低售价"), priceFormat).money(),
+        TGridColumn(QStringLiteral("scalecode"), QStringLiteral("秤码")),
     });
     gridUnits->model()->setFields(UnitFields);
     gridUnits->setCellStyleRule([this](int row, int, TCellStyle &style) {
@@ -437,6 +454,8 @@ TGoodsInput TGoodsEditFrm::input() const
         u.saleprice4 = m->money(r, QStringLiteral("saleprice4"));
         u.lowestprice = m->money(r, QStringLiteral("lowestprice"));
         u.isbase = m->value(r, QStringLiteral("isbase")).toInt() != 0 ? 1 : 0;
+        u.isweigh = m->value(r, QStringLiteral("isweigh")).toInt() != 0;
+        u.scalecode = m->text(r, QStringLiteral("scalecode")).trimmed();
         in.units << u;
     }
     return in;
@@ -527,6 +546,8 @@ void TGoodsEditFrm::loadUnits(const QList<TGoodsUnit> &units)
             {QStringLiteral("inprice"), QVariant::fromValue(u.inprice)},
             {QStringLiteral("lowestprice"), QVariant::fromValue(u.lowestprice)},
             {QStringLiteral("isbase"), u.isbase},
+            {QStringLiteral("isweigh"), u.isweigh ? 1 : 0},
+            {QStringLiteral("scalecode"), u.scalecode},
         });
     }
 }

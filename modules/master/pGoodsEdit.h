@@ -103,6 +103,8 @@ private:
     QCheckBox *chkSplit;
     QCheckBox *chkStop;
     QCheckBox *chkChange;
+    QCheckBox *chkWeigh;
+    QLineEdit *edtScaleCode;
     QLabel *lblChange;
     QSpinBox *spnChange;
     QPushButton *btnUnitAdd;

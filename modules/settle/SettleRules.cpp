@@ -898,3 +898,47 @@ void TSettleSession::FillInput(TSettleInput &in) const
     in.Arrears = m_arrears;
     in.ChangeToDeposit = m_deposit;
 }
+
+TReceipt SettleReceipt(TDBOperator &db, const TSettleInput &in, const TSettleResult &r, const TSettleReceiptContext &ctx)
+{
+    TReceipt rc;
+    if (!ctx.SmallTitle.isEmpty())
+        rc.Title = ctx.SmallTitle.split(u'/');
+    rc.BillNo = r.BillNo;
+    rc.Date = in.TransDate;
+    if (ctx.PrintOperName)
+        rc.Operator = ctx.OperName;
+    if (!in.DefMem)
+        rc.Member = ctx.MemName;
+    rc.Return = in.Sign < 0;
+    for (const TSettleLine &l : in.Lines) {
+        TReceiptLine line;
+        const RowSet g = db.Query(QStringLiteral("select T1.goodsname,T3.unit from goodsunitdetail T3 join goodsinfo T1 "
+                                                 "on T1.goodsid=T3.goodsid where T3.guincode=:u"),
+                                  SqlArgs{{"u", l.GUinCode}});
+        line.Name = g.isEmpty() ? l.GoodsID : g.text(0, QStringLiteral("goodsname")).trimmed();
+        line.Unit = g.isEmpty() ? QString() : g.text(0, QStringLiteral("unit")).trimmed();
+        line.Quantity = l.Num;
+        line.Price = l.RePrice;
+        line.Amount = l.NMoney;
+        rc.Lines << line;
+    }
+    rc.Total = in.BillMoney;
+    rc.Discount = in.Discount;
+    rc.Due = in.Due();
+    for (const TSettlePayment &p : in.Payments)
+        rc.Paid << TReceiptPaid{p.CheckOutName.isEmpty() ? p.CheckOutID : p.CheckOutName, p.Amount};
+    rc.Tendered = r.Tendered;
+    rc.Change = r.Change;
+    if (!ctx.SmallFooter.isEmpty())
+        rc.Footer = ctx.SmallFooter.split(u'/');
+    return rc;
+}
+
+bool PaidInCash(const TSettleInput &in)
+{
+    for (const TSettlePayment &p : in.Payments)
+        if (p.CheckOutID.trimmed() == CashModeID && !p.Amount.isZero())
+            return true;
+    return false;
+}

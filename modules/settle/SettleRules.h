@@ -3,6 +3,7 @@
 // how the amounts follow the operator's entries, and the save that stores the whole document.
 // The dialog only gathers input and shows results; everything here runs without a window.
 #include "Money.h"
+#include "pEscPos.h"
 #include "pRefusal.h"
 #include "pWorkContext.h"
 
@@ -206,6 +207,13 @@ struct TSettleReceiptContext {
 // The receipt variables of a stored counter document, by their template names.
 QVariantMap SettleReceiptValues(TDBOperator &db, const TSettleInput &in, const TSettleResult &r,
                                 const TSettleReceiptContext &ctx);
+
+// The same document as a receipt for a printer driven directly: the goods' names and units read
+// by their unit codes, the payments by their mode names, the title lines and footer of `ctx`.
+TReceipt SettleReceipt(TDBOperator &db, const TSettleInput &in, const TSettleResult &r,
+                       const TSettleReceiptContext &ctx);
+// A counter document paid wholly or partly in cash: the cash drawer opens.
+bool PaidInCash(const TSettleInput &in);
 
 // ---- The dialog's arithmetic ----------------------------------------------------------
 // What the settlement dialog holds while the operator enters payments. Invariant:

@@ -651,12 +651,48 @@ void TTradeSettleFrm::afterSave(const TSettleInput &in, const TSettleResult &r)
     }
 
     if (IsCounterKind(FReckonType)) {
-        if (chkPrint->isChecked())
+        // The drawer opens for money in cash; with a printer driven directly the pulse goes
+        // ahead of the receipt, else on its own.
+        bool drawer = SysConf().UseMoneyBox() && SysConf().PosReckonBox() && PaidInCash(in);
+        if (chkPrint->isChecked() && RawReceiptPrinter(SysConf())) {
+            printReceiptDirect(in, r, drawer && SysConf().MoneyBoxFile().trimmed().isEmpty());
+            drawer = drawer && !SysConf().MoneyBoxFile().trimmed().isEmpty();
+        } else if (chkPrint->isChecked()) {
             printReceipt(in, r);
+        }
+        if (drawer) {
+            if (const auto why = OpenCashDrawer(SysConf()))
+                ShowWarning(this, QStringLiteral("单据已保存，钱箱没有打开：%1").arg(*why));
+        }
     } else if (FCheckPrint) {
         if (!QMetaObject::invokeMethod(FCheckPrint, FCheckPrintMethod.toLatin1().constData(), Qt::DirectConnection,
                                        Q_ARG(bool, chkPrint->isChecked())))
             qWarning("TTradeSettleFrm: %s(bool) not found on the caller", qPrintable(FCheckPrintMethod));
+    }
+}
+
+void TTradeSettleFrm::printReceiptDirect(const TSettleInput &in, const TSettleResult &r, bool openDrawer)
+{
+    try {
+        TSettleReceiptContext ctx;
+        ctx.PrintStyle = FiPrintStyle;
+        ctx.CurIntegral = FCurIntegral;
+        ctx.MemName = FMemName;
+        ctx.OperName = HostState().CurOperName;
+        ctx.SmallTitle = SysConf().PosSmallTitle();
+        ctx.SmallFooter = SysConf().PosSmallFooter();
+        ctx.PrintOperName = SysConf().PrintDspOperName();
+        TSettleInput paid = in;
+        paid.Payments = FSession.Payments();
+        const TReceipt receipt = SettleReceipt(DBOperator(), paid, r, ctx);
+        QByteArray bytes;
+        // the drawer opens once, with the first copy
+        for (int copy = 0; copy < std::max(1, SysConf().PosPrintCount()); ++copy)
+            bytes += EscPosReceipt(receipt, SysConf().PosPrinterColumns(), openDrawer && copy == 0);
+        if (const auto why = SendRaw(*RawReceiptPrinter(SysConf()), bytes))
+            ShowWarning(this, QStringLiteral("单据已保存，小票没有打印：%1").arg(*why));
+    } catch (const std::exception &e) {
+        ShowWarning(this, QStringLiteral("单据已保存，小票没有打印：%1").arg(QString::fromStdString(e.what())));
     }
 }
 

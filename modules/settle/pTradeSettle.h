@@ -157,6 +157,7 @@ private:
     void save();
     TSettleInput gatherInput() const;
     void printReceipt(const TSettleInput &in, const TSettleResult &r);
+    void printReceiptDirect(const TSettleInput &in, const TSettleResult &r, bool openDrawer);
     void afterSave(const TSettleInput &in, const TSettleResult &r);
 
     QLineEdit *edtTransType;

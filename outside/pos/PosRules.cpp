@@ -132,6 +132,49 @@ QList<TPosGoods> FindSaleGoods(TDBOperator &db, const QString &text, const QStri
                               SqlArgs{{"sid", storageID}, {"p", ContainsPattern(t)}}));
 }
 
+std::optional<TOutcome<TPosScaleGoods>> FindScaleSaleGoods(TDBOperator &db, const QString &code,
+                                                           const QList<TScaleLayout> &layouts, const QString &storageID)
+{
+    const auto read = ReadScaleBarcode(code, layouts);
+    if (!read)
+        return std::nullopt;
+    if (!read->ok())
+        return TOutcome<TPosScaleGoods>(read->refusal());
+    const auto unit = FindScaleUnit(db, read->value().ScaleCode);
+    const QList<TPosGoods> found = unit ? readGoods(db.Query(GoodsSelect + QStringLiteral("T3.guincode=:u"),
+                                                             SqlArgs{{"sid", storageID}, {"u", unit->GUinCode}}))
+                                        : QList<TPosGoods>{};
+    if (found.isEmpty())
+        return TOutcome<TPosScaleGoods>(TRefusal{
+            QStringLiteral("没有找到秤码为“%1”的商品（条码 %2），请检查商品资料中的秤码！").arg(read->value().ScaleCode, code.trimmed())});
+    return TOutcome<TPosScaleGoods>(TPosScaleGoods{found.first(), read->value()});
+}
+
+int AddScaleLine(TGridModel &lines, const TPosGoods &goods, const TLinePrice &price, const TScaleRead &read,
+                 int currencyDecimals)
+{
+    switch (read.Kind) {
+    case TScaleValueKind::Weight:
+        return AddPosLine(lines, goods, price, read.Kilograms(), false, currencyDecimals);
+    case TScaleValueKind::Count:
+        return AddPosLine(lines, goods, price, double(read.Value), false, currencyDecimals);
+    case TScaleValueKind::Amount:
+        break;
+    }
+    const Money amount = read.Amount();
+    TGridModel probe;
+    probe.setFields(lines.fields());
+    const int p = AddPosLine(probe, goods, price, 1, false, currencyDecimals);
+    const Money sellAt = probe.money(p, QStringLiteral("reprice"));
+    if (sellAt <= Money())
+        throw TRefused(QStringLiteral("商品【%1】的售价为0，不能按金额条码计算重量！").arg(goods.GoodsName));
+    const int row = AddPosLine(lines, goods, price, ScaleAmountQuantity(amount, sellAt, currencyDecimals), false,
+                               currencyDecimals);
+    // The label is what the customer was told: a gram more or less does not change what is paid.
+    lines.setValue(row, QStringLiteral("nmoney"), QVariant::fromValue(amount));
+    return row;
+}
+
 RowSet LoadCounterStaff(TDBOperator &db)
 {
     return db.Query(QStringLiteral(

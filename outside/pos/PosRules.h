@@ -6,6 +6,7 @@
 #include "RowSet.h"
 #include "pPromotion.h"
 #include "pRefusal.h"
+#include "pScaleBarcode.h"
 
 #include <QDate>
 #include <QList>
@@ -44,6 +45,16 @@ struct TPosGoods {
 // its units, base unit first), then goods whose simple code, name or number contains the
 // text. Stopped goods are never offered. Empty when nothing matches.
 QList<TPosGoods> FindSaleGoods(TDBOperator &db, const QString &text, const QString &storageID);
+
+// A scanned scale label: the goods unit with the label's scale code (its stock in `storageID`)
+// and what the label says. nullopt when the code is no scale code under `layouts`; a refusal
+// for a wrong check digit or a scale code no goods in use has.
+struct TPosScaleGoods {
+    TPosGoods Goods;
+    TScaleRead Read;
+};
+std::optional<TOutcome<TPosScaleGoods>> FindScaleSaleGoods(TDBOperator &db, const QString &code,
+                                                           const QList<TScaleLayout> &layouts, const QString &storageID);
 
 struct TPosMember {
     QString MemID;
@@ -113,6 +124,11 @@ QStringList PosLineFields();
 int AddPosLine(TGridModel &lines, const TPosGoods &goods, const TLinePrice &price, double num, bool merge,
                int currencyDecimals = 2);
 int AddPosLine(TGridModel &lines, const TPosGoods &goods, Money price, double num, bool merge, int currencyDecimals = 2);
+// The line of a scale label, never merged with another: a weight sells its kilograms, a count
+// its pieces; an amount sells amount / price to the gram and the line's money is the label's
+// amount to the fen. Refuses an amount label of goods selling at 0.
+int AddScaleLine(TGridModel &lines, const TPosGoods &goods, const TLinePrice &price, const TScaleRead &read,
+                 int currencyDecimals = 2);
 // Gives a line not changed by hand a new price (another customer, another moment).
 void RepricePosLine(TGridModel &lines, int row, const TLinePrice &price, int currencyDecimals = 2);
 // What the cashier types on a line: a discount (refused for norebate goods) or a unit price

@@ -4,7 +4,11 @@
 #include "GridModel.h"
 #include "MsgBox.h"
 #include "PopDBGrid.h"
+#include "pCommandCatalog.h"
 #include "pCommon.h"
+#include "pCustomerDisplay.h"
+#include "pEscPos.h"
+#include "pRights.h"
 #include "pDBOperator.h"
 #include "pKernel.h"
 #include "pFormGuard.h"
@@ -66,7 +70,7 @@ QString amount(double v)
 
 const QString TPosSaleFrm::KeyHints = QStringLiteral(
     "Enter：加入商品（可输“数量*条码”）   F2：数量   F3：折扣   F9：改价   Del/F4：删除行   F6：会员   F7：销售/退货   "
-    "F8：营业员   ↑↓：选择行   F5 或 +：结帐   F10：清除本单   Esc：清空输入/退出");
+    "F8：营业员   ↑↓：选择行   F5 或 +：结帐   F10：清除本单   F12：打开钱箱   Esc：清空输入/退出");
 
 TPosSaleFrm::TPosSaleFrm(QWidget *parent)
     : TBaseForm(parent)
@@ -132,7 +136,7 @@ TPosSaleFrm::TPosSaleFrm(QWidget *parent)
         TGridColumn(QStringLiteral("goodsprice"), QStringLiteral("原价"), QStringLiteral("#0.00")).money(),
         TGridColumn(QStringLiteral("rebate"), QStringLiteral("折扣"), QStringLiteral("0.00")).number(),
         TGridColumn(QStringLiteral("reprice"), QStringLiteral("售价"), QStringLiteral("#0.00")).money(),
-        TGridColumn(QStringLiteral("num"), QStringLiteral("数量"), QStringLiteral("#0.##")).number().sum(),
+        TGridColumn(QStringLiteral("num"), QStringLiteral("数量"), QStringLiteral("#0.###")).number().sum(),
         TGridColumn(QStringLiteral("nmoney"), QStringLiteral("金额"), QStringLiteral("#0.00")).money().sum(),
         TGridColumn(QStringLiteral("remark"), QStringLiteral("促销")).withWidth(160),
     });
@@ -174,7 +178,10 @@ TPosSaleFrm::TPosSaleFrm(QWidget *parent)
     refresh();
 }
 
-TPosSaleFrm::~TPosSaleFrm() = default;
+TPosSaleFrm::~TPosSaleFrm()
+{
+    delete FDisplay;
+}
 
 void TPosSaleFrm::SetSettleFactory(TSettleFactory factory)
 {
@@ -205,6 +212,10 @@ void TPosSaleFrm::FormShow()
         setWindowState(windowState() | Qt::WindowMaximized);
     loadStaff();
     GuardSlot(this, [&] { setMember(DefaultMember(DBOperator())); });
+    if (SysConf().PosCustomerWindow() && !FDisplay) {
+        FDisplay = new TCustomerDisplay(this);
+        FDisplay->open();
+    }
     refresh();
     focusEntry();
 }
@@ -247,6 +258,8 @@ void TPosSaleFrm::refresh()
     for (int i = 0; i < lines()->recordCount(); ++i)
         qty += lines()->value(i, QStringLiteral("num")).toDouble();
     lblCount->setText(QStringLiteral("%1 行  共 %2 件").arg(lines()->recordCount()).arg(qty));
+    if (FDisplay && !(FPaidShown && lines()->recordCount() == 0))
+        FDisplay->showTotal(total);
 }
 
 void TPosSaleFrm::setMember(const TPosMember &m)
@@ -344,6 +357,9 @@ bool TPosSaleFrm::handleKey(int key, QObject *watched)
     case Qt::Key_F10:
         clearSale(true);
         return true;
+    case Qt::Key_F12:
+        openDrawer();
+        return true;
     default:
         break;
     }
@@ -420,6 +436,14 @@ void TPosSaleFrm::entryEntered()
             if (text.isEmpty())
                 return;
         }
+        // A label from the scale carries its own weight or amount; a code it refuses adds nothing.
+        if (star < 0) {
+            if (const auto scanned = FindScaleSaleGoods(DBOperator(), text, SysConf().ScaleLayouts(), storageID())) {
+                addScaleGoods(scanned->orThrow());
+                edtEntry->clear();
+                return;
+            }
+        }
         const QList<TPosGoods> found = FindSaleGoods(DBOperator(), text, storageID());
         if (found.isEmpty()) {
             ShowError(this, QStringLiteral("没有找到商品“%1”！").arg(text));
@@ -460,6 +484,42 @@ void TPosSaleFrm::addGoods(const TPosGoods &goods, double num)
                                SysConf().CurrencyDecimal());
     DBGridEh1->setCurrentRow(row);
     refresh();
+    showLineOnDisplay(row);
+}
+
+void TPosSaleFrm::addScaleGoods(const TPosScaleGoods &scanned)
+{
+    TGridModel probe;
+    probe.setFields(PosLineFields());
+    const int p = AddScaleLine(probe, scanned.Goods, priceOf(scanned.Goods), scanned.Read, SysConf().CurrencyDecimal());
+    if (!FReturn)
+        CheckSaleStock(scanned.Goods,
+                       PosGoodsQuantity(*lines(), scanned.Goods.GoodsID) + probe.value(p, QStringLiteral("factnum")).toDouble(),
+                       SysConf().AllowZeroStorageSale());
+    const int row = AddScaleLine(*lines(), scanned.Goods, priceOf(scanned.Goods), scanned.Read, SysConf().CurrencyDecimal());
+    DBGridEh1->setCurrentRow(row);
+    refresh();
+    showLineOnDisplay(row);
+}
+
+void TPosSaleFrm::showLineOnDisplay(int row)
+{
+    FPaidShown = false;
+    if (!FDisplay || row < 0 || row >= lines()->recordCount())
+        return;
+    FDisplay->showLine(lines()->text(row, QStringLiteral("goodsname")), lines()->value(row, QStringLiteral("num")).toDouble(),
+                       lines()->text(row, QStringLiteral("unit")), lines()->money(row, QStringLiteral("reprice")),
+                       lines()->money(row, QStringLiteral("nmoney")), PosLinesTotal(*lines()));
+}
+
+void TPosSaleFrm::openDrawer()
+{
+    if (!OperatorHasRight(CommandId::OpenDrawer)) {
+        ShowError(this, QStringLiteral("您没有打开钱箱的权限！"));
+    } else if (const auto why = OpenCashDrawer(SysConf())) {
+        ShowError(this, QStringLiteral("钱箱没有打开：%1").arg(*why));
+    }
+    focusEntry();
 }
 
 void TPosSaleFrm::qtyEntered()
@@ -596,6 +656,10 @@ void TPosSaleFrm::SetLastTransInfo(double bill, double discount, double tendered
 {
     lblLast->setText(QStringLiteral("上一单：应收 %1   优惠 %2   实收 %3   找零 %4")
                          .arg(amount(bill), amount(discount), amount(tendered), amount(change)));
+    if (FDisplay) {
+        FDisplay->showPayment(Money::fromDouble(bill - discount), Money::fromDouble(tendered), Money::fromDouble(change));
+        FPaidShown = true;
+    }
 }
 
 void TPosSaleFrm::settle()

@@ -10,6 +10,7 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class TCustomerDisplay;
 class TDataGrid;
 class TGridModel;
 class TlumPopDBGrid;
@@ -31,6 +32,8 @@ public:
     bool holdsUnsavedSale() const;
     bool isReturn() const { return FReturn; }
     const TPosMember &member() const { return FMember; }
+    // The window facing the customer; null while the settings keep it off.
+    TCustomerDisplay *customerDisplay() const { return FDisplay; }
 
     // Keys, also shown on the screen.
     static const QString KeyHints;
@@ -47,6 +50,9 @@ private:
     bool handleKey(int key, QObject *watched);
     void entryEntered();
     void addGoods(const TPosGoods &goods, double num);
+    void addScaleGoods(const TPosScaleGoods &scanned);
+    void showLineOnDisplay(int row);
+    void openDrawer();
     void qtyEntered();
     void rebateEntered();
     void priceEntered();
@@ -83,4 +89,6 @@ private:
     TPosPromotions FPromos;
     bool FReturn = false;
     bool FClosing = false;
+    TCustomerDisplay *FDisplay = nullptr;
+    bool FPaidShown = false; // the display shows the last sale's payment until the next line
 };

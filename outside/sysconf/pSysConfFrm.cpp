@@ -5,6 +5,7 @@
 #include "pCommon.h"
 #include "pDBOperator.h"
 #include "pKernel.h"
+#include "pScaleBarcode.h"
 #include "pSysConfCls.h"
 #include "pVonaEvents.h"
 
@@ -22,7 +23,10 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QSaveFile>
 #include <QSpinBox>
+#include <QTableWidget>
+#include <QHeaderView>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -343,6 +347,39 @@ QWidget *TSysConfFrm::buildPrintPage()
     f->addRow(QStringLiteral("打印份数："), count);
     m_bindings.append({[count, &c] { count->setValue(c.PosPrintCount()); },
                        [count, &c] { c.setPosPrintCount(count->value()); }});
+    // Counter printers driven directly take ESC/POS commands through a device file or a raw port.
+    auto *way = named(new QComboBox, "PosPrinterWay");
+    way->addItem(QStringLiteral("通过打印机驱动（按报表格式）"), int(TSysConfCls::PrintByReport));
+    way->addItem(QStringLiteral("直连：USB/并口设备文件（ESC/POS）"), int(TSysConfCls::PrintToDevice));
+    way->addItem(QStringLiteral("直连：网络打印机端口（ESC/POS）"), int(TSysConfCls::PrintToNetwork));
+    f->addRow(QStringLiteral("打印方式："), way);
+    m_bindings.append({[way, &c] { selectData(way, c.PosPrinterWay()); },
+                       [way, &c] { c.setPosPrinterWay(way->currentData().toInt()); }});
+    QLineEdit *device = text(f, "PosPrinterDevice", QStringLiteral("设备文件："), &TSysConfCls::PosPrinterDevice,
+                             &TSysConfCls::setPosPrinterDevice);
+    device->setToolTip(QStringLiteral("USB 小票打印机一般为 /dev/usb/lp0"));
+    QLineEdit *host = text(f, "PosPrinterHost", QStringLiteral("打印机地址："), &TSysConfCls::PosPrinterHost,
+                           &TSysConfCls::setPosPrinterHost);
+    auto *port = named(new QSpinBox, "PosPrinterPort");
+    port->setRange(1, 65535);
+    f->addRow(QStringLiteral("打印机端口："), port);
+    m_bindings.append({[port, &c] { port->setValue(c.PosPrinterPort()); },
+                       [port, &c] { c.setPosPrinterPort(port->value()); }});
+    auto *columns = named(new QComboBox, "PosPrinterColumns");
+    columns->addItem(QStringLiteral("58 毫米（每行 32 字符）"), 32);
+    columns->addItem(QStringLiteral("80 毫米（每行 48 字符）"), 48);
+    f->addRow(QStringLiteral("纸宽："), columns);
+    m_bindings.append({[columns, &c] { selectData(columns, c.PosPrinterColumns()); },
+                       [columns, &c] { c.setPosPrinterColumns(columns->currentData().toInt()); }});
+    const auto followWay = [way, device, host, port, columns] {
+        const int w = way->currentData().toInt();
+        device->setEnabled(w == TSysConfCls::PrintToDevice);
+        host->setEnabled(w == TSysConfCls::PrintToNetwork);
+        port->setEnabled(w == TSysConfCls::PrintToNetwork);
+        columns->setEnabled(w != TSysConfCls::PrintByReport);
+    };
+    connect(way, &QComboBox::currentIndexChanged, this, followWay);
+    m_followers.append(followWay);
     auto *oper = named(new QCheckBox(QStringLiteral("小票上打印操作员")), "PrintDspOperName");
     f->addRow(oper);
     m_bindings.append({[oper, &c] { oper->setChecked(c.PrintDspOperName()); },
@@ -384,7 +421,9 @@ QWidget *TSysConfFrm::buildDevicePage()
     f->addRow(QStringLiteral("钱箱设备文件："), file);
     m_bindings.append({[file, &c] { file->setText(c.MoneyBoxFile()); },
                        [file, &c] { c.setMoneyBoxFile(file->text().trimmed()); }});
-    QCheckBox *open = check(f, "PosReckonBox", QStringLiteral("结算后打开钱箱"), &TSysConfCls::PosReckonBox,
+    port->setToolTip(QStringLiteral("钱箱接在小票打印机上时：1 为第 2 脚，2 为第 5 脚"));
+    file->setToolTip(QStringLiteral("空白表示通过直连的小票打印机打开钱箱"));
+    QCheckBox *open = check(f, "PosReckonBox", QStringLiteral("现金结算后打开钱箱"), &TSysConfCls::PosReckonBox,
                             &TSysConfCls::setPosReckonBox);
     enables(useBox, {type, port, file, open});
 
@@ -401,6 +440,8 @@ QWidget *TSysConfFrm::buildDevicePage()
     QSpinBox *ledPort = spin(g, "LedDspPort", QStringLiteral("端口："), &TSysConfCls::LedDspPort,
                              &TSysConfCls::setLedDspPort, 0, 99);
     enables(useLed, {baud, ledPort});
+    check(g, "PosCustomerWindow", QStringLiteral("打开顾客显示窗口（有第二个屏幕时显示在第二个屏幕上）"),
+          &TSysConfCls::PosCustomerWindow, &TSysConfCls::setPosCustomerWindow);
 
     QFormLayout *h = nullptr;
     QGroupBox *remote = group(QStringLiteral("远程查询"), &h);
@@ -449,13 +490,113 @@ QWidget *TSysConfFrm::buildScalePage()
     for (QWidget *w : dependents)
         connect(use, &QCheckBox::toggled, w, &QWidget::setEnabled);
     f->addRow(new QLabel(QStringLiteral("条码 = 标志位 + 商品编码 + 金额（重量） + 校验位")));
-    return page({box});
+    mode->setToolTip(QStringLiteral("数值的含义：0 重量（克），1 金额（分），2 数量；下表为空时使用本格式"));
+
+    // Several layouts by their prefixes: a weight label and an amount label side by side.
+    QFormLayout *t = nullptr;
+    QGroupBox *layoutsBox = group(QStringLiteral("电子秤条码格式（EAN-13，前缀 20～29）"), &t);
+    auto *table = named(new QTableWidget(0, 4), "DZCLayouts");
+    table->setHorizontalHeaderLabels({QStringLiteral("前缀（逗号分隔）"), QStringLiteral("商品码位数"),
+                                      QStringLiteral("数值位数"), QStringLiteral("数值含义")});
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->setMinimumHeight(120);
+    const auto addRow = [table](const TScaleLayout &l) {
+        const int r = table->rowCount();
+        table->insertRow(r);
+        table->setItem(r, 0, new QTableWidgetItem(l.Prefixes.join(u',')));
+        table->setItem(r, 1, new QTableWidgetItem(QString::number(l.CodeDigits)));
+        table->setItem(r, 2, new QTableWidgetItem(QString::number(l.ValueDigits)));
+        auto *kind = new QComboBox;
+        kind->addItem(QStringLiteral("重量（克）"), int(TScaleValueKind::Weight));
+        kind->addItem(QStringLiteral("金额（分）"), int(TScaleValueKind::Amount));
+        kind->addItem(QStringLiteral("数量"), int(TScaleValueKind::Count));
+        kind->setCurrentIndex(kind->findData(int(l.Kind)));
+        table->setCellWidget(r, 3, kind);
+    };
+    t->addRow(table);
+    auto *buttons = new QHBoxLayout;
+    auto *add = new QPushButton(QStringLiteral("添加格式"));
+    add->setObjectName(QStringLiteral("btnAddLayout"));
+    auto *remove = new QPushButton(QStringLiteral("删除格式"));
+    remove->setObjectName(QStringLiteral("btnRemoveLayout"));
+    auto *exportCsv = new QPushButton(QStringLiteral("导出计重商品（秤用CSV）..."));
+    exportCsv->setObjectName(QStringLiteral("btnExportScaleGoods"));
+    for (QPushButton *b : {add, remove, exportCsv}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    buttons->addStretch(1);
+    t->addRow(buttons);
+    connect(add, &QPushButton::clicked, this, [addRow] {
+        TScaleLayout l;
+        l.Prefixes = {QStringLiteral("20")};
+        addRow(l);
+    });
+    connect(remove, &QPushButton::clicked, this, [table] {
+        if (table->currentRow() >= 0)
+            table->removeRow(table->currentRow());
+    });
+    connect(exportCsv, &QPushButton::clicked, this, [this] { exportScaleGoods(); });
+    m_bindings.append({[table, addRow, &c] {
+                           table->setRowCount(0);
+                           for (const TScaleLayout &l : ParseScaleLayouts(c.DZCLayouts()))
+                               addRow(l);
+                       },
+                       [this, &c] { c.setDZCLayouts(ScaleLayoutsText(layoutsInTable())); }});
+    connect(use, &QCheckBox::toggled, table, &QWidget::setEnabled);
+    connect(use, &QCheckBox::toggled, add, &QWidget::setEnabled);
+    connect(use, &QCheckBox::toggled, remove, &QWidget::setEnabled);
+    return page({box, layoutsBox});
+}
+
+QList<TScaleLayout> TSysConfFrm::layoutsInTable() const
+{
+    auto *table = findChild<QTableWidget *>(QStringLiteral("DZCLayouts"));
+    QList<TScaleLayout> out;
+    for (int r = 0; r < table->rowCount(); ++r) {
+        const auto cell = [table, r](int c) { return table->item(r, c) ? table->item(r, c)->text().trimmed() : QString(); };
+        if (cell(0).isEmpty() && cell(1).isEmpty() && cell(2).isEmpty())
+            continue;
+        TScaleLayout l;
+        for (const QString &p : cell(0).split(u',', Qt::SkipEmptyParts))
+            l.Prefixes << p.trimmed();
+        l.CodeDigits = cell(1).toInt();
+        l.ValueDigits = cell(2).toInt();
+        if (auto *kind = qobject_cast<QComboBox *>(table->cellWidget(r, 3)))
+            l.Kind = TScaleValueKind(kind->currentData().toInt());
+        out << l;
+    }
+    return out;
+}
+
+void TSysConfFrm::exportScaleGoods()
+{
+    const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("导出计重商品"),
+                                                      QDir::home().absoluteFilePath(QStringLiteral("计重商品.csv")),
+                                                      QStringLiteral("CSV 文件 (*.csv)"));
+    if (file.isEmpty())
+        return;
+    QByteArray csv;
+    try {
+        csv = WeighedGoodsCsv(DBOperator());
+    } catch (const DbError &e) {
+        ShowError(this, QStringLiteral("读取计重商品失败：%1").arg(e.message()));
+        return;
+    }
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(csv) != csv.size() || !out.commit()) {
+        ShowError(this, QStringLiteral("写入文件失败：%1").arg(out.errorString()));
+        return;
+    }
+    ShowInfo(this, QStringLiteral("计重商品已导出到 %1").arg(QDir::toNativeSeparators(file)));
 }
 
 void TSysConfFrm::loadControls()
 {
     for (const Binding &b : std::as_const(m_bindings))
         b.load();
+    for (const auto &follow : std::as_const(m_followers))
+        follow();
     // the dependent controls follow their switches even when a value did not change
     for (QCheckBox *cb : findChildren<QCheckBox *>()) {
         const bool on = cb->isChecked();
@@ -478,6 +619,12 @@ bool TSysConfFrm::save()
         m_tabs->setCurrentIndex(0);
         ShowWarning(this, QStringLiteral("请输入本机标识！"));
         flag->setFocus();
+        return false;
+    }
+    if (const auto refusal = CheckScaleLayouts(layoutsInTable())) {
+        m_tabs->setCurrentIndex(m_tabs->count() - 1);
+        ShowWarning(this, refusal->message);
+        findChild<QWidget *>(QStringLiteral("DZCLayouts"))->setFocus();
         return false;
     }
     TSysConfCls &c = SysConf();

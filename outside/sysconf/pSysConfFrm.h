@@ -2,6 +2,7 @@
 // The workstation settings (setup.ini): every key on one of six pages. Saving writes the file,
 // tells the main window to reload it and closes the form.
 #include "BaseForm.h"
+#include "pScaleBarcode.h"
 
 #include <QList>
 #include <functional>
@@ -33,8 +34,12 @@ private:
     QWidget *buildDevicePage();
     QWidget *buildScalePage();
     void loadControls();
+    // The layouts as the table holds them, rows left empty skipped.
+    QList<TScaleLayout> layoutsInTable() const;
+    void exportScaleGoods();
 
     QList<Binding> m_bindings;
+    QList<std::function<void()>> m_followers; // controls enabled by a choice, set again after loading
     QTabWidget *m_tabs = nullptr;
     QPushButton *m_btnSave = nullptr;
     QPushButton *m_btnCancel = nullptr;
