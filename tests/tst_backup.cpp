@@ -167,6 +167,17 @@ std::optional<TNamespaceRun> inOwnMounts(const QString &script, const QStringLis
     return run;
 }
 
+// The program folder `app` for a vona-admin in a namespace of its own, with a lock folder of
+// its own for the engine (the shared one's files belong to a group the namespace cannot map).
+QProcessEnvironment ownNamespaceEnv(const QString &app)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VONA_APPPATH"), app + u'/');
+    QDir().mkpath(app + QStringLiteral("/fblock"));
+    env.insert(QStringLiteral("FIREBIRD_LOCK"), app + QStringLiteral("/fblock"));
+    return env;
+}
+
 // The lines of `out` that start with `key`=, without it.
 QString valueOf(const QByteArray &out, const char *key)
 {
@@ -180,7 +191,7 @@ QString valueOf(const QByteArray &out, const char *key)
 // Mounts a memory disk of SIZE on DIR holding an earlier backup, read-only when MODE is "ro",
 // and runs vona-admin with the rest of the arguments there; then says how it ended and what
 // the folder holds.
-const char *kSmallDiskScript = R"(d=$1; size=$2; mode=$3; shift 3
+const char *kSmallDiskScript = R"sh(d=$1; size=$2; mode=$3; shift 3
 mount -t tmpfs -o size="$size" tmpfs "$d" || exit 90
 printf 'an earlier backup' > "$d/202403011405.fbk"
 if [ "$mode" = ro ]; then mount -o remount,ro "$d" || exit 91; fi
@@ -191,7 +202,7 @@ echo "RC=$?"
 echo "PID=$pid"
 echo "FILES=$(ls -A "$d" | tr '\n' ' ')"
 echo "EARLIER=$(cat "$d/202403011405.fbk")"
-)";
+)sh";
 
 } // namespace
 
@@ -564,8 +575,7 @@ private slots:
         QVERIFY(QDir().mkpath(disk) && QDir().mkpath(app + QStringLiteral("/data")));
         const QString db = app + QStringLiteral("/data/vona.fdb");
         QVERIFY(QFile::copy(t->path(), db));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("VONA_APPPATH"), app + u'/');
+        const QProcessEnvironment env = ownNamespaceEnv(app);
         const QString file = disk + QStringLiteral("/202403011405.fbk");
         QStringList command{QStringLiteral(VONA_BUILD_DIR "/vona-admin")};
         if (onExit)
@@ -656,8 +666,7 @@ private slots:
         QVERIFY(QDir().mkpath(disk) && QDir().mkpath(app + QStringLiteral("/data")));
         const QString db = app + QStringLiteral("/data/vona.fdb");
         QVERIFY(QFile::copy(t->path(), db));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("VONA_APPPATH"), app + u'/');
+        const QProcessEnvironment env = ownNamespaceEnv(app);
         // room for the backup (and the earlier file), far from room for a restored database
         const qint64 room = (QFileInfo(fbk).size() * 2 + 64 * 1024) / 4096 * 4096;
         QVERIFY(room < QFileInfo(t->path()).size() / 2);

@@ -25,6 +25,7 @@
 #include <fcntl.h>
 #include <ibase.h>
 #include <csignal>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zstd.h>
@@ -471,13 +472,32 @@ bool writeAll(int fd, const char *data, size_t size)
 }
 
 // The engine writes a compressed backup into a pipe whose reader stops once the file cannot be
-// written: the engine's next write must then fail, not end the program with SIGPIPE.
-void ignoreBrokenPipes()
-{
-    struct sigaction current {};
-    if (::sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
-        ::signal(SIGPIPE, SIG_IGN);
-}
+// written: the engine's next write must then fail, not end the program with SIGPIPE. The
+// engine's worker thread for the backup is started from the thread that starts the action and
+// takes its signal mask, so the signal is blocked there for as long as the action runs; one
+// left pending is taken before the mask is put back. The process's own handling is untouched.
+class TNoBrokenPipeSignal {
+public:
+    TNoBrokenPipeSignal()
+    {
+        sigemptyset(&m_set);
+        sigaddset(&m_set, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &m_set, &m_saved);
+    }
+    ~TNoBrokenPipeSignal()
+    {
+        const timespec now{};
+        while (sigtimedwait(&m_set, nullptr, &now) > 0) {
+        }
+        pthread_sigmask(SIG_SETMASK, &m_saved, nullptr);
+    }
+    TNoBrokenPipeSignal(const TNoBrokenPipeSignal &) = delete;
+    TNoBrokenPipeSignal &operator=(const TNoBrokenPipeSignal &) = delete;
+
+private:
+    sigset_t m_set;
+    sigset_t m_saved;
+};
 
 // Forces a written file, and the folder that names it, to the disk: a backup counts as taken
 // only once a power cut can no longer leave its name on a file without its contents.
@@ -769,9 +789,8 @@ QString BackupDatabase(const QString &dbPath, const QString &fbkPath, const TBac
     req.string(isc_spb_dbname, serviceDbName(db));
     req.string(isc_spb_bkp_file, QFile::encodeName(compressed ? pipe->pipe() : part));
     req.tag(isc_spb_verbose);
-    if (compressed)
-        ignoreBrokenPipes();
     try {
+        const TNoBrokenPipeSignal noSigpipe;
         runService(serviceName(db), DatabaseCredentials(db), req, QStringLiteral("数据库备份"), progress);
     } catch (const DbError &e) {
         // When our side of the pipe failed, that is the reason, not the engine's broken pipe.

@@ -227,7 +227,7 @@ private slots:
             p.start(QStringLiteral(VONA_BUILD_DIR "/vona-admin"), args);
             QVERIFY(p.waitForFinished(180000));
             QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0,
-                     qPrintable(args.first() + u": " + QString::fromUtf8(p.readAllStandardError())));
+                     qPrintable(args.first() + QStringLiteral(": ") + QString::fromUtf8(p.readAllStandardError())));
         }
         QVERIFY(QFileInfo(fbk).size() > 0);
     }
