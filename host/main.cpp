@@ -25,8 +25,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
+#include <QProcess>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <cerrno>
 #include <csignal>
 #include <pthread.h>
 #include <thread>
@@ -88,6 +90,29 @@ void fixFormats()
     FixDateTimeFormats(QCoreApplication::instance());
 }
 
+// "--after-pid PID": a start made by the program itself on its way out (after a restore) waits
+// for that run to end and free the database first.
+void waitForEarlierRun(const QStringList &args)
+{
+    const qsizetype i = args.indexOf(QStringLiteral("--after-pid"));
+    if (i < 0 || i + 1 >= args.size())
+        return;
+    const pid_t pid = pid_t(args[i + 1].toLongLong());
+    if (pid <= 1 || pid == ::getpid())
+        return;
+    for (int waited = 0; waited < 60000 && (::kill(pid, 0) == 0 || errno == EPERM); waited += 50)
+        ::usleep(50 * 1000);
+}
+
+// Starts this program again once this run has ended, on the database a restore left for the
+// next start; says so when it cannot.
+void startAgain()
+{
+    if (!QProcess::startDetached(QCoreApplication::applicationFilePath(),
+                                 {QStringLiteral("--after-pid"), QString::number(QCoreApplication::applicationPid())}))
+        ShowWarning(nullptr, QStringLiteral("程序无法自动重新启动，请手动启动程序以使用恢复的数据库。"));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -97,6 +122,7 @@ int main(int argc, char *argv[])
     InstallQtTranslations(&app);
     // From here a termination signal ends every event loop, a message box's included.
     quitOnSignals();
+    waitForEarlierRun(app.arguments());
     // Only one copy runs: a second one says so and ends, instead of vanishing without a word.
     const TInstanceLock instanceLock;
     if (instanceLock.heldByOther()) {
@@ -183,6 +209,8 @@ int main(int argc, char *argv[])
             }, &mainWindow);
         });
         rc = app.exec();
+        if (mainWindow.restartWanted() && !quitRequested)
+            startAgain();
     } catch (const DbError &e) {
         std::fprintf(stderr, "vona: %s\n", qPrintable(e.message()));
         ShowError(nullptr, QStringLiteral("系统运行失败，请检查数据库连接！"));

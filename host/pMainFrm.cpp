@@ -6,6 +6,7 @@
 #include "MsgBox.h"
 #include "pAbout.h"
 #include "pAuxTools.h"
+#include "pBackup.h"
 #include "pCommandCatalog.h"
 #include "pCommandUI.h"
 #include "pCommon.h"
@@ -532,6 +533,12 @@ void TForm1::runCommand(int code, TRefusalNotice notice)
         return;
     if (!CheckOperRight(this, code, notice))
         return;
+    // A restore waits for the next start (made here or by vona-admin): work done until then
+    // would be lost with the database it is swapped for.
+    if (QFileInfo::exists(PendingRestoreMarker(AppPath()))) {
+        ShowWarning(this, RestorePendingText());
+        return;
+    }
     if (code == BackupCommand || code == RestoreCommand) {
         OpenBackupTool(code == BackupCommand ? 0 : 1);
         return;
@@ -609,7 +616,19 @@ void TForm1::OperatorHandover()
 
 void TForm1::OpenBackupTool(int mode)
 {
-    openForm(QStringLiteral("数据库工具"), QStringLiteral("TfrmDBBackRestore"), mode);
+    std::unique_ptr<QDialog> form(m_factory(QStringLiteral("数据库工具"), QStringLiteral("TfrmDBBackRestore")));
+    if (!form)
+        return;
+    form->setProperty("Tag", mode);
+    form->exec();
+    const bool restored = form->property("RestoreDone").toBool();
+    form.reset();
+    // What would be entered from now on goes into the database the restore replaces: the
+    // program ends and starts again on the restored one.
+    if (restored) {
+        m_restart = true;
+        close();
+    }
 }
 
 void TForm1::OpenCalculator()
@@ -770,7 +789,8 @@ void TForm1::closeEvent(QCloseEvent *e)
         return;
     }
     m_closing = true;
-    if (SysConf().SysExitIdx() == 1)
+    // Not when the program starts again on a restored database: the former file is kept anyway.
+    if (SysConf().SysExitIdx() == 1 && !m_restart)
         backupOnExit();
     shrinkAway();
     // hidden first, so the full window does not flash back before it goes

@@ -55,6 +55,8 @@ public:
     QLabel *statusPanel(int index) const { return m_panels.value(index); }
     // The embedded front counter, when one is open.
     QWidget *embeddedPos() const;
+    // A restore was made: once the window has closed, the program starts again.
+    bool restartWanted() const { return m_restart; }
 
 public slots:
     void Relogin();
@@ -103,4 +105,5 @@ private:
     QTimer *m_trimTimer = nullptr;
     QPointer<QWidget> m_ownCalculator;
     bool m_closing = false;
+    bool m_restart = false; // a restore was made: the program starts again on the restored database
 };

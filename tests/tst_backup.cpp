@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSet>
 #include <QMessageBox>
 #include <QElapsedTimer>
@@ -26,6 +28,7 @@
 #include <csignal>
 #include <cstdio>
 #include <future>
+#include <optional>
 #include <unistd.h>
 #include <zstd.h>
 
@@ -132,6 +135,75 @@ QStringList listedNames(const QString &dir)
     return names;
 }
 
+
+// Runs `script` under sh in a mount namespace of its own, where it may mount a small memory
+// disk (the user is mapped to root there; nothing it mounts is seen outside). Unset when the
+// machine gives no such namespace. A run that does not end within `watchdogMs` is killed and
+// reported as never ending: the faults this finds are backups that spin for ever.
+struct TNamespaceRun {
+    bool ended = false;
+    QByteArray out;
+    QByteArray err;
+};
+std::optional<TNamespaceRun> inOwnMounts(const QString &script, const QStringList &args,
+                                         const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment(),
+                                         int watchdogMs = 180000)
+{
+    if (QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-rm"), QStringLiteral("true")}) != 0)
+        return std::nullopt;
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("unshare"), QStringList{QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"), script,
+                                                   QStringLiteral("sh")}
+                                           + args);
+    TNamespaceRun run;
+    run.ended = p.waitForFinished(watchdogMs);
+    if (!run.ended) {
+        p.kill();
+        p.waitForFinished();
+    }
+    run.out = p.readAllStandardOutput();
+    run.err = p.readAllStandardError();
+    return run;
+}
+
+// The program folder `app` for a vona-admin in a namespace of its own, with a lock folder of
+// its own for the engine (the shared one's files belong to a group the namespace cannot map).
+QProcessEnvironment ownNamespaceEnv(const QString &app)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VONA_APPPATH"), app + u'/');
+    QDir().mkpath(app + QStringLiteral("/fblock"));
+    env.insert(QStringLiteral("FIREBIRD_LOCK"), app + QStringLiteral("/fblock"));
+    return env;
+}
+
+// The lines of `out` that start with `key`=, without it.
+QString valueOf(const QByteArray &out, const char *key)
+{
+    const QByteArray lead = QByteArray(key) + '=';
+    for (const QByteArray &line : out.split('\n'))
+        if (line.startsWith(lead))
+            return QString::fromUtf8(line.mid(lead.size()));
+    return {};
+}
+
+// Mounts a memory disk of SIZE on DIR holding an earlier backup, read-only when MODE is "ro",
+// and runs vona-admin with the rest of the arguments there; then says how it ended and what
+// the folder holds.
+const char *kSmallDiskScript = R"sh(d=$1; size=$2; mode=$3; shift 3
+mount -t tmpfs -o size="$size" tmpfs "$d" || exit 90
+printf 'an earlier backup' > "$d/202403011405.fbk"
+if [ "$mode" = ro ]; then mount -o remount,ro "$d" || exit 91; fi
+"$@" &
+pid=$!
+wait $pid
+echo "RC=$?"
+echo "PID=$pid"
+echo "FILES=$(ls -A "$d" | tr '\n' ' ')"
+echo "EARLIER=$(cat "$d/202403011405.fbk")"
+)sh";
+
 } // namespace
 
 class TestBackup : public QObject {
@@ -146,6 +218,10 @@ class TestBackup : public QObject {
 private slots:
     void initTestCase()
     {
+        // The program folder of this test (a restore made by the tool goes into its data/).
+        static QTemporaryDir app(TestTempRoot() + QStringLiteral("/app-XXXXXX"));
+        qputenv("VONA_APPPATH", app.path().toLocal8Bit());
+        QVERIFY(AppPath().startsWith(app.path()));
         // Standard input is a pipe that never answers, as a terminal nobody types into: anything
         // that waits on it hangs the test (and is caught by the watchdog of the restore below).
         int fds[2];
@@ -477,6 +553,196 @@ private slots:
         QCOMPARE(readAll(target), QByteArray("an earlier backup"));
         BackupDatabase(t->path(), target);
         QVERIFY(readAll(target) != QByteArray("an earlier backup"));
+    }
+
+    // A backup whose file cannot be written (a full disk, a read-only folder) ends at once with
+    // the reason and a failing exit, leaves no working file and the earlier backup as it was;
+    // the backup on exit removes its copy of the database too.
+    void failedBackupEndsAtOnce_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("onExit");
+        QTest::newRow("backup onto a full disk") << QStringLiteral("rw") << false;
+        QTest::newRow("backup into a read-only folder") << QStringLiteral("ro") << false;
+        QTest::newRow("backup on exit onto a full disk") << QStringLiteral("rw") << true;
+    }
+    void failedBackupEndsAtOnce()
+    {
+        QFETCH(QString, mode);
+        QFETCH(bool, onExit);
+        const QString app = workPath(QStringLiteral("smalldisk-%1-%2").arg(mode).arg(onExit));
+        const QString disk = app + QStringLiteral("/dbbak");
+        QVERIFY(QDir().mkpath(disk) && QDir().mkpath(app + QStringLiteral("/data")));
+        const QString db = app + QStringLiteral("/data/vona.fdb");
+        QVERIFY(QFile::copy(t->path(), db));
+        const QProcessEnvironment env = ownNamespaceEnv(app);
+        const QString file = disk + QStringLiteral("/202403011405.fbk");
+        QStringList command{QStringLiteral(VONA_BUILD_DIR "/vona-admin")};
+        if (onExit)
+            command << QStringLiteral("exit-backup") << file << QStringLiteral("--wait-pid") << QString::number(deadPid());
+        else
+            command << QStringLiteral("backup") << file;
+        command << QStringLiteral("--database") << db;
+        // one page for the earlier backup and one to spare: far less than any backup
+        const auto run = inOwnMounts(QString::fromLatin1(kSmallDiskScript),
+                                     QStringList{disk, QStringLiteral("8k"), mode} + command, env);
+        if (!run)
+            QSKIP("no mount namespace for a small memory disk on this machine");
+        QVERIFY2(run->ended, "the failed backup never ended");
+        QVERIFY2(valueOf(run->out, "RC").toInt() != 0 && !valueOf(run->out, "RC").isEmpty(), run->out.constData());
+        const QString why = QString::fromUtf8(run->err);
+        QVERIFY2(why.contains(mode == u"ro" ? QStringLiteral("只读") : QStringLiteral("磁盘空间不足")), qPrintable(why));
+        QCOMPARE(valueOf(run->out, "FILES").trimmed(), QStringLiteral("202403011405.fbk"));
+        QCOMPARE(valueOf(run->out, "EARLIER"), QStringLiteral("an earlier backup"));
+        // the backup on exit's copy of the database, in memory or beside the database
+        const QString pid = valueOf(run->out, "PID");
+        for (const QString &folder : ExitSnapshotFolders(db))
+            QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/vona.exit-backup-%1.fdb").arg(pid)));
+    }
+
+    // A backup whose working file cannot even be opened (a name the file system cannot hold)
+    // ends with the reason: in the rules, and in the database tool, which says it in a box and
+    // lets the operator close it again.
+    void unopenableBackupFileEnds()
+    {
+        // The watchdog: a backup that spins for ever would hold the test for ever.
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        connect(&watchdog, &QTimer::timeout, [] {
+            std::fprintf(stderr, "FAIL: a backup that cannot write its file never ended\n");
+            std::_Exit(1);
+        });
+        watchdog.start(180000);
+        const QString dir = workPath(QStringLiteral("longname"));
+        QVERIFY(QDir().mkpath(dir));
+        const QString file = dir + u'/' + QString(240, u'x') + QStringLiteral(".fbk");
+        auto backup = std::async(std::launch::async, [&] {
+            try {
+                BackupDatabase(t->path(), file);
+            } catch (const DbError &e) {
+                return e.message();
+            }
+            return QString();
+        });
+        if (backup.wait_for(std::chrono::seconds(180)) != std::future_status::ready) {
+            std::fprintf(stderr, "FAIL: a backup that cannot open its file never ended\n");
+            std::_Exit(1);
+        }
+        QVERIFY2(!backup.get().isEmpty(), "the failure must be reported");
+        QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList());
+
+        TfrmDBBackRestore form;
+        form.setProperty("Tag", 0);
+        form.setProperty("iAuto", 1);
+        form.setProperty("StrFile", file);
+        QString said, title;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                said = box->text();
+                title = box->windowTitle();
+                box->done(0);
+            }
+        });
+        answer.start(50);
+        QCOMPARE(form.exec(), int(QDialog::Rejected));
+        QVERIFY(!form.lastSucceeded());
+        QCOMPARE(title, QStringLiteral("系统提示"));
+        QVERIFY2(said.contains(QStringLiteral("无法写入备份文件")), qPrintable(said));
+        QPushButton *close = nullptr;
+        for (QPushButton *b : form.findChildren<QPushButton *>())
+            if (b->text() == u"关闭")
+                close = b;
+        QVERIFY(close && close->isEnabled());
+        QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // A folder that holds the backup but not the check's scratch database: the check goes to
+    // the temporary folder and the backup counts as verified.
+    void fullFolderStillVerifies()
+    {
+        const QString app = workPath(QStringLiteral("verifyroom"));
+        const QString disk = app + QStringLiteral("/dbbak");
+        QVERIFY(QDir().mkpath(disk) && QDir().mkpath(app + QStringLiteral("/data")));
+        const QString db = app + QStringLiteral("/data/vona.fdb");
+        QVERIFY(QFile::copy(t->path(), db));
+        const QProcessEnvironment env = ownNamespaceEnv(app);
+        // room for the backup (and the earlier file), far from room for a restored database
+        const qint64 room = (QFileInfo(fbk).size() * 2 + 64 * 1024) / 4096 * 4096;
+        QVERIFY(room < QFileInfo(t->path()).size() / 2);
+        const auto run = inOwnMounts(
+            QString::fromLatin1(kSmallDiskScript),
+            {disk, QString::number(room), QStringLiteral("rw"), QStringLiteral(VONA_BUILD_DIR "/vona-admin"),
+             QStringLiteral("exit-backup"), disk + QStringLiteral("/202403011405.fbk"), QStringLiteral("--wait-pid"),
+             QString::number(deadPid()), QStringLiteral("--database"), db},
+            env);
+        if (!run)
+            QSKIP("no mount namespace for a small memory disk on this machine");
+        QVERIFY2(run->ended, "the backup never ended");
+        QVERIFY2(valueOf(run->out, "RC") == u"0", (run->out + run->err).constData());
+        QVERIFY2(run->out.contains("Verified after"), run->out.constData());
+        QStringList files = valueOf(run->out, "FILES").split(u' ', Qt::SkipEmptyParts);
+        files.sort();
+        QCOMPARE(files, (QStringList{QStringLiteral("202403011405-2.fbk"), QStringLiteral("202403011405.fbk"),
+                                     QStringLiteral("backups.list"), QStringLiteral("backups.list.lock")}));
+    }
+
+    // The engine's lines reach the operator as Chinese summaries; errors keep the engine's text.
+    void engineLinesInChinese_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("summary");
+        QTest::newRow("table written") << QStringLiteral("gbak:writing data for table GOODSINFO") << QStringLiteral("正在备份数据表 GOODSINFO");
+        QTest::newRow("rows written") << QStringLiteral("gbak:   120 records written") << QStringLiteral("    已备份 120 条记录");
+        QTest::newRow("table restored") << QStringLiteral("gbak:restoring data for table MEMBERINFO") << QStringLiteral("正在恢复数据表 MEMBERINFO");
+        QTest::newRow("rows restored") << QStringLiteral("gbak:    7 records restored") << QStringLiteral("    已恢复 7 条记录");
+        QTest::newRow("index") << QStringLiteral("gbak:activating and creating deferred index IDX_X") << QStringLiteral("正在建立索引 IDX_X");
+        QTest::newRow("structure") << QStringLiteral("gbak:writing domain RDB$1") << QStringLiteral("正在备份数据库结构......");
+        QTest::newRow("backup end") << QStringLiteral("gbak:closing file, committing, and finishing. 123904 bytes written")
+                                    << QStringLiteral("备份数据已全部写出（123904 字节）");
+        QTest::newRow("restore end") << QStringLiteral("gbak:finishing, closing, and going home") << QStringLiteral("数据库恢复完成");
+        QTest::newRow("error") << QStringLiteral("gbak: ERROR:I/O error during \"write\" operation")
+                               << QStringLiteral("引擎报告错误：ERROR:I/O error during \"write\" operation");
+        QTest::newRow("noise") << QStringLiteral("gbak:transportable backup -- data in XDR format") << QString();
+    }
+    void engineLinesInChinese()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, summary);
+        QCOMPARE(BackupLineSummary(line), summary);
+    }
+
+    // A restore in the database tool: the tool says the program starts again, closes, and tells
+    // the main window (RestoreDone); its log speaks Chinese.
+    void toolRestoreAsksForRestart()
+    {
+        QVERIFY(!fbk.isEmpty());
+        TfrmDBBackRestore form;
+        form.setProperty("Tag", 1);
+        form.setProperty("StrFile", fbk);
+        QStringList said;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                said << box->text();
+                box->done(box->standardButtons().testFlag(QMessageBox::Yes) ? QMessageBox::Yes : 0);
+            }
+        });
+        answer.start(50);
+        QTimer::singleShot(0, &form, [&form] {
+            for (QPushButton *b : form.findChildren<QPushButton *>())
+                if (b->objectName() == u"btnStart")
+                    b->click();
+        });
+        QCOMPARE(form.exec(), int(QDialog::Accepted));
+        QVERIFY(form.property("RestoreDone").toBool());
+        QVERIFY2(said.size() == 2 && said.last().contains(QStringLiteral("重新启动")), qPrintable(said.join(u'|')));
+        const QString log = form.findChild<QPlainTextEdit *>()->toPlainText();
+        QVERIFY2(log.contains(QStringLiteral("正在恢复数据表")), qPrintable(log));
+        QVERIFY2(!log.contains(QStringLiteral("gbak")) && !log.contains(QStringLiteral("restoring")), qPrintable(log));
+        // the restored file waits for the next start
+        QString kept;
+        QCOMPARE(ApplyPendingRestore(AppPath(), &kept), TRestoreApply::Applied);
     }
 
     void toolBacksUpOnItsOwn()

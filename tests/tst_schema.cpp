@@ -165,6 +165,50 @@ private slots:
         QCOMPARE(UpgradeDatabase(t->db()), QStringList());
     }
 
+    // A version that brings new commands gives them to the administrator on the upgrade, once:
+    // the other operators keep their rights, and a right the owner took from the administrator
+    // on purpose under the earlier version is not given back. A file that never recorded what
+    // its version knew gets every code the administrator lacks.
+    void upgradeGrantsNewCommandsToTheAdministrator_data()
+    {
+        QTest::addColumn<bool>("recorded");
+        QTest::newRow("file recording its commands") << true;
+        QTest::newRow("file from before that record") << false;
+    }
+    void upgradeGrantsNewCommandsToTheAdministrator()
+    {
+        QFETCH(bool, recorded);
+        TestDb fresh;
+        TDBOperator &db = fresh.db();
+        const QList<int> all = AllCommandCodes();
+        QVERIFY(all.size() > 4);
+        const QList<int> newer{all[1], all[all.size() - 1]}; // what the later version added
+        const int takenAway = all[2];                        // removed from 001 by the owner
+        QStringList had, known;
+        for (int code : all) {
+            if (!newer.contains(code))
+                known << QString::number(code);
+            if (!newer.contains(code) && code != takenAway)
+                had << QString::number(code);
+        }
+        db.Exec(QStringLiteral("update operinfo set rights=:r where operid='001'"), {had.join(u'\n')});
+        db.Exec(QStringLiteral("insert into operinfo(operid,opername,psw,rights,isdef) values('002','收银员','',:r,0)"),
+                {QStringLiteral("206")});
+        db.Exec(QStringLiteral("update schemainfo set commands=:c where id=1"),
+                {recorded ? QVariant(known.join(u',')) : QVariant()});
+
+        const QStringList added = UpgradeDatabase(db);
+        QVERIFY2(!added.isEmpty(), "the upgrade gave nothing");
+        const QStringList rights = LoadOperRights(db, QStringLiteral("001")).value();
+        for (int code : newer)
+            QVERIFY2(rights.contains(QString::number(code)), qPrintable(QString::number(code)));
+        QCOMPARE(rights.contains(QString::number(takenAway)), !recorded);
+        QCOMPARE(rights.size(), QSet<QString>(rights.cbegin(), rights.cend()).size()); // no code twice
+        QCOMPARE(LoadOperRights(db, QStringLiteral("002")).value(), QStringList{QStringLiteral("206")});
+        // once given, the codes count as known: the next start changes nothing
+        QCOMPARE(UpgradeDatabase(db), QStringList());
+    }
+
     void scriptSplitting()
     {
         const QStringList s = SplitSqlScript(QStringLiteral("-- a comment;\ncreate table a(\n  x integer\n);\n\ninsert into a values(';');\n"));

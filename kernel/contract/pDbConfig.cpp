@@ -47,6 +47,18 @@ QString DatabasePassword(const TDbConfig &c)
     return c.server.isEmpty() || c.password.isEmpty() ? DbPassword() : c.password;
 }
 
+TDbCredentials DatabaseCredentials(const QString &target)
+{
+    TDbConfig c = LoadDbConfig();
+    // A server named on vona-admin's command line is reached with the settings' user even
+    // where the settings name no server (the server machine itself).
+    if (!IsServerTarget(target))
+        c.server.clear();
+    else if (c.server.isEmpty())
+        c.server = target.section(u':', 0, 0);
+    return {DatabaseUser(c), DatabasePassword(c)};
+}
+
 QString LocalDatabasePath()
 {
     return AppPath() + QStringLiteral("data/vona.fdb");

@@ -21,9 +21,11 @@
 #include <QUuid>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <ibase.h>
 #include <csignal>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zstd.h>
@@ -152,16 +154,16 @@ using TStdinFeed = std::function<QByteArray(int max)>;
 
 // Runs one services-manager action to its end, passing its output lines on. Throws DbError
 // with the engine's message when it cannot be started or ends in an error.
-void runService(const QByteArray &service, const ParamBlock &request, const QString &what, const TBackupProgress &progress,
-                const TStdinFeed &feed = {})
+void runService(const QByteArray &service, const TDbCredentials &login, const ParamBlock &request, const QString &what,
+                const TBackupProgress &progress, const TStdinFeed &feed = {})
 {
     const NoStdin noStdin;
     ISC_STATUS_ARRAY status;
     isc_svc_handle svc = 0;
 
     ParamBlock attach(QByteArray(1, char(isc_spb_version)) + char(isc_spb_current_version));
-    attach.shortString(isc_spb_user_name, DbUser().toUtf8());
-    attach.shortString(isc_spb_password, DbPassword().toUtf8());
+    attach.shortString(isc_spb_user_name, login.user.toUtf8());
+    attach.shortString(isc_spb_password, login.password.toUtf8());
     if (isc_service_attach(status, 0, service.constData(), &svc, ushort(attach.bytes().size()), attach.bytes().constData()))
         throw DbError(QStringLiteral("%1失败：%2").arg(what, statusText(status)));
 
@@ -436,6 +438,25 @@ bool isCompressed(const QString &path)
     return f.open(QIODevice::ReadOnly) && f.read(4) == QByteArray(kZstdMagic, 4);
 }
 
+// Why a write failed, in the operator's words.
+QString writeFailureText(int error)
+{
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("磁盘空间不足");
+    case EFBIG:
+        return QStringLiteral("文件超过了允许的大小");
+    case EROFS:
+        return QStringLiteral("磁盘是只读的");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("没有写入权限");
+    default:
+        return QString::fromLocal8Bit(std::strerror(error));
+    }
+}
+
 bool writeAll(int fd, const char *data, size_t size)
 {
     while (size > 0) {
@@ -449,6 +470,34 @@ bool writeAll(int fd, const char *data, size_t size)
     }
     return true;
 }
+
+// The engine writes a compressed backup into a pipe whose reader stops once the file cannot be
+// written: the engine's next write must then fail, not end the program with SIGPIPE. The
+// engine's worker thread for the backup is started from the thread that starts the action and
+// takes its signal mask, so the signal is blocked there for as long as the action runs; one
+// left pending is taken before the mask is put back. The process's own handling is untouched.
+class TNoBrokenPipeSignal {
+public:
+    TNoBrokenPipeSignal()
+    {
+        sigemptyset(&m_set);
+        sigaddset(&m_set, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &m_set, &m_saved);
+    }
+    ~TNoBrokenPipeSignal()
+    {
+        const timespec now{};
+        while (sigtimedwait(&m_set, nullptr, &now) > 0) {
+        }
+        pthread_sigmask(SIG_SETMASK, &m_saved, nullptr);
+    }
+    TNoBrokenPipeSignal(const TNoBrokenPipeSignal &) = delete;
+    TNoBrokenPipeSignal &operator=(const TNoBrokenPipeSignal &) = delete;
+
+private:
+    sigset_t m_set;
+    sigset_t m_saved;
+};
 
 // Forces a written file, and the folder that names it, to the disk: a backup counts as taken
 // only once a power cut can no longer leave its name on a file without its contents.
@@ -548,7 +597,7 @@ private:
         ::fcntl(in, F_SETPIPE_SZ, 1 << 20);
         const int out = ::open(QFile::encodeName(m_out).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (out < 0)
-            m_error = QStringLiteral("无法写入备份文件 %1").arg(m_out);
+            m_error = QStringLiteral("无法写入备份文件（%1）：%2").arg(writeFailureText(errno), m_out);
         ZSTD_CCtx *ctx = ZSTD_createCCtx();
         ZSTD_CCtx_setParameter(ctx, ZSTD_c_compressionLevel, kBackupLevel);
         ZSTD_CCtx_setParameter(ctx, ZSTD_c_checksumFlag, 1);
@@ -564,14 +613,17 @@ private:
                     return;
                 }
                 if (!writeAll(out, outBuf.constData(), output.pos)) {
-                    m_error = QStringLiteral("写入备份文件失败（磁盘空间不足？）：%1").arg(m_out);
+                    m_error = QStringLiteral("写入备份文件失败（%1）：%2").arg(writeFailureText(errno), m_out);
                     return;
                 }
                 if (mode == ZSTD_e_end ? left == 0 : input.pos == input.size)
                     return;
             }
         };
-        for (;;) {
+        // Once the file cannot be written the rest of the stream is not read: the pipe closes,
+        // the engine's next write fails and the backup ends at once instead of running on to
+        // the end of the database for nothing.
+        while (m_error.isEmpty() && out >= 0) {
             const ssize_t n = ::read(in, inBuf.data(), size_t(inBuf.size()));
             if (n < 0 && errno == EINTR)
                 continue;
@@ -579,10 +631,7 @@ private:
                 m_error = QStringLiteral("读取备份数据失败");
                 break;
             }
-            if (n > 0)
-                m_in += n;
-            if (!m_error.isEmpty() || out < 0)
-                continue; // drained, not written
+            m_in += n;
             if (n == 0) {
                 pack(nullptr, 0, ZSTD_e_end);
                 break;
@@ -741,7 +790,13 @@ QString BackupDatabase(const QString &dbPath, const QString &fbkPath, const TBac
     req.string(isc_spb_bkp_file, QFile::encodeName(compressed ? pipe->pipe() : part));
     req.tag(isc_spb_verbose);
     try {
-        runService(serviceName(db), req, QStringLiteral("数据库备份"), progress);
+        const TNoBrokenPipeSignal noSigpipe;
+        runService(serviceName(db), DatabaseCredentials(db), req, QStringLiteral("数据库备份"), progress);
+    } catch (const DbError &e) {
+        // When our side of the pipe failed, that is the reason, not the engine's broken pipe.
+        const QString written = pipe ? pipe->finish() : QString();
+        QFile::remove(part);
+        throw DbError(written.isEmpty() ? e.message() : QStringLiteral("数据库备份失败：%1").arg(written));
     } catch (...) {
         if (pipe)
             pipe->finish();
@@ -820,7 +875,7 @@ void RestoreDatabase(const QString &fbkPath, const QString &newDbPath, const TBa
     req.number(isc_spb_options, isc_spb_res_create);
     req.tag(isc_spb_verbose);
     try {
-        runService(serviceName(target), req, QStringLiteral("数据库恢复"), progress,
+        runService(serviceName(target), DatabaseCredentials(target), req, QStringLiteral("数据库恢复"), progress,
                    source ? TStdinFeed([&source](int max) { return source->next(max); }) : TStdinFeed());
         if (source && !source->error().isEmpty())
             throw DbError(QStringLiteral("数据库恢复失败：%1").arg(source->error()));
@@ -958,7 +1013,7 @@ QString RestoreAppliedText(const QString &backup, const QString &kept)
 QString RestoreQuestion(const QString &backup)
 {
     return QStringLiteral("将从备份文件 %1 恢复数据库。\n备份之后所做的业务（单据、资料的增改等）不在备份中，恢复后将不再出现。\n"
-                          "恢复的数据库在下次启动程序时生效，当前数据库文件会保留。确定要恢复吗？")
+                          "恢复完成后程序将重新启动，使用恢复的数据库；当前数据库文件会保留。确定要恢复吗？")
         .arg(QDir::toNativeSeparators(QFileInfo(backup).absoluteFilePath()));
 }
 
@@ -982,4 +1037,51 @@ void RemoveDeadBackupScratch(const QString &dir)
         else
             QFile::remove(fi.absoluteFilePath());
     }
+}
+
+QString RestorePendingText()
+{
+    return QStringLiteral("数据库已经恢复，须重新启动程序才能使用恢复的数据库。\n现在录入的业务会随旧数据库一起被替换，"
+                          "请先退出并重新启动程序。");
+}
+
+QString BackupLineSummary(const QString &raw)
+{
+    QString line = raw.trimmed();
+    if (line.startsWith(QStringLiteral("gbak:"), Qt::CaseInsensitive))
+        line = line.mid(5).trimmed();
+    if (line.isEmpty())
+        return {};
+    struct TRule {
+        const char *pattern;
+        const char *text; // %1: the first captured part
+    };
+    static const TRule rules[] = {
+        {"^writing data for table (\\S+)", "正在备份数据表 %1"},
+        {"^(\\d+) records? written", "    已备份 %1 条记录"},
+        {"^restoring data for table (\\S+)", "正在恢复数据表 %1"},
+        {"^(\\d+) records? restored", "    已恢复 %1 条记录"},
+        {"^readied database", "数据库已准备好，开始备份"},
+        {"^creating file", "正在写入备份文件"},
+        {"^closing file, committing, and finishing\\.?\\s*(\\d+)\\s*bytes written", "备份数据已全部写出（%1 字节）"},
+        {"^closing file, committing, and finishing", "备份数据已全部写出"},
+        {"^opened file", "已打开备份文件"},
+        {"^created database", "已建立恢复用的新数据库文件"},
+        {"deferred index (\\S+)", "正在建立索引 %1"},
+        {"^committing metadata", "正在提交数据库结构"},
+        {"^finishing, closing, and going home", "数据库恢复完成"},
+        {"^writing ", "正在备份数据库结构......"},
+        {"^restoring ", "正在恢复数据库结构......"},
+    };
+    static const QRegularExpression error(QStringLiteral("\\b(error|failed|unexpected|cannot|can't|unsuccessful)\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    if (error.match(line).hasMatch())
+        return QStringLiteral("引擎报告错误：%1").arg(line);
+    for (const TRule &rule : rules) {
+        const QRegularExpression re(QString::fromLatin1(rule.pattern), QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch m = re.match(line);
+        if (m.hasMatch())
+            return re.captureCount() > 0 ? QString::fromUtf8(rule.text).arg(m.captured(1)) : QString::fromUtf8(rule.text);
+    }
+    return {};
 }

@@ -71,3 +71,12 @@ QString RestoreAppliedText(const QString &backup, const QString &kept);
 // The question asked before a restore: it names the backup and warns that work done after it
 // will not be in the restored data.
 QString RestoreQuestion(const QString &backup);
+
+// What the program says to work asked for while a restore waits for the next start: that work
+// would go into the database the restore replaces.
+QString RestorePendingText();
+
+// An engine's progress line of a backup or restore in the operator's words ("正在备份数据表
+// GOODSINFO", "已恢复 120 条记录"); an error line keeps the engine's own text after a Chinese
+// lead. Empty for the many lines that tell the operator nothing.
+QString BackupLineSummary(const QString &line);

@@ -308,25 +308,50 @@ QStringList ApplyRetention(const QString &dir, const TBackupPolicy &policy, cons
     return removed;
 }
 
+namespace {
+
+// Whether a restore failed because the disk under the new file did (full, read-only, a file
+// size limit) rather than because of the backup: the engine says so as an I/O error.
+bool diskFailed(const QString &error)
+{
+    for (const char *sign : {"I/O error", "No space left", "Read-only file system", "File too large", "Disk quota"})
+        if (error.contains(QLatin1String(sign), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+} // namespace
+
 void VerifyBackup(const QString &fbkPath, const TBackupProgress &progress)
 {
-    // Beside the backup, where there is room for a database of its size; the temporary folder
-    // may be a small memory disk.
+    // Beside the backup first, where there is room for a database of its size; the temporary
+    // folder may be a small memory disk, so it is the second choice: when no scratch folder can
+    // be made beside the backup, or the disk there cannot hold the scratch database.
     // Named after this process, so that what a killed check left is removed by the next one.
     RemoveDeadBackupScratch(folderOf(fbkPath));
     const QString name = QStringLiteral(".verify-%1-XXXXXX").arg(QCoreApplication::applicationPid());
-    auto scratch = std::make_unique<QTemporaryDir>(folderOf(fbkPath) + u'/' + name);
-    if (!scratch->isValid())
-        scratch = std::make_unique<QTemporaryDir>(QDir::tempPath() + u'/' + name);
-    if (!scratch->isValid())
-        throw DbError(QStringLiteral("无法建立校验备份所用的临时文件夹"));
-    const QString db = scratch->filePath(QStringLiteral("verify.fdb"));
-    try {
-        RestoreDatabase(fbkPath, db, progress);
-        CheckRestoredDatabase(db);
-    } catch (const DbError &e) {
-        throw DbError(QStringLiteral("备份文件校验没有通过：%1").arg(e.message()));
+    QStringList places{folderOf(fbkPath)};
+    if (QDir(QDir::tempPath()).canonicalPath() != QDir(folderOf(fbkPath)).canonicalPath())
+        places << QDir::tempPath();
+    for (int i = 0; i < places.size(); ++i) {
+        QTemporaryDir scratch(places[i] + u'/' + name);
+        if (!scratch.isValid())
+            continue;
+        const QString db = scratch.filePath(QStringLiteral("verify.fdb"));
+        try {
+            RestoreDatabase(fbkPath, db, progress);
+            CheckRestoredDatabase(db);
+            return;
+        } catch (const DbError &e) {
+            if (i + 1 < places.size() && diskFailed(e.message())) {
+                if (progress)
+                    progress(QStringLiteral("备份文件夹放不下校验用的临时数据库，改在临时文件夹 %1 中校验").arg(places[i + 1]));
+                continue;
+            }
+            throw DbError(QStringLiteral("备份文件校验没有通过：%1").arg(e.message()));
+        }
     }
+    throw DbError(QStringLiteral("无法建立校验备份所用的临时文件夹"));
 }
 
 bool VerifyAndRecord(const QString &fbkPath, QString *error, const TBackupProgress &progress)

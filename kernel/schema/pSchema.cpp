@@ -70,6 +70,17 @@ QString statusText(const ISC_STATUS *status)
     return msg;
 }
 
+QStringList upgradeSchema(TDBOperator &db);
+
+// The catalogue's command codes as schemainfo.commands keeps them.
+QString commandCodesText()
+{
+    QStringList codes;
+    for (int code : AllCommandCodes())
+        codes << QString::number(code);
+    return codes.join(u',');
+}
+
 QString quoted(const QString &s)
 {
     QString q = s;
@@ -82,8 +93,9 @@ void createEmptyFile(const QString &path)
     ISC_STATUS_ARRAY status;
     isc_db_handle db = 0;
     isc_tr_handle tr = 0;
+    const TDbCredentials login = DatabaseCredentials(path);
     const QByteArray stmt = (QStringLiteral("CREATE DATABASE ") + quoted(path) + QStringLiteral(" USER ")
-                             + quoted(DbUser()) + QStringLiteral(" PASSWORD ") + quoted(DbPassword())
+                             + quoted(login.user) + QStringLiteral(" PASSWORD ") + quoted(login.password)
                              + QStringLiteral(" PAGE_SIZE 16384 DEFAULT CHARACTER SET UTF8"))
                                 .toUtf8();
     if (isc_dsql_execute_immediate(status, &db, &tr, 0, stmt.constData(), 3, nullptr))
@@ -109,7 +121,8 @@ void OpenDatabase(const QString &connectionName, const QString &target, const QS
 
 void OpenDatabase(const QString &connectionName, const QString &target)
 {
-    OpenDatabase(connectionName, target, DbUser(), DbPassword());
+    const TDbCredentials login = DatabaseCredentials(target);
+    OpenDatabase(connectionName, target, login.user, login.password);
 }
 
 void CloseDatabase(const QString &connectionName)
@@ -163,7 +176,8 @@ void CreateDatabase(const QString &path, const QString &adminPassword)
             tg.commit();
         }
         // after the rows: the schema's later tables are made in the same transaction as they
-        db.Exec(QStringLiteral("insert into schemainfo(id,digest) values(1,:d)"), SqlArgs{{"d", SchemaDigest()}});
+        db.Exec(QStringLiteral("insert into schemainfo(id,digest,commands) values(1,:d,:c)"),
+                SqlArgs{{"d", SchemaDigest()}, {"c", commandCodesText()}});
         ok = true;
     } catch (...) {
         CloseDatabase(conn);
@@ -251,13 +265,78 @@ int UserTableCount(TDBOperator &db)
         .toInt();
 }
 
+namespace {
+
+struct TStoredVersion {
+    QString digest;
+    QString commands;
+};
+
+// The one row a start reads: empty parts for a file made before they were kept.
+TStoredVersion storedVersion(TDBOperator &db)
+{
+    try {
+        const RowSet r = db.Query(QStringLiteral("select digest, commands from schemainfo where id=1"));
+        if (r.rows.isEmpty())
+            return {};
+        return {r.rows[0].value(0).toString(), r.rows[0].value(1).toString()};
+    } catch (const DbError &) {
+        return {StoredSchemaDigest(db), QString()};
+    }
+}
+
+// Gives the administrator (the operator the database was made with, 001) each code of the
+// catalogue that the file's last version did not know and their rights lack; every code they
+// lack when the file never recorded what it knew. Other operators keep their rights: new
+// commands reach them through the administrator. Returns what it gave.
+QStringList grantNewCommands(TDBOperator &db, const QString &known)
+{
+    QSet<int> before;
+    for (const QString &c : known.split(u',', Qt::SkipEmptyParts))
+        before.insert(c.trimmed().toInt());
+    QStringList done;
+    TransGuard tg(db);
+    const RowSet admins = db.Query(QStringLiteral("select operid, rights from operinfo where isdef=1 or operid='001'"));
+    for (const auto &row : admins.rows) {
+        const QString id = row.value(0).toString().trimmed();
+        QStringList rights = row.value(1).toString().split(u'\n', Qt::SkipEmptyParts);
+        for (QString &r : rights)
+            r = r.trimmed();
+        QStringList added;
+        for (int code : AllCommandCodes())
+            if (!before.contains(code) && !rights.contains(QString::number(code)))
+                added << QString::number(code);
+        if (added.isEmpty())
+            continue;
+        rights << added;
+        rights.removeAll(QString());
+        db.Exec(QStringLiteral("update operinfo set rights=:r where operid=:id"), SqlArgs{{"r", rights.join(u'\n')}, {"id", id}});
+        done << QStringLiteral("rights of %1: %2").arg(id, added.join(u','));
+    }
+    db.Exec(QStringLiteral("update schemainfo set commands=:c where id=1"), SqlArgs{{"c", commandCodesText()}});
+    tg.commit();
+    return done;
+}
+
+} // namespace
+
 QStringList UpgradeDatabase(TDBOperator &db)
 {
     // The digest is written last: a file that has this schema's has every part of it, and the
     // start reads one row instead of the catalogue.
-    const QString before = StoredSchemaDigest(db);
-    if (before == SchemaDigest())
-        return {};
+    const TStoredVersion stored = storedVersion(db);
+    QStringList done;
+    if (stored.digest != SchemaDigest())
+        done = upgradeSchema(db);
+    if (stored.commands != commandCodesText())
+        done << grantNewCommands(db, stored.commands);
+    return done;
+}
+
+namespace {
+
+QStringList upgradeSchema(TDBOperator &db)
+{
     const QSet<QString> tables = names(db, QStringLiteral("select rdb$relation_name from rdb$relations where coalesce(rdb$system_flag,0)=0"));
     const QSet<QString> indexes = names(db, QStringLiteral("select rdb$index_name from rdb$indices where coalesce(rdb$system_flag,0)=0"));
     const QSet<QString> triggers = names(db, QStringLiteral("select rdb$trigger_name from rdb$triggers where coalesce(rdb$system_flag,0)=0"));
@@ -318,6 +397,8 @@ QStringList UpgradeDatabase(TDBOperator &db)
     done << QStringLiteral("schema ") + SchemaDigest().left(12);
     return done;
 }
+
+} // namespace
 
 QString SchemaDigest()
 {

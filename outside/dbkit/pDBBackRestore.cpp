@@ -217,7 +217,7 @@ void TfrmDBBackRestore::FormShow()
         setWindowTitle(QStringLiteral("数据库恢复"));
         m_title->setText(QStringLiteral("数据库恢复"));
         m_btnStart->setText(QStringLiteral("开始恢复"));
-        m_status->setText(QStringLiteral("从备份文件恢复数据库。恢复的数据库在下次启动程序时生效，当前数据库文件会保留。"
+        m_status->setText(QStringLiteral("从备份文件恢复数据库。恢复完成后程序重新启动，使用恢复的数据库；当前数据库文件会保留。"
                                          "下表是备份文件夹中的备份，已选中最新一个校验通过的备份。"));
         // A folder given lists that folder; a file its own folder with it chosen.
         const QFileInfo given(m_file.trimmed());
@@ -317,10 +317,12 @@ void TfrmDBBackRestore::start()
     if (!AskYesNo(this, RestoreQuestion(file)))
         return;
     runRestore(file, [this](bool ok) {
-        if (ok)
-            ShowInfo(this, QStringLiteral("数据库已恢复，将在下次启动程序时生效。"));
-        else
+        if (!ok) {
             ShowError(this, m_message);
+            return;
+        }
+        ShowInfo(this, m_message);
+        accept();
     });
 }
 
@@ -392,7 +394,9 @@ bool TfrmDBBackRestore::restoreEnded(const QString &fbk, const QString &restored
         m_status->setText(m_message);
         return false;
     }
-    m_message = QStringLiteral("数据库已恢复到新文件 %1，将在下次启动程序时生效；当前数据库文件会保留。")
+    m_restoreDone = true;
+    m_message = QStringLiteral("数据库已恢复到新文件 %1，当前数据库文件会保留。\n"
+                               "程序现在退出并重新启动，使用恢复的数据库。")
                     .arg(QDir::toNativeSeparators(restored));
     m_status->setText(m_message);
     try {
@@ -442,7 +446,11 @@ void TfrmDBBackRestore::showBusy(bool busy)
 
 void TfrmDBBackRestore::log(const QString &line)
 {
-    m_log->appendPlainText(line);
+    const QString summary = BackupLineSummary(line);
+    if (summary.isEmpty() || summary == m_lastLogged)
+        return;
+    m_lastLogged = summary;
+    m_log->appendPlainText(summary);
 }
 
 

@@ -30,6 +30,9 @@ class TfrmDBBackRestore : public TBaseForm {
     // for the program to end, works on a copy of the database file and shows its progress in a
     // small window of its own; the form closes at once. Without that helper it runs here.
     Q_PROPERTY(int iDetach READ iDetach WRITE setiDetach)
+    // True once a restore was made: the database of the next start is the restored one, and the
+    // program must start again before any more work is done.
+    Q_PROPERTY(bool RestoreDone READ restoreDone)
 
 public:
     Q_INVOKABLE explicit TfrmDBBackRestore(QWidget *parent = nullptr);
@@ -39,6 +42,7 @@ public:
     int iDetach() const { return m_detach; }
     void setiDetach(int v) { m_detach = v; }
     QString StrFile() const { return m_file; }
+    bool restoreDone() const { return m_restoreDone; }
     void setStrFile(const QString &v) { m_file = v; }
 
     // Whether the last backup or restore of this form succeeded, and its message.
@@ -80,6 +84,8 @@ private:
     QString m_file;
     bool m_ok = false;
     bool m_replace = false; // the operator agreed to replace the file named
+    bool m_restoreDone = false;
+    QString m_lastLogged; // the engine's last summary, said once however often it comes
     QString m_message;
 
     QLabel *m_title = nullptr;

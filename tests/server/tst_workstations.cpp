@@ -46,6 +46,7 @@ class TestWorkstations : public QObject {
     Q_OBJECT
     QString m_dir;
     QString m_port;
+    QString m_password; // SYSDBA's on the private server
     QString m_stress;
     TDBOperator m_db;
 
@@ -122,12 +123,30 @@ private slots:
         m_dir = QDir(m_dir).absolutePath();
         m_stress = QCoreApplication::applicationDirPath() + QStringLiteral("/vona-stress");
         QVERIFY(QFileInfo::exists(m_stress));
+        // The workstation's settings, in a folder of this test, for this process and the
+        // workers and tools it starts.
+        const QString config = m_dir + QStringLiteral("/config");
+        QVERIFY(QDir().mkpath(config));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config);
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
+        // SYSDBA's password on the server is the store's own, not the built-in default: every
+        // path to the server must take it from the settings.
+        m_password = QStringLiteral("St0re-") + QString::number(QRandomGenerator::global()->generate(), 16);
+        QVERIFY(m_password != DbPassword());
         QProcess p;
-        p.start(QStringLiteral("bash"), {serverScript(), QStringLiteral("start"), m_dir, DbPassword()});
+        p.start(QStringLiteral("bash"), {serverScript(), QStringLiteral("start"), m_dir, m_password});
         QVERIFY(p.waitForFinished(60000));
         QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
         m_port = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
         QVERIFY(!m_port.isEmpty());
+        // as the README sets up a workstation
+        QSettings s(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("vonamng"), QStringLiteral("dbcfg"));
+        s.setValue(QStringLiteral("server"), QStringLiteral("127.0.0.1/") + m_port);
+        s.setValue(QStringLiteral("dbname"), m_dir + QStringLiteral("/counters.fdb"));
+        s.setValue(QStringLiteral("username"), QStringLiteral("SYSDBA"));
+        s.setValue(QStringLiteral("password"), m_password);
+        s.sync();
+        QVERIFY(QFileInfo::exists(config + QStringLiteral("/vonamng/dbcfg.conf")));
     }
 
     void cleanupTestCase()
@@ -159,27 +178,25 @@ private slots:
             server = QStringLiteral("127.0.0.1/") + m_port;
         if (!db.startsWith(u'/'))
             db = m_dir + u'/' + db;
-        const QString password = rightPassword ? DbPassword() : QStringLiteral("Wr0ng-Pa55");
-        // the workstation's own settings, in a folder of this test
-        QTemporaryDir home;
-        const QByteArray before = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
-        {
-            QSettings s(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("vonamng"), QStringLiteral("dbcfg"));
-            s.setValue(QStringLiteral("server"), server);
-            s.setValue(QStringLiteral("dbname"), db);
-            s.setValue(QStringLiteral("username"), QStringLiteral("SYSDBA"));
-            s.setValue(QStringLiteral("password"), password);
-        }
+        const QString password = rightPassword ? m_password : QStringLiteral("Wr0ng-Pa55");
+        // the workstation's settings of this test, put back afterwards
+        QSettings s(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("vonamng"), QStringLiteral("dbcfg"));
+        QVariantMap before;
+        const QStringList keys{QStringLiteral("server"), QStringLiteral("dbname"), QStringLiteral("password")};
+        for (const QString &k : keys)
+            before[k] = s.value(k);
+        s.setValue(QStringLiteral("server"), server);
+        s.setValue(QStringLiteral("dbname"), db);
+        s.setValue(QStringLiteral("password"), password);
+        s.sync();
         TDM dm;
         QElapsedTimer t;
         t.start();
         const bool opened = dm.ConnectDB();
         const qint64 took = t.elapsed();
-        if (before.isNull())
-            qunsetenv("XDG_CONFIG_HOME");
-        else
-            qputenv("XDG_CONFIG_HOME", before);
+        for (const QString &k : keys)
+            s.setValue(k, before[k]);
+        s.sync();
         QVERIFY(!opened);
         QVERIFY2(took < 20000, qPrintable(QString::number(took)));
         QVERIFY(dm.target().contains(server));
@@ -187,6 +204,32 @@ private slots:
         QVERIFY(!dm.lastError().trimmed().isEmpty());
         QVERIFY(!dm.lastError().contains(password));
         QVERIFY(!dm.lastError().contains(u'\n'));
+    }
+
+    // The administration tool logs in to the server as the program does, with the settings'
+    // user and password: make, check, bring up to date, back up and restore a database there.
+    void adminToolLogsInWithTheSettings()
+    {
+        const QString server = QStringLiteral("127.0.0.1/") + m_port;
+        const QString db = m_dir + QStringLiteral("/admin.fdb");
+        const QString fbk = m_dir + QStringLiteral("/admin.fbk");
+        const QList<QStringList> steps{
+            {QStringLiteral("create"), QStringLiteral("--admin-password"), QStringLiteral("admin"), QStringLiteral("--server"), server,
+             QStringLiteral("--db"), db},
+            {QStringLiteral("check"), QStringLiteral("--server"), server, QStringLiteral("--db"), db},
+            {QStringLiteral("upgrade"), QStringLiteral("--server"), server, QStringLiteral("--db"), db},
+            {QStringLiteral("backup"), fbk, QStringLiteral("--server"), server, QStringLiteral("--db"), db},
+            {QStringLiteral("restore"), fbk, QStringLiteral("--server"), server, QStringLiteral("--db"),
+             m_dir + QStringLiteral("/admin-restored.fdb")},
+        };
+        for (const QStringList &args : steps) {
+            QProcess p;
+            p.start(QStringLiteral(VONA_BUILD_DIR "/vona-admin"), args);
+            QVERIFY(p.waitForFinished(180000));
+            QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0,
+                     qPrintable(args.first() + QStringLiteral(": ") + QString::fromUtf8(p.readAllStandardError())));
+        }
+        QVERIFY(QFileInfo(fbk).size() > 0);
     }
 
     // Four counters (flags 01-04) ring up 200 sales each of the same 20 goods to the same 10
