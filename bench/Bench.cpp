@@ -37,6 +37,7 @@
 #include <atomic>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -192,12 +193,23 @@ void BM_DirectPurchase50(benchmark::State &state)
 }
 
 // Sales codes are generated per day and workstation flag, 999 a day at most, so the benchmark
-// moves to a flag of its own whenever one is used up.
+// moves to a flag of its own whenever one is used up, and starts each run past the flags
+// earlier runs on this database used today.
 QString NextBenchFlag()
 {
     static int n = 0;
-    const int i = n++;
-    return QStringLiteral("B") + QChar(u'A' + (i / 26) % 26) + QChar(u'A' + i % 26);
+    for (;;) {
+        const int i = n++;
+        const QString flag = QStringLiteral("B") + QChar(u'A' + (i / 26) % 26) + QChar(u'A' + i % 26);
+        if (i >= 26 * 26 - 1)
+            return flag;
+        const bool used = Db.Scalar(QStringLiteral("select count(*) from transinfo where fromflag=:f and transdate>=:d"),
+                                    SqlArgs{{"f", flag}, {"d", QDate::currentDate().toString(Qt::ISODate)}})
+                              .toInt()
+            > 0;
+        if (!used)
+            return flag;
+    }
 }
 
 void BM_SaveMemberSale5(benchmark::State &state)
@@ -234,25 +246,34 @@ void BM_SaveMemberSale5(benchmark::State &state)
     }
     in.Payments.append({QStringLiteral("01"), QStringLiteral("现金"), in.BillMoney, QString()});
     static QString flag = NextBenchFlag();
-    for (auto _ : state) {
-        in.TransDate = Now();
-        in.LocalFlag = flag;
-        HostState().CurLocalFlag = flag;
-        try {
-            SaveSettlement(Db, in);
-        } catch (const TSettleError &) {
-            // most likely the flag's codes of today are used up: once more on a new flag
-            flag = NextBenchFlag();
+    // Saves on the flag, and once more on a fresh one when the flag's codes of today are used up.
+    const auto save = [&]() -> std::optional<QString> {
+        for (int attempt = 0;; ++attempt) {
+            in.TransDate = Now();
             in.LocalFlag = flag;
             HostState().CurLocalFlag = flag;
             try {
                 SaveSettlement(Db, in);
+                return std::nullopt;
             } catch (const TSettleError &e) {
-                state.SkipWithError(qPrintable(e.message()));
-                break;
+                if (attempt > 0)
+                    return e.message();
+                flag = NextBenchFlag();
             }
         }
+    };
+    // A case that cannot save is skipped before its timing loop: the benchmark library reports
+    // it (an error inside the loop of a repeated case left it nothing to aggregate).
+    if (const auto failed = save()) {
+        state.SkipWithError(qPrintable(*failed));
+        return;
     }
+    int failures = 0;
+    for (auto _ : state) {
+        if (save())
+            ++failures;
+    }
+    state.counters["failed"] = failures;
 }
 
 // Counter sales at one counter, or at four at once: each counter on an attachment of its own
@@ -359,7 +380,7 @@ void BM_GoodsIndexBuild(benchmark::State &state)
 void BM_GoodsIndexFind(benchmark::State &state, const QString &text)
 {
     qint64 rows = 0;
-    WithGoodsIndex(Db, [&](const TGoodsIndex &ix) {
+    (void)WithGoodsIndex(Db, [&](const TGoodsIndex &ix) {
         for (auto _ : state) {
             TGoodsIndex::Query q;
             q.Text = text;
@@ -399,11 +420,28 @@ void BM_GoodsListFirstPage(benchmark::State &state)
         benchmark::DoNotOptimize(SearchGoods(Db, QString(), CategoryFilter(QString()), TGoodsState::All, TRowPage{0, 200}).count());
 }
 
+// What a first search waits for while the index is still being read in the background: the
+// same answers by statement (the goods list's first page with its count; the purchase look-up).
+void BM_FirstSearchWhileReading(benchmark::State &state, const QString &text)
+{
+    qint64 rows = 0;
+    for (auto _ : state) {
+        if (text.isEmpty()) {
+            rows = CountGoodsByStatement(Db, text, CategoryFilter(QString()), TGoodsState::All);
+            benchmark::DoNotOptimize(SearchGoodsByStatement(Db, text, CategoryFilter(QString()), TGoodsState::All, TRowPage{0, 200}).count());
+        } else {
+            rows = LookupGoodsByStatement(Db, text, StockLookupLimit).count();
+        }
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["rows"] = double(rows);
+}
+
 // The member index's answer for a fragment (card number, name, initials, telephone, card id).
 void BM_MemberIndexFind(benchmark::State &state, const QString &text)
 {
     qint64 rows = 0;
-    WithMemberIndex(Db, [&](const TMemberIndex &ix) {
+    (void)WithMemberIndex(Db, [&](const TMemberIndex &ix) {
         for (auto _ : state) {
             rows = ix.Find(text, {TMemberIndex::MemID, TMemberIndex::MemName, TMemberIndex::SimpleCode, TMemberIndex::Tel,
                                   TMemberIndex::CardID},
@@ -434,6 +472,25 @@ void BM_QueryTrans(benchmark::State &state, bool all)
         benchmark::DoNotOptimize(rows);
     }
     state.counters["rows"] = double(rows);
+}
+
+// The sales query as it opens (today's documents, the member box) and a member found by a
+// typed fragment in its box.
+void BM_QueryTransSalesOpen(benchmark::State &state, const QString &typed)
+{
+    TTransFilter f;
+    f.Family = TTransFamily::Sale;
+    f.From = QDate::currentDate();
+    f.To = f.From;
+    f.ShopID = QStringLiteral("001");
+    qint64 rows = 0;
+    for (auto _ : state) {
+        const RowSet partners = TransPartners(Db, TTransFamily::Sale, typed);
+        const RowSet first = QueryTransDocs(Db, f, TRowPage{0, 200});
+        rows = partners.count();
+        benchmark::DoNotOptimize(first.count());
+    }
+    state.counters["members"] = double(rows);
 }
 
 // Scrolling deep into every purchase of the shop: the page of 200 after the 30 000th document,
@@ -933,12 +990,20 @@ int main(int argc, char **argv)
     for (bool all : {false, true})
         benchmark::RegisterBenchmark(all ? "BM_QueryTrans/all" : "BM_QueryTrans/month", BM_QueryTrans, all)
             ->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+    for (const char *typed : {"", "张", "1380"})
+        benchmark::RegisterBenchmark((std::string("BM_QueryTransSalesOpen/") + (*typed ? typed : "open")).c_str(),
+                                     BM_QueryTransSalesOpen, QString::fromUtf8(typed))
+            ->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
     benchmark::RegisterBenchmark("BM_QueryTransDeepPage", BM_QueryTransDeepPage)
         ->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
     benchmark::RegisterBenchmark("BM_GoodsIndexBuild", BM_GoodsIndexBuild)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->DisplayAggregatesOnly(true);
     for (const char *text : {"KS", "QZ", "69", "6901", "8", "000123", "牛", "面包"})
         benchmark::RegisterBenchmark((std::string("BM_GoodsIndexFind/") + text).c_str(), BM_GoodsIndexFind, QString::fromUtf8(text))
             ->Unit(benchmark::kMicrosecond);
+    for (const char *text : {"", "KL", "QZ"})
+        benchmark::RegisterBenchmark((std::string("BM_FirstSearchWhileReading/") + (*text ? text : "goodslist")).c_str(),
+                                     BM_FirstSearchWhileReading, QString::fromUtf8(text))
+            ->Unit(benchmark::kMillisecond)->Repetitions(3)->DisplayAggregatesOnly(true);
     benchmark::RegisterBenchmark("BM_CounterScan", BM_CounterScan)->Unit(benchmark::kMillisecond);
     for (const char *text : {"KS", "QZ"})
         benchmark::RegisterBenchmark((std::string("BM_CounterLookup/") + text).c_str(), BM_CounterLookup, QString::fromUtf8(text))

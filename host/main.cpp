@@ -12,6 +12,7 @@
 #include "pFirstRunGuide.h"
 #include "pModuleForms.h"
 #include "pHostLogin.h"
+#include "pSearchIndex.h"
 #include "pInstanceLock.h"
 #include "pKernel.h"
 #include "pCommandCatalog.h"
@@ -195,6 +196,12 @@ int main(int argc, char *argv[])
         TForm1 mainWindow;
         if (quitRequested || !LoginHandOff(&splash) || quitRequested)
             return 0;
+        // The catalogue and the members are read into the search index off the window's thread
+        // from here on; the first look-up meanwhile searches by statement instead of waiting.
+        StartSearchIndexReading(DBOperator());
+        struct TStopReading {
+            ~TStopReading() { StopSearchIndexReading(); }
+        } stopReading;
         mainWindow.show();
         // A new store's first start: what the first purchase and sale need, one step at a time.
         QTimer::singleShot(0, &mainWindow, [&mainWindow] {

@@ -315,6 +315,86 @@ private slots:
         QCOMPARE(found(db2, QStringLiteral("折叠丁")).size(), 1);
         CloseDatabase(other);
     }
+
+    // Last: from here on the process reads its indexes in the background. Until a read is done
+    // the searches answer by statement (same rows), then by the index; a committed change is
+    // answered at once by statement and read again behind the searches.
+    void readsInTheBackground()
+    {
+        TDBOperator &db = t->db();
+        const QString other = QStringLiteral("bg-") + t->connectionName();
+        OpenDatabase(other, t->path());
+        TDBOperator db2;
+        db2.setConnectionName(other);
+        const auto found = [&](const QString &text) { return keys(LookupGoods(db, text, 0, QStringLiteral("001"))); };
+        const auto memberIds = [&](const QString &text) {
+            QStringList out;
+            const RowSet rs = LoadMemberList(db, {text, false, QString(), QStringLiteral("所有")});
+            for (int i = 0; i < rs.count(); ++i)
+                out << rs.text(i, QStringLiteral("memid"));
+            return out;
+        };
+
+        HoldSearchIndexReading(true);
+        StartSearchIndexReading(db);
+        const int builds = SearchIndexBuilds();
+        const int answers = SearchIndexAnswers();
+        for (const QString &f : fragments.mid(0, 12)) {
+            compareBothWays("purchase look-up, index not read yet", f, [&] { return found(f); });
+            compareBothWays("member list, index not read yet", f, [&] { return memberIds(f); });
+        }
+        QCOMPARE(SearchIndexAnswers(), answers);
+        QCOMPARE(SearchIndexBuilds(), builds);
+
+        HoldSearchIndexReading(false);
+        WaitForSearchIndexReading();
+        QCOMPARE(SearchIndexBuilds(), builds + 2);
+        for (const QString &f : fragments.mid(0, 12)) {
+            compareBothWays("purchase look-up, index read", f, [&] { return found(f); });
+            compareBothWays("member list, index read", f, [&] { return memberIds(f); });
+        }
+        QVERIFY(SearchIndexAnswers() > answers);
+
+        // committed elsewhere: found at once, by statement, while the index is read again
+        HoldSearchIndexReading(true);
+        db2.Exec(QStringLiteral("insert into goodsinfo(goodsid,goodsname,isstorage,isstop) values('B1','后台甲',1,0)"));
+        db2.Exec(QStringLiteral("insert into goodsunitdetail(guincode,goodsid,unit,isbase) values('B101','B1','个',1)"));
+        int before = SearchIndexAnswers();
+        QCOMPARE(found(QStringLiteral("后台甲")), QStringList{QStringLiteral("B1/B101")});
+        QCOMPARE(SearchIndexAnswers(), before);
+        HoldSearchIndexReading(false);
+        WaitForSearchIndexReading();
+        QCOMPARE(SearchIndexBuilds(), builds + 3);
+        before = SearchIndexAnswers();
+        QCOMPARE(found(QStringLiteral("后台甲")), QStringList{QStringLiteral("B1/B101")});
+        QCOMPARE(SearchIndexAnswers(), before + 1);
+
+        // this attachment's own open change: by statement, and nothing read for it
+        db.Begintrans();
+        db.Exec(QStringLiteral("update goodsinfo set goodsname='后台乙' where goodsid='B1'"));
+        QCOMPARE(found(QStringLiteral("后台乙")).size(), 1);
+        QVERIFY(found(QStringLiteral("后台甲")).isEmpty());
+        WaitForSearchIndexReading();
+        QCOMPARE(SearchIndexBuilds(), builds + 3);
+        db.RollbackTrans();
+        QCOMPARE(found(QStringLiteral("后台甲")).size(), 1);
+
+        // changes committed while the index is being read: every search answers the latest name
+        for (int i = 0; i < 12; ++i) {
+            const QString name = QStringLiteral("后台%1号").arg(i);
+            db2.Exec(QStringLiteral("update goodsinfo set goodsname=:n where goodsid='B1'"), SqlArgs{{"n", name}});
+            QCOMPARE(found(name), QStringList{QStringLiteral("B1/B101")});
+            if (i > 0)
+                QVERIFY(found(QStringLiteral("后台%1号").arg(i - 1)).isEmpty());
+        }
+        WaitForSearchIndexReading();
+        before = SearchIndexAnswers();
+        QCOMPARE(found(QStringLiteral("后台11号")), QStringList{QStringLiteral("B1/B101")});
+        QCOMPARE(SearchIndexAnswers(), before + 1);
+
+        StopSearchIndexReading();
+        CloseDatabase(other);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSearchIndex)

@@ -16,6 +16,7 @@
 #include "pKernel.h"
 #include "pQueryTrans.h"
 #include "pRefusal.h"
+#include "pSearchIndex.h"
 #include "pWorkContext.h"
 
 #include <QAction>
@@ -435,6 +436,51 @@ private slots:
         QCOMPARE(db().Scalar(QStringLiteral("select count(*) from transinfo where transcode=:c"), {owed}).toInt(), 0);
         QCOMPARE(f.Docs()->model()->findRow(QStringLiteral("transcode"), owed), -1);
         QVERIFY(f.Docs()->model()->findRow(QStringLiteral("transcode"), paid) >= 0);
+    }
+
+    // The sales query's member box starts empty (a store has tens of thousands of members) and
+    // finds members by a typed text, at most MemberPartnerLimit of them in card number order,
+    // the same with or without the in-memory index.
+    void memberPartnersFoundByText()
+    {
+        QStringList mine;
+        for (int i = 0; i < MemberPartnerLimit + 5; ++i) {
+            const QString mid = QStringLiteral("P%1").arg(i, 4, 10, QChar(u'0'));
+            db().Exec(QStringLiteral("insert into memberinfo(MemID,MemName,MemLevelID,tel) values(:m,:n,'01',:t)"),
+                      {mid, QStringLiteral("伙伴%1").arg(i), QStringLiteral("139%1").arg(i, 8, 10, QChar(u'0'))});
+            mine << mid;
+        }
+        const auto ids = [](const RowSet &rs) {
+            QStringList out;
+            for (int i = 0; i < rs.count(); ++i)
+                out << rs.text(i, QStringLiteral("csid"));
+            return out;
+        };
+        for (const bool indexed : {false, true}) {
+            SetSearchIndexEnabled(indexed);
+            QCOMPARE(TransPartners(db(), TTransFamily::Sale).count(), 0);
+            QCOMPARE(ids(TransPartners(db(), TTransFamily::Sale, QStringLiteral("伙伴"))), mine.mid(0, MemberPartnerLimit));
+            QCOMPARE(ids(TransPartners(db(), TTransFamily::Sale, QStringLiteral("伙伴17"))), QStringList{mine.at(17)});
+            QCOMPARE(ids(TransPartners(db(), TTransFamily::Sale, QStringLiteral("13900000204"))), QStringList{mine.at(204)});
+            QCOMPARE(ids(TransPartners(db(), TTransFamily::Sale, QStringLiteral("p0003"))), QStringList{mine.at(3)});
+        }
+        SetSearchIndexEnabled(true);
+
+        DBOperator().setConnectionName(t->connectionName());
+        HostState().OperRights = QStringList{QStringLiteral("203"), QStringLiteral("205"), QStringLiteral("218")};
+        HostState().RightsLoaded = true;
+        TQueryTransFrm f;
+        f.setTag(1);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QCOMPARE(f.windowTitle(), QStringLiteral("销售单查询"));
+        auto *box = child<QComboBox>(f, "DBL_FInd");
+        QCOMPARE(box->count(), 0);
+        box->lineEdit()->setFocus();
+        QTest::keyClicks(box->lineEdit(), QStringLiteral("伙伴17"));
+        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+        QCOMPARE(box->count(), 1);
+        box->hidePopup();
     }
 
     // A long list shows its first page with footers of the whole list; scrolling to the end

@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <thread>
+#include <utility>
 #include <future>
 #include <limits>
 #include <optional>
@@ -442,6 +445,7 @@ namespace {
 struct TSearchSwitch {
     std::atomic<bool> On{true};
     std::atomic<int> Builds{0};
+    std::atomic<int> Answers{0};
 };
 
 TSearchSwitch &searchSwitch()
@@ -453,11 +457,47 @@ TSearchSwitch &searchSwitch()
 template <class Index>
 struct TCached {
     std::mutex Lock;
+    // Read through the caller's attachment (no background reads started): valid for it only.
     std::weak_ptr<TFbConnection> Attachment;
     QString Name;
+    // Read in the background: valid for every attachment of that database.
+    QString Database;
     std::pair<qint64, qint64> Signature{-1, -1};
-    std::unique_ptr<Index> Data;
+    std::shared_ptr<const Index> Data;
 };
+
+TCached<TGoodsIndex> &goodsCache()
+{
+    static TCached<TGoodsIndex> &c = ProcessShared<TCached<TGoodsIndex>>("vona.search.goods/2");
+    return c;
+}
+
+TCached<TMemberIndex> &memberCache()
+{
+    static TCached<TMemberIndex> &c = ProcessShared<TCached<TMemberIndex>>("vona.search.members/2");
+    return c;
+}
+
+constexpr int GoodsKind = 1;
+constexpr int MemberKind = 2;
+
+// The reads made off the window's thread, once background reading has been started.
+struct TBackground {
+    std::mutex Lock;
+    std::condition_variable Changed;
+    bool On = false;
+    TFbConnectParams Params;
+    int Wanted = 0; // kinds (bit 1 << kind) to read again
+    bool Running = false;
+    bool Held = false;
+    int Failures = 0;
+};
+
+TBackground &background()
+{
+    static TBackground &b = ProcessShared<TBackground>("vona.search.background/1");
+    return b;
+}
 
 std::pair<qint64, qint64> readSignature(TDBOperator &db, int kind)
 {
@@ -469,53 +509,205 @@ std::pair<qint64, qint64> readSignature(TDBOperator &db, int kind)
 }
 
 template <class Index>
-void withIndex(TCached<Index> &cache, int kind, TDBOperator &db, const std::function<void(const Index &)> &use)
+void publish(TCached<Index> &cache, std::shared_ptr<const Index> data, std::pair<qint64, qint64> signature,
+             const QString &database)
 {
     const std::lock_guard<std::mutex> hold(cache.Lock);
-    const std::shared_ptr<TFbConnection> attachment = TFbConnection::find(db.connectionName());
-    const bool sameAttachment = attachment && cache.Data && cache.Name == db.connectionName()
-        && cache.Attachment.lock() == attachment;
-    // The signature and the rows are read in one transaction, so they describe the same state.
-    std::optional<TransGuard> trans;
-    if (!db.InTransaction())
-        trans.emplace(db);
-    const auto signature = readSignature(db, kind);
-    if (!sameAttachment || signature != cache.Signature) {
-        auto fresh = std::make_unique<Index>();
+    cache.Data = std::move(data);
+    cache.Signature = signature;
+    cache.Database = database;
+    cache.Attachment.reset();
+    cache.Name.clear();
+}
+
+// One pass of the background reader: the wanted kinds, through an attachment of its own (the
+// process's attachment has one transaction, used by the window's thread), each index with its
+// signature in one transaction. The window keeps searching by statement meanwhile.
+void readInBackground(const TFbConnectParams &params, int kinds)
+{
+    static std::atomic<int> serial{0};
+    const QString name = QStringLiteral("vona.search.read.%1").arg(serial.fetch_add(1));
+    TFbConnection::open(name, params);
+    struct TClose {
+        QString Name;
+        ~TClose() { TFbConnection::close(Name); }
+    } close{name};
+    TDBOperator db;
+    db.setConnectionName(name);
+    TransGuard trans(db);
+    if (kinds & (1 << GoodsKind)) {
+        const auto signature = readSignature(db, GoodsKind);
+        auto fresh = std::make_shared<TGoodsIndex>();
         fresh->Load(db);
         searchSwitch().Builds.fetch_add(1);
-        cache.Data = std::move(fresh);
-        cache.Signature = signature;
-        cache.Attachment = attachment;
-        cache.Name = db.connectionName();
+        publish<TGoodsIndex>(goodsCache(), std::move(fresh), signature, params.database);
+    }
+    if (kinds & (1 << MemberKind)) {
+        const auto signature = readSignature(db, MemberKind);
+        auto fresh = std::make_shared<TMemberIndex>();
+        fresh->Load(db);
+        searchSwitch().Builds.fetch_add(1);
+        publish<TMemberIndex>(memberCache(), std::move(fresh), signature, params.database);
+    }
+    trans.commit();
+}
+
+void backgroundLoop()
+{
+    TBackground &bg = background();
+    std::unique_lock<std::mutex> lock(bg.Lock);
+    for (;;) {
+        bg.Changed.wait(lock, [&] { return !bg.Held || !bg.On; });
+        if (!bg.On || bg.Wanted == 0)
+            break;
+        const int kinds = std::exchange(bg.Wanted, 0);
+        const TFbConnectParams params = bg.Params;
+        lock.unlock();
+        bool failed = false;
+        try {
+            readInBackground(params, kinds);
+        } catch (const std::exception &e) {
+            // Searches go on by statement; the next one that finds no index asks again.
+            qWarning("search index not read: %s", e.what());
+            failed = true;
+        }
+        lock.lock();
+        if (failed)
+            ++bg.Failures;
+    }
+    bg.Running = false;
+    bg.Changed.notify_all();
+}
+
+// Asks the background reader for `kind` (starting its thread when none runs).
+void wantInBackground(int kind)
+{
+    TBackground &bg = background();
+    const std::lock_guard<std::mutex> lock(bg.Lock);
+    if (!bg.On)
+        return;
+    bg.Wanted |= 1 << kind;
+    if (bg.Running)
+        return;
+    bg.Running = true;
+    std::thread(backgroundLoop).detach();
+}
+
+// Background reading is on for the database behind `attachment`.
+bool readsInBackground(const std::shared_ptr<TFbConnection> &attachment)
+{
+    TBackground &bg = background();
+    const std::lock_guard<std::mutex> lock(bg.Lock);
+    return bg.On && attachment && attachment->params().database == bg.Params.database;
+}
+
+template <class Index>
+bool withIndex(TCached<Index> &cache, int kind, TDBOperator &db, const std::function<void(const Index &)> &use)
+{
+    const std::shared_ptr<TFbConnection> attachment = TFbConnection::find(db.connectionName());
+    // The signature is read in the caller's transaction (or a short one of its own): what the
+    // caller's statements would see.
+    std::optional<TransGuard> trans;
+    const bool ownTransaction = !db.InTransaction();
+    if (ownTransaction)
+        trans.emplace(db);
+    const auto signature = readSignature(db, kind);
+    std::shared_ptr<const Index> data;
+    if (readsInBackground(attachment)) {
+        bool readAgain = false;
+        {
+            const std::lock_guard<std::mutex> hold(cache.Lock);
+            if (cache.Data && cache.Database == attachment->params().database && cache.Signature == signature)
+                data = cache.Data;
+            else
+                // A state only the caller's open transaction sees (its own changes, or an old
+                // snapshot) is left to the statements; a committed change is read again.
+                readAgain = !cache.Data || ownTransaction;
+        }
+        if (trans)
+            trans->commit();
+        if (!data) {
+            if (readAgain)
+                wantInBackground(kind);
+            return false;
+        }
+        searchSwitch().Answers.fetch_add(1);
+        use(*data);
+        return true;
+    }
+    {
+        const std::lock_guard<std::mutex> hold(cache.Lock);
+        const bool sameAttachment = attachment && cache.Data && cache.Name == db.connectionName()
+            && cache.Attachment.lock() == attachment;
+        if (!sameAttachment || signature != cache.Signature) {
+            auto fresh = std::make_shared<Index>();
+            fresh->Load(db);
+            searchSwitch().Builds.fetch_add(1);
+            cache.Data = std::move(fresh);
+            cache.Signature = signature;
+            cache.Attachment = attachment;
+            cache.Name = db.connectionName();
+            cache.Database.clear();
+        }
+        data = cache.Data;
     }
     if (trans)
         trans->commit();
-    use(*cache.Data);
-}
-
-TCached<TGoodsIndex> &goodsCache()
-{
-    static TCached<TGoodsIndex> &c = ProcessShared<TCached<TGoodsIndex>>("vona.search.goods/1");
-    return c;
-}
-
-TCached<TMemberIndex> &memberCache()
-{
-    static TCached<TMemberIndex> &c = ProcessShared<TCached<TMemberIndex>>("vona.search.members/1");
-    return c;
+    searchSwitch().Answers.fetch_add(1);
+    use(*data);
+    return true;
 }
 
 } // namespace
 
-void WithGoodsIndex(TDBOperator &db, const std::function<void(const TGoodsIndex &)> &use)
+bool WithGoodsIndex(TDBOperator &db, const std::function<void(const TGoodsIndex &)> &use)
 {
-    withIndex(goodsCache(), 1, db, use);
+    return withIndex(goodsCache(), GoodsKind, db, use);
 }
 
-void WithMemberIndex(TDBOperator &db, const std::function<void(const TMemberIndex &)> &use)
+bool WithMemberIndex(TDBOperator &db, const std::function<void(const TMemberIndex &)> &use)
 {
-    withIndex(memberCache(), 2, db, use);
+    return withIndex(memberCache(), MemberKind, db, use);
+}
+
+void StartSearchIndexReading(TDBOperator &db)
+{
+    const std::shared_ptr<TFbConnection> attachment = TFbConnection::find(db.connectionName());
+    if (!attachment)
+        return;
+    {
+        TBackground &bg = background();
+        const std::lock_guard<std::mutex> lock(bg.Lock);
+        bg.On = true;
+        bg.Params = attachment->params();
+    }
+    wantInBackground(GoodsKind);
+    wantInBackground(MemberKind);
+}
+
+void StopSearchIndexReading()
+{
+    TBackground &bg = background();
+    std::unique_lock<std::mutex> lock(bg.Lock);
+    bg.On = false;
+    bg.Wanted = 0;
+    bg.Changed.notify_all();
+    bg.Changed.wait(lock, [&] { return !bg.Running; });
+}
+
+void WaitForSearchIndexReading()
+{
+    TBackground &bg = background();
+    std::unique_lock<std::mutex> lock(bg.Lock);
+    bg.Changed.wait(lock, [&] { return !bg.Running || (bg.Held && bg.On); });
+}
+
+void HoldSearchIndexReading(bool hold)
+{
+    TBackground &bg = background();
+    const std::lock_guard<std::mutex> lock(bg.Lock);
+    bg.Held = hold;
+    bg.Changed.notify_all();
 }
 
 int PruneSearchStamps(TDBOperator &db, int above)
@@ -547,6 +739,7 @@ int PruneSearchStamps(TDBOperator &db, int above)
 bool SearchIndexEnabled() { return searchSwitch().On.load(); }
 void SetSearchIndexEnabled(bool on) { searchSwitch().On.store(on); }
 int SearchIndexBuilds() { return searchSwitch().Builds.load(); }
+int SearchIndexAnswers() { return searchSwitch().Answers.load(); }
 
 namespace {
 

@@ -156,11 +156,26 @@ private:
     TTextIndex FText{7};
 };
 
-// The current index of the attachment behind `db`, read or read again when the searched tables
-// changed since. Holds its lock while `use` runs. Throws DbError like any statement.
+// Runs `use` with the current index of the database behind `db` and returns true; returns false
+// when there is none to use yet, and the caller then searches by statement (same answer).
+// Until StartSearchIndexReading, the index is read here when missing or out of date (inside the
+// caller's transaction, if any). After it, indexes are read only in the background: a search
+// that finds the index missing or behind a committed change asks for it to be read again and
+// is answered by statement meanwhile. Throws DbError like any statement.
 // One index of each kind per process, whichever library searches.
-void WithGoodsIndex(TDBOperator &db, const std::function<void(const TGoodsIndex &)> &use);
-void WithMemberIndex(TDBOperator &db, const std::function<void(const TMemberIndex &)> &use);
+[[nodiscard]] bool WithGoodsIndex(TDBOperator &db, const std::function<void(const TGoodsIndex &)> &use);
+[[nodiscard]] bool WithMemberIndex(TDBOperator &db, const std::function<void(const TMemberIndex &)> &use);
+
+// From now on the indexes of the database behind `db` are read off the caller's thread, each
+// time through an attachment of its own; both are read at once. Called after the login, so the
+// first look-up never waits for the catalogue.
+void StartSearchIndexReading(TDBOperator &db);
+// Ends background reading, waiting for a read under way (before the attachment closes).
+void StopSearchIndexReading();
+// Waits until no background read is under way (or one is held).
+void WaitForSearchIndexReading();
+// Keeps background reads from starting until released (tests look at the searches meanwhile).
+void HoldSearchIndexReading(bool hold);
 
 // `searchstamp` gains a row per transaction that changes a searched column. When a kind holds more
 // than `above` rows, folds them into one, in a short transaction of its own (nothing is done
@@ -177,6 +192,8 @@ bool SearchIndexEnabled();
 void SetSearchIndexEnabled(bool on);
 // How many times an index (goods or members) was read from the database in this process.
 int SearchIndexBuilds();
+// How many searches an index answered (the others went by statement).
+int SearchIndexAnswers();
 
 // The rows of `select <columns> <fromWhere> <idColumn> in (...)` for the given ids, in the order
 // of `ids`: how a search through the index reads what the list shows. `fromWhere` ends with

@@ -399,9 +399,10 @@ int CountGoods(TDBOperator &db, const QString &text, const QString &categoryFilt
 {
     const std::optional<QString> prefix = filterPrefix(categoryFilter.isEmpty() ? QStringLiteral("%") : categoryFilter);
     if (!SearchIndexEnabled() || !prefix)
-        return SearchGoodsByStatement(db, text, categoryFilter, state).count();
+        return CountGoodsByStatement(db, text, categoryFilter, state);
     int n = 0;
-    WithGoodsIndex(db, [&](const TGoodsIndex &ix) { n = int(ix.Find(goodsListQuery(ix, text, *prefix, state)).size()); });
+    if (!WithGoodsIndex(db, [&](const TGoodsIndex &ix) { n = int(ix.Find(goodsListQuery(ix, text, *prefix, state)).size()); }))
+        return CountGoodsByStatement(db, text, categoryFilter, state);
     return n;
 }
 
@@ -412,12 +413,13 @@ RowSet SearchGoods(TDBOperator &db, const QString &text, const QString &category
     if (!SearchIndexEnabled() || !prefix)
         return SearchGoodsByStatement(db, text, categoryFilter, state, page);
     QVector<int> ids;
-    WithGoodsIndex(db, [&](const TGoodsIndex &ix) {
-        TGoodsIndex::Query q = goodsListQuery(ix, text, *prefix, state);
-        q.Offset = page.Offset;
-        q.Limit = page.Limit;
-        ids = ix.Find(q);
-    });
+    if (!WithGoodsIndex(db, [&](const TGoodsIndex &ix) {
+            TGoodsIndex::Query q = goodsListQuery(ix, text, *prefix, state);
+            q.Offset = page.Offset;
+            q.Limit = page.Limit;
+            ids = ix.Find(q);
+        }))
+        return SearchGoodsByStatement(db, text, categoryFilter, state, page);
     return RowsByIds(db,
                      QStringLiteral("select T1.*,T4.unit,category,spec,barcode,saleprice1,saleprice2,inprice,saleprice3,"
                                     "saleprice4,lowestprice,CRates,isbase"),
@@ -426,12 +428,13 @@ RowSet SearchGoods(TDBOperator &db, const QString &text, const QString &category
                      QStringLiteral("T4.ID"), ids);
 }
 
-RowSet SearchGoodsByStatement(TDBOperator &db, const QString &text, const QString &categoryFilter, TGoodsState state,
-                   const TRowPage &page)
+namespace {
+
+// The goods list's rows by statement, after "from": the tables and the conditions.
+QString goodsListFromWhere(TGoodsState state)
 {
     QString sql = QStringLiteral(
-        "select T1.*,T4.unit,category,spec,barcode,saleprice1,saleprice2,inprice,saleprice3,saleprice4,lowestprice,"
-        "CRates,isbase from goodsinfo T1,goodsCategory T3,goodsunitdetail T4 where T1.Categoryid=T3.CategoryID  and "
+        "from goodsinfo T1,goodsCategory T3,goodsunitdetail T4 where T1.Categoryid=T3.CategoryID  and "
         "T1.goodsid=T4.goodsid and T4.isbase<>0 and (")
         + LikeCondition(QStringLiteral("T1.goodsid"), QStringLiteral("p")) + QStringLiteral(" or ")
         + LikeCondition(QStringLiteral("goodsname"), QStringLiteral("p")) + QStringLiteral(" or ")
@@ -443,7 +446,27 @@ RowSet SearchGoodsByStatement(TDBOperator &db, const QString &text, const QStrin
         sql += QStringLiteral(" and T1.IsStop=0");
     else if (state == TGoodsState::Stopped)
         sql += QStringLiteral(" and T1.IsStop=1");
-    sql += QStringLiteral(" order by T1.goodsid") + page.Clause();
+    return sql;
+}
+
+SqlArgs goodsListArgs(const QString &text, const QString &categoryFilter)
+{
     const QString category = categoryFilter.isEmpty() ? QStringLiteral("%") : categoryFilter;
-    return db.Query(sql, SqlArgs{{"p", ContainsPattern(text.trimmed())}, {"c", category}});
+    return SqlArgs{{"p", ContainsPattern(text.trimmed())}, {"c", category}};
+}
+
+} // namespace
+
+RowSet SearchGoodsByStatement(TDBOperator &db, const QString &text, const QString &categoryFilter, TGoodsState state,
+                   const TRowPage &page)
+{
+    const QString sql = QStringLiteral(
+        "select T1.*,T4.unit,category,spec,barcode,saleprice1,saleprice2,inprice,saleprice3,saleprice4,lowestprice,"
+        "CRates,isbase ") + goodsListFromWhere(state) + QStringLiteral(" order by T1.goodsid") + page.Clause();
+    return db.Query(sql, goodsListArgs(text, categoryFilter));
+}
+
+int CountGoodsByStatement(TDBOperator &db, const QString &text, const QString &categoryFilter, TGoodsState state)
+{
+    return db.Scalar(QStringLiteral("select count(*) ") + goodsListFromWhere(state), goodsListArgs(text, categoryFilter)).toInt();
 }

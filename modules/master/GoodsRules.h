@@ -132,6 +132,7 @@ RowSet SearchGoods(TDBOperator &db, const QString &text, const QString &category
                    const TRowPage &page = {});
 // How many rows SearchGoods gives for the whole result.
 int CountGoods(TDBOperator &db, const QString &text, const QString &categoryFilter, TGoodsState state);
-// The same answer from the statement alone, without the in-memory index.
+// The same answers from the statements alone, without the in-memory index.
+int CountGoodsByStatement(TDBOperator &db, const QString &text, const QString &categoryFilter, TGoodsState state);
 RowSet SearchGoodsByStatement(TDBOperator &db, const QString &text, const QString &categoryFilter, TGoodsState state,
                    const TRowPage &page = {});

@@ -78,7 +78,7 @@ RowSet LoadMemberList(TDBOperator &db, const TMemberListQuery &q, const TRowPage
     constexpr int MostByKey = 1000;
     QStringList ids;
     bool many = false;
-    WithMemberIndex(db, [&](const TMemberIndex &ix) {
+    const bool indexed = WithMemberIndex(db, [&](const TMemberIndex &ix) {
         // The database compares texts as if padded with spaces: trailing ones do not count.
         const auto unpadded = [](QString v) {
             while (v.endsWith(u' '))
@@ -109,7 +109,7 @@ RowSet LoadMemberList(TDBOperator &db, const TMemberListQuery &q, const TRowPage
                       page.Offset, page.Limit > 0 && page.Limit <= MostByKey ? page.Limit : MostByKey + 1);
         many = ids.size() > MostByKey;
     });
-    if (many)
+    if (!indexed || many)
         return LoadMemberListByStatement(db, q, page);
     return RowsByIds(db, MemberListColumns, MemberListFrom + QStringLiteral("where "), QStringLiteral("T1.memid"), ids);
 }

@@ -10,8 +10,12 @@
 
 #include <QDateTime>
 #include <QMetaObject>
+#include <QRandomGenerator>
 #include <QStringList>
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 // ---- Document kinds -------------------------------------------------------------------
 
@@ -365,7 +369,7 @@ std::optional<TRefusal> CheckSettleInput(const TSettleInput &in)
 
 namespace {
 
-enum class DbFailure { Other, DocCodeTaken, FillCodeTaken, KeyTaken, Busy };
+enum class DbFailure { Other, DocCodeTaken, FillCodeTaken, KeyTaken, Busy, Conflict };
 
 DbFailure Classify(const QString &message)
 {
@@ -377,6 +381,10 @@ DbFailure Classify(const QString &message)
             return DbFailure::FillCodeTaken;
         return DbFailure::KeyTaken;
     }
+    // A row another workstation changed and committed after this save began: nothing waited,
+    // and a fresh start sees its change.
+    if (m.contains(QStringLiteral("update conflicts")) && !m.contains(QStringLiteral("lock time-out")))
+        return DbFailure::Conflict;
     if (m.contains(QStringLiteral("update conflicts")) || m.contains(QStringLiteral("deadlock"))
         || m.contains(QStringLiteral("lock conflict")) || m.contains(QStringLiteral("lock time-out")))
         return DbFailure::Busy;
@@ -616,6 +624,14 @@ TSettleResult SaveSettlement(TDBOperator &db, const TSettleInput &in, const TWor
     // same code first. Our transaction only sees that in a fresh snapshot, so the whole save
     // starts over once with a new code when the code was ours to choose.
     const bool ownCode = IsSaleKind(in.ReckonType) && in.BillNo.isEmpty();
+    // Stock, balances and points are running sums that every counter changes: a save whose
+    // snapshot began before another counter committed a change to the same row is refused by
+    // the engine, which is no reason to bother the cashier. The whole save starts over in a
+    // fresh transaction (nothing of the refused one is kept) after a short, varied pause so
+    // that the counters do not meet again at once.
+    constexpr int ConflictRetries = 30;
+    const bool mayStartOver = !db.InTransaction();
+    int conflicts = 0;
     for (int attempt = 0;; ++attempt) {
         QString code = in.BillNo;
         try {
@@ -631,6 +647,12 @@ TSettleResult SaveSettlement(TDBOperator &db, const TSettleInput &in, const TWor
             const DbFailure f = Classify(e.message());
             if (attempt == 0 && ((f == DbFailure::DocCodeTaken && ownCode) || f == DbFailure::FillCodeTaken))
                 continue;
+            if (f == DbFailure::Conflict && mayStartOver && conflicts < ConflictRetries) {
+                ++conflicts;
+                std::this_thread::sleep_for(std::chrono::microseconds(
+                    QRandomGenerator::global()->bounded(500, 1000 + 1000 * std::min(conflicts, 10))));
+                continue;
+            }
             switch (f) {
             case DbFailure::DocCodeTaken:
                 throw TSettleError(ownCode ? QStringLiteral("单据编号 %1 已被其他工作站使用，本次结帐没有保存，请重新保存。").arg(code)
@@ -643,6 +665,7 @@ TSettleResult SaveSettlement(TDBOperator &db, const TSettleInput &in, const TWor
                                    TSettleFailure::CodeTaken);
             case DbFailure::KeyTaken:
             case DbFailure::Busy:
+            case DbFailure::Conflict:
                 throw TSettleError(QStringLiteral("其他工作站正在修改相同的库存、余额或积分，本次结帐没有保存，请稍后重新保存。"),
                                    TSettleFailure::Busy);
             case DbFailure::Other:

@@ -33,13 +33,14 @@ RowSet LookupGoods(TDBOperator &db, const QString &text, int limit, const QStrin
     // Goods in use whose number, name or initials hold the text bring every unit; a unit whose
     // barcode holds it brings itself.
     QVector<int> ids;
-    WithGoodsIndex(db, [&](const TGoodsIndex &ix) {
-        TGoodsIndex::Query q;
-        q.Text = t;
-        q.Keep = [&ix](int g, int) { return ix.IsStorage(g) == 1 && ix.IsStop(g) == 0; };
-        q.Limit = std::max(limit, 0);
-        ids = ix.Find(q);
-    });
+    if (!WithGoodsIndex(db, [&](const TGoodsIndex &ix) {
+            TGoodsIndex::Query q;
+            q.Text = t;
+            q.Keep = [&ix](int g, int) { return ix.IsStorage(g) == 1 && ix.IsStop(g) == 0; };
+            q.Limit = std::max(limit, 0);
+            ids = ix.Find(q);
+        }))
+        return LookupGoodsByStatement(db, text, limit, storageID);
     return RowsByIds(db, LookupColumns, LookupGoodsUnits + LookupStock + QStringLiteral("where "),
                      QStringLiteral("T3.ID"), ids, SqlArgs{{"sid", storageID}});
 }
@@ -253,7 +254,8 @@ int CountPickerGoods(TDBOperator &db, TPickerGoods offer, const QString &text, c
     if (!SearchIndexEnabled())
         return PickerGoodsByStatement(db, offer, text, categoryID, QStringLiteral("001"), {}).count();
     int n = 0;
-    WithGoodsIndex(db, [&](const TGoodsIndex &ix) { n = int(ix.Find(pickerQuery(ix, offer, text, categoryID)).size()); });
+    if (!WithGoodsIndex(db, [&](const TGoodsIndex &ix) { n = int(ix.Find(pickerQuery(ix, offer, text, categoryID)).size()); }))
+        return PickerGoodsByStatement(db, offer, text, categoryID, QStringLiteral("001"), {}).count();
     return n;
 }
 
@@ -269,12 +271,13 @@ RowSet PickerGoods(TDBOperator &db, TPickerGoods offer, const QString &text, con
     if (!SearchIndexEnabled())
         return PickerGoodsByStatement(db, offer, text, categoryID, storageID, page);
     QVector<int> ids;
-    WithGoodsIndex(db, [&](const TGoodsIndex &ix) {
-        TGoodsIndex::Query q = pickerQuery(ix, offer, text, categoryID);
-        q.Offset = page.Offset;
-        q.Limit = page.Limit;
-        ids = ix.Find(q);
-    });
+    if (!WithGoodsIndex(db, [&](const TGoodsIndex &ix) {
+            TGoodsIndex::Query q = pickerQuery(ix, offer, text, categoryID);
+            q.Offset = page.Offset;
+            q.Limit = page.Limit;
+            ids = ix.Find(q);
+        }))
+        return PickerGoodsByStatement(db, offer, text, categoryID, storageID, page);
     return RowsByIds(db, columns, from + QStringLiteral("where "), QStringLiteral("T3.ID"), ids,
                      SqlArgs{{"sid", storageID}});
 }

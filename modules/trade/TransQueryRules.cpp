@@ -4,6 +4,7 @@
 #include "pDBOperator.h"
 #include "pRefusal.h"
 #include "pSearch.h"
+#include "pSearchIndex.h"
 #include "pWorkContext.h"
 
 #include <QMap>
@@ -143,9 +144,20 @@ TTransDocsSummary TransDocsSummary(TDBOperator &db, const TTransFilter &f)
 RowSet TransPartners(TDBOperator &db, TTransFamily family, const QString &text)
 {
     const bool sale = IsSale(family);
-    QString sql = sale ? QStringLiteral("select memid as csid,memname as csname from memberinfo")
-                       : QStringLiteral("select supplierid as csid,supplier as csname from supplierinfo");
     const QString t = text.trimmed();
+    if (sale && t.isEmpty())
+        return db.Query(QStringLiteral("select memid as csid,memname as csname from memberinfo where 1=0"));
+    if (sale && SearchIndexEnabled()) {
+        QStringList ids;
+        if (WithMemberIndex(db, [&](const TMemberIndex &ix) {
+                ids = ix.Find(t, {TMemberIndex::MemID, TMemberIndex::MemName, TMemberIndex::SimpleCode, TMemberIndex::Tel},
+                              {true, true}, {}, 0, MemberPartnerLimit);
+            }))
+            return RowsByIds(db, QStringLiteral("select memid as csid,memname as csname"),
+                             QStringLiteral("from memberinfo where "), QStringLiteral("memid"), ids);
+    }
+    QString sql = sale ? QStringLiteral("select first %1 memid as csid,memname as csname from memberinfo").arg(MemberPartnerLimit)
+                       : QStringLiteral("select supplierid as csid,supplier as csname from supplierinfo");
     if (t.isEmpty())
         return db.Query(sql + QStringLiteral(" order by 1"), SqlArgs{});
     const QString id = sale ? QStringLiteral("memid") : QStringLiteral("supplierid");

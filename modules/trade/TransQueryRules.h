@@ -66,7 +66,10 @@ struct TTransDocsSummary {
 TTransDocsSummary TransDocsSummary(TDBOperator &db, const TTransFilter &f);
 
 // The partner box: csid and csname of the suppliers or members; a non-empty text narrows them
-// to those whose number, name, simple code (or, for members, telephone) contains it.
+// to those whose number, name, simple code (or, for members, telephone) contains it. A store has
+// tens of thousands of members: they are found by a text only (none without one), the first
+// MemberPartnerLimit by card number.
+constexpr int MemberPartnerLimit = 200;
 RowSet TransPartners(TDBOperator &db, TTransFamily family, const QString &text = {});
 
 // The lines of a document with goodsname, unit, spec and barcode (sales also cgoodsid, the

@@ -221,7 +221,9 @@ void TQueryTransFrm::FormShow()
     DBGridEh2->setColumns(lines);
 
     Period->resetToToday();
+    // Suppliers are few and listed at once; members are found by what is typed (Enter).
     loadPartners({});
+    DBL_FInd->lineEdit()->setPlaceholderText(s ? QStringLiteral("输入会员编号、名称或电话后回车") : QString());
     Query();
 }
 

@@ -111,16 +111,15 @@ QList<TPosGoods> FindSaleGoods(TDBOperator &db, const QString &text, const QStri
                                SqlArgs{{"sid", storageID}, {"gid", t}}));
     if (!found.isEmpty())
         return found;
-    if (SearchIndexEnabled()) {
-        // Goods in use whose initials, name or number hold the text, with all their units.
-        QVector<int> ids;
-        WithGoodsIndex(db, [&](const TGoodsIndex &ix) {
+    // Goods in use whose initials, name or number hold the text, with all their units.
+    QVector<int> ids;
+    if (SearchIndexEnabled() && WithGoodsIndex(db, [&](const TGoodsIndex &ix) {
             TGoodsIndex::Query q;
             q.Text = t;
             q.Barcodes = false;
             q.Keep = [&ix](int g, int) { return ix.IsStop(g) == 0; };
             ids = ix.Find(q);
-        });
+        })) {
         static const QString select = GoodsSelect.left(GoodsSelect.indexOf(QStringLiteral(" from ")));
         static const QString fromWhere = GoodsSelect.mid(GoodsSelect.indexOf(QStringLiteral(" from ")));
         return readGoods(RowsByIds(db, select, fromWhere, QStringLiteral("T3.ID"), ids, SqlArgs{{"sid", storageID}}));

@@ -30,14 +30,29 @@ QString serverScript()
 }
 
 // The codes a worker printed after each commit.
-QStringList committed(QProcess &p)
+QStringList committed(const QByteArray &output)
 {
     QStringList codes;
-    const QList<QByteArray> lines = p.readAllStandardOutput().split('\n');
+    const QList<QByteArray> lines = output.split('\n');
     for (const QByteArray &l : lines)
         if (l.startsWith("OK "))
             codes << QString::fromUtf8(l.mid(3)).trimmed();
     return codes;
+}
+
+QStringList committed(QProcess &p)
+{
+    return committed(p.readAllStandardOutput());
+}
+
+// How many times a worker's cashier was told to save again (its last "RETRIES n"); -1 if never said.
+int refusalsSeen(const QByteArray &output)
+{
+    int n = -1;
+    for (const QByteArray &l : output.split('\n'))
+        if (l.startsWith("RETRIES "))
+            n = l.mid(8).trimmed().toInt();
+    return n;
 }
 
 } // namespace
@@ -251,8 +266,11 @@ private slots:
             QProcess &p = *workers[size_t(i)];
             QVERIFY(p.waitForFinished(15 * 60 * 1000));
             QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0, p.readAllStandardError().constData());
-            const QStringList mine = committed(p);
+            const QByteArray output = p.readAllStandardOutput();
+            const QStringList mine = committed(output);
             QCOMPARE(mine.size(), perCounter);
+            // the same goods at four counters: no sale is refused back to its cashier
+            QCOMPARE(refusalsSeen(output), 0);
             for (const QString &c : mine)
                 QCOMPARE(c.mid(8, 2), QStringLiteral("0%1").arg(i + 1)); // the counter's own flag
             codes << mine;
