@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QRandomGenerator>
 #include <QSet>
@@ -160,10 +161,12 @@ private slots:
         if (!db.startsWith(u'/'))
             db = m_dir + u'/' + db;
         const QString password = rightPassword ? DbPassword() : QStringLiteral("Wr0ng-Pa55");
-        // the workstation's own settings, in a folder of this test
+        // The workstation's own settings, in a folder of this test. Qt fixes the settings
+        // folder at the first use of QSettings, so a changed XDG_CONFIG_HOME would come too
+        // late: the folder is set on QSettings itself.
         QTemporaryDir home;
-        const QByteArray before = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
+        const QString before = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home.path());
         {
             QSettings s(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("vonamng"), QStringLiteral("dbcfg"));
             s.setValue(QStringLiteral("server"), server);
@@ -176,10 +179,7 @@ private slots:
         t.start();
         const bool opened = dm.ConnectDB();
         const qint64 took = t.elapsed();
-        if (before.isNull())
-            qunsetenv("XDG_CONFIG_HOME");
-        else
-            qputenv("XDG_CONFIG_HOME", before);
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, before);
         QVERIFY(!opened);
         QVERIFY2(took < 20000, qPrintable(QString::number(took)));
         QVERIFY(dm.target().contains(server));
