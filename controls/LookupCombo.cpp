@@ -20,6 +20,10 @@ TLookupCombo::TLookupCombo(QWidget *parent)
 {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
+    // Left to itself the box would answer Enter by choosing the first row whose name equals
+    // the text, taking the second of two rows with the same name back to the first one. Enter
+    // chooses by the box's own rule instead (below).
+    setDuplicatesEnabled(true);
     setModel(m_model);
     setModelColumn(NameColumn);
 
@@ -42,12 +46,28 @@ TLookupCombo::TLookupCombo(QWidget *parent)
     setCompleter(m_completer);
     setColumnCaptions(QStringLiteral("编号"), QStringLiteral("名称"));
 
-    // The completer writes its search text into the box: replace it by the row it stands for.
+    // The completer writes its search text ("number name") into the box after it has told
+    // which row was taken: the row is chosen at once, and its name shown again once the
+    // completer is done.
     connect(m_completer, qOverload<const QModelIndex &>(&QCompleter::activated), this,
             [this](const QModelIndex &index) {
                 const QString key = index.sibling(index.row(), KeyColumn).data().toString();
                 setCurrentKey(key);
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, key] {
+                        if (currentKey() == key)
+                            setCurrentKey(key);
+                    },
+                    Qt::QueuedConnection);
             });
+    connect(lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        const int r = rowOfText(currentText());
+        if (r >= 0 && r != currentIndex()) {
+            setCurrentIndex(r);
+            emit activated(r);
+        }
+    });
 }
 
 void TLookupCombo::setColumnCaptions(const QString &keyCaption, const QString &nameCaption)
@@ -74,13 +94,26 @@ int TLookupCombo::rowOfText(const QString &text) const
     const QString t = text.trimmed();
     if (t.isEmpty())
         return -1;
-    for (int r = 0; r < m_model->rowCount(); ++r)
-        if (m_model->item(r, NameColumn)->text().compare(t, Qt::CaseInsensitive) == 0)
-            return r;
+    // The row chosen from the list or by its key stays chosen while the box shows its name:
+    // two rows may share a name (two members called the same), and only the key tells them apart.
+    const int chosen = currentIndex();
+    if (chosen >= 0 && chosen < m_model->rowCount()
+        && m_model->item(chosen, NameColumn)->text().compare(t, Qt::CaseInsensitive) == 0)
+        return chosen;
+    // A whole number typed chooses its row.
     for (int r = 0; r < m_model->rowCount(); ++r)
         if (m_model->item(r, KeyColumn)->text() == t || m_model->item(r, SearchColumn)->text() == t)
             return r;
-    return -1;
+    // A whole name typed chooses its row only when no other row has that name.
+    int named = -1;
+    for (int r = 0; r < m_model->rowCount(); ++r) {
+        if (m_model->item(r, NameColumn)->text().compare(t, Qt::CaseInsensitive) != 0)
+            continue;
+        if (named >= 0)
+            return -1;
+        named = r;
+    }
+    return named;
 }
 
 QString TLookupCombo::currentKey() const

@@ -9,12 +9,14 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRawFont>
 #include <QRegularExpression>
 #include <QGuiApplication>
 #include <QScreen>
@@ -147,6 +149,96 @@ bool paintDocument(QPrinter *printer, const Prepared &p, int copies)
     return painter.end();
 }
 
+namespace {
+
+bool isRadical(uint c)
+{
+    return c >= 0x2E80 && c <= 0x2FDF; // CJK radicals supplement and Kangxi radicals
+}
+
+// The ideograph a radical stands for in the documents: the one the document font draws with
+// the same glyph, else its compatibility form.
+char16_t ideographOf(char16_t radical)
+{
+    static const QHash<char16_t, char16_t> byGlyph = [] {
+        QHash<char16_t, char16_t> out;
+        const QRawFont raw = QRawFont::fromFont(documentFont());
+        if (!raw.isValid())
+            return out;
+        QString radicals;
+        for (uint c = 0x2E80; c <= 0x2FDF; ++c)
+            radicals += QChar(char16_t(c));
+        const QList<quint32> radicalGlyphs = raw.glyphIndexesForString(radicals);
+        QMultiHash<quint32, char16_t> wanted;
+        for (qsizetype i = 0; i < radicalGlyphs.size() && i < radicals.size(); ++i)
+            if (radicalGlyphs[i] != 0)
+                wanted.insert(radicalGlyphs[i], radicals[i].unicode());
+        // The lowest ideograph of a shared glyph, as the engine would have found it had the
+        // radicals not come first.
+        for (const auto &[from, to] : {std::pair<uint, uint>{0x3400, 0x4DBF}, {0x4E00, 0x9FFF}}) {
+            QString block;
+            for (uint c = from; c <= to; ++c)
+                block += QChar(char16_t(c));
+            const QList<quint32> glyphs = raw.glyphIndexesForString(block);
+            for (qsizetype i = 0; i < glyphs.size() && i < block.size(); ++i)
+                for (const char16_t r : wanted.values(glyphs[i]))
+                    if (!out.contains(r))
+                        out.insert(r, block[i].unicode());
+        }
+        return out;
+    }();
+    if (const auto it = byGlyph.constFind(radical); it != byGlyph.cend())
+        return *it;
+    const QString k = QString(QChar(radical)).normalized(QString::NormalizationForm_KC);
+    return k.size() == 1 && !isRadical(k[0].unicode()) ? k[0].unicode() : radical;
+}
+
+// The PDF engine names each embedded glyph after the lowest code point that reaches it in the
+// font's character map, and CJK fonts draw a radical and its ideograph with one glyph: "文"
+// would be read back from the file as the Kangxi radical "⽂", which no search finds. The text
+// maps (ToUnicode) of the written file are put right in place; every code keeps its four hex
+// digits, so no offset in the file moves.
+void restoreIdeographs(QByteArray &pdf)
+{
+    static const QRegularExpression hex(QStringLiteral("<([0-9A-Fa-f]{4})>"));
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype begin = pdf.indexOf("beginbfrange", from);
+        if (begin < 0)
+            return;
+        const qsizetype end = pdf.indexOf("endbfrange", begin);
+        if (end < 0)
+            return;
+        from = end;
+        qsizetype lineStart = pdf.indexOf('\n', begin) + 1;
+        while (lineStart > 0 && lineStart < end) {
+            qsizetype lineEnd = pdf.indexOf('\n', lineStart);
+            if (lineEnd < 0 || lineEnd > end)
+                lineEnd = end;
+            const QString line = QString::fromLatin1(pdf.mid(lineStart, lineEnd - lineStart));
+            // "<first> <last> <code>" or "<first> <last> [<code> ...]": the two glyph numbers
+            // stay; a run of glyphs on consecutive codes has no single code to put right.
+            QList<QRegularExpressionMatch> codes;
+            for (auto it = hex.globalMatch(line); it.hasNext();)
+                codes << it.next();
+            const bool run = codes.size() == 3 && !line.contains(u'[') && codes[0].captured(1) != codes[1].captured(1);
+            for (qsizetype i = 2; i < codes.size() && !run; ++i) {
+                const char16_t code = char16_t(codes[i].captured(1).toUShort(nullptr, 16));
+                if (!isRadical(code))
+                    continue;
+                const char16_t real = ideographOf(code);
+                if (real == code)
+                    continue;
+                const QByteArray digits = QByteArray::number(uint(real), 16).rightJustified(4, '0');
+                pdf.replace(lineStart + codes[i].capturedStart(1), 4, digits);
+            }
+            lineStart = lineEnd + 1;
+        }
+    }
+}
+
+} // namespace
+
 bool exportPdf(const QString &path, const Prepared &p)
 {
     QFile::remove(path);
@@ -156,7 +248,15 @@ bool exportPdf(const QString &path, const Prepared &p)
     applyPageSetup(&printer, p);
     if (!paintDocument(&printer, p, 1))
         return false;
-    return QFileInfo(path).size() > 0;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray pdf = f.readAll();
+    const qsizetype size = pdf.size();
+    restoreIdeographs(pdf);
+    if (pdf.size() != size || !f.seek(0) || f.write(pdf) != size)
+        return false;
+    return size > 0;
 }
 
 Prepared prepare(const TReport &report)

@@ -100,6 +100,8 @@ private slots:
 
     void lookupComboFindsByNumberOrName_data();
     void lookupComboFindsByNumberOrName();
+    void lookupComboKeepsTheChosenOfTwoSameNames_data();
+    void lookupComboKeepsTheChosenOfTwoSameNames();
     void dateBoxesUseFixedLayouts();
 };
 
@@ -489,6 +491,82 @@ void TestInputAids::lookupComboFindsByNumberOrName()
     QCOMPARE(box.currentText(), QStringLiteral("供货商一"));
     box.setCurrentKey(QStringLiteral("999"));
     QCOMPARE(box.currentKey(), QString());
+}
+
+void TestInputAids::lookupComboKeepsTheChosenOfTwoSameNames_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("from the drop-down") << QStringLiteral("list");
+    QTest::newRow("by its key") << QStringLiteral("key");
+    QTest::newRow("whole number typed, Enter") << QStringLiteral("number enter");
+    QTest::newRow("whole number typed, left") << QStringLiteral("number leave");
+    QTest::newRow("from the completer") << QStringLiteral("completer");
+}
+
+// Two members (or suppliers, or staff) share a name: whichever way the second is chosen, its key
+// is the one the box gives, after Enter, after leaving the box and after the list is reloaded.
+void TestInputAids::lookupComboKeepsTheChosenOfTwoSameNames()
+{
+    QFETCH(QString, how);
+    const QList<std::pair<QString, QString>> rows{{QStringLiteral("001"), QStringLiteral("张三")},
+                                                  {QStringLiteral("002"), QStringLiteral("张三")},
+                                                  {QStringLiteral("003"), QStringLiteral("李四")}};
+    QWidget window;
+    auto *box = new TLookupCombo(&window);
+    auto *next = new QLineEdit(&window);
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(box);
+    layout->addWidget(next);
+    box->setRows(rows);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    box->setFocus();
+
+    if (how == u"list") {
+        box->setCurrentIndex(1);
+    } else if (how == u"key") {
+        box->setCurrentKey(QStringLiteral("002"));
+    } else if (how.startsWith(u"number")) {
+        box->setCurrentKey(QStringLiteral("001"));
+        box->lineEdit()->clear();
+        QTest::keyClicks(box->lineEdit(), QStringLiteral("002"));
+        if (how.endsWith(u"enter")) {
+            QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+        } else {
+            if (box->completer()->popup()->isVisible())
+                QTest::keyClick(box->completer()->popup(), Qt::Key_Escape);
+            next->setFocus();
+        }
+    } else {
+        box->lineEdit()->clear();
+        QTest::sendKeyEvent(QTest::Click, box->lineEdit(), Qt::Key_unknown, QStringLiteral("张"), Qt::NoModifier);
+        QAbstractItemView *popup = box->completer()->popup();
+        QTRY_VERIFY(popup->isVisible());
+        QCOMPARE(box->completer()->completionCount(), 2);
+        QTest::keyClick(popup, Qt::Key_Down);
+        QTest::keyClick(popup, Qt::Key_Down);
+        QTest::keyClick(popup, Qt::Key_Return);
+    }
+    QCOMPARE(box->currentKey(), QStringLiteral("002"));
+    QTRY_COMPARE(box->currentText(), QStringLiteral("张三"));
+    QCOMPARE(box->currentKey(), QStringLiteral("002"));
+
+    box->setFocus();
+    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    QCOMPARE(box->currentKey(), QStringLiteral("002"));
+    next->setFocus();
+    QCOMPARE(box->currentKey(), QStringLiteral("002"));
+    box->setRows(rows);
+    QCOMPARE(box->currentKey(), QStringLiteral("002"));
+    QCOMPARE(box->currentText(), QStringLiteral("张三"));
+
+    // Typed, a name two rows share chooses neither; a whole number still chooses its row.
+    box->setCurrentKey(QString());
+    box->setEditText(QStringLiteral("张三"));
+    QCOMPARE(box->currentKey(), QString());
+    box->setEditText(QStringLiteral("001"));
+    QCOMPARE(box->currentKey(), QStringLiteral("001"));
 }
 
 // Once the formats are fixed no date box falls back to the Chinese locale's "yyyy/M/d"; a box that

@@ -75,8 +75,7 @@ QString pdfText(const QString &pdf)
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     p.waitForFinished(30000);
-    // CJK fonts map some ideographs to their look-alike radicals on extraction.
-    return QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 bool havePdfToText() { return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty(); }
@@ -320,8 +319,31 @@ private slots:
         const QString text = pdfText(pdf);
         for (const char *v : {"CG2405180101", "杭州", "调和油", "测试商品80", "121.91"})
             QVERIFY2(text.contains(QString::fromUtf8(v)), v);
-        // The page footer ("页" comes back as a look-alike radical).
-        QVERIFY(text.contains(QRegularExpression(QStringLiteral(R"re(第\s*1\s*\S\s*/\s*共\s*%1)re").arg(pages))));
+        // The page footer.
+        QVERIFY(text.contains(QRegularExpression(QStringLiteral(R"re(第\s*1\s*页\s*/\s*共\s*%1)re").arg(pages))));
+    }
+
+    // Ideographs that CJK fonts draw with the glyph of a radical ("文" and the Kangxi radical
+    // "⽂") are read back from the PDF as the ideographs, so the file can be searched.
+    void pdfTextIsTheRealIdeographs()
+    {
+        if (!havePdfToText())
+            QSKIP("pdftotext (poppler-utils) is not installed; the text was not read back");
+        const QString words = QStringLiteral("文具 日用品 月结 水果 木材 金额 人民币 长春 见面 页码 门店 车辆");
+        TReport r(SourceDir);
+        QVERIFY(r.LoadFromFile(QStringLiteral("Stockio")));
+        r.AddDataSet(QStringLiteral("frxDB_List"), purchaseLines(2));
+        fillPurchaseVariables(r);
+        r.SetVariable(QStringLiteral("备注信息"), words);
+        const QString pdf = m_tmp.filePath(QStringLiteral("ideographs.pdf"));
+        QVERIFY(r.ExportPdf(pdf));
+        const QString text = pdfText(pdf);
+        for (const QString &w : words.split(u' '))
+            QVERIFY2(text.contains(w), qPrintable(w + QStringLiteral(" not in: ") + text));
+        QVERIFY(text.contains(QChar(0x6587))); // 文
+        for (const QChar c : text)
+            QVERIFY2(c.unicode() < 0x2E80 || c.unicode() > 0x2FDF,
+                     qPrintable(QStringLiteral("radical U+%1 in the text").arg(c.unicode(), 4, 16)));
     }
 
     // The receipt is one 58 mm wide page as long as its lines, with the shop's data from the

@@ -3,10 +3,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -61,6 +65,7 @@ private slots:
     void posUseStorageIdSurvivesSaveElsewhere();
     void lineBreakInValueCannotAddKeys();
     void saveReportsFailure();
+    void testsKeepOutOfTheUsersHome();
 
 private:
     void writeFile(const QByteArray &bytes);
@@ -542,6 +547,40 @@ void TestSettings::saveReportsFailure()
     QVERIFY(s.LoadSet()); // no file: defaults, no error
     QVERIFY(!s.SaveSet());
     QVERIFY(!s.ErrorString().isEmpty());
+}
+
+// Every test process runs with a home of its own under the build tree: the workstation's database
+// settings, the SQL console's and every other file Qt places by the XDG rules land there, never
+// in the home of the user who runs the suite.
+void TestSettings::testsKeepOutOfTheUsersHome()
+{
+    const QString testTmp = qEnvironmentVariable("VONA_TEST_TMP");
+    if (testTmp.isEmpty())
+        QSKIP("run by CTest only: the test's home comes from its environment");
+    const passwd *pw = getpwuid(getuid());
+    QVERIFY(pw && pw->pw_dir);
+    const auto under = [](const QString &path, const QString &dir) {
+        const QString d = QDir::cleanPath(QFileInfo(dir).absoluteFilePath());
+        const QString p = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+        return p == d || p.startsWith(d + u'/');
+    };
+    const QString realHome = QString::fromLocal8Bit(pw->pw_dir);
+    const QStringList places = {
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation),
+        QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation),
+        QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation),
+        QDir::homePath(),
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("vonamng"), QStringLiteral("dbcfg"))
+            .fileName(),
+        QSettings(QStringLiteral("vonamng"), QStringLiteral("sqlquery")).fileName(),
+    };
+    for (const QString &place : places) {
+        QVERIFY2(!place.isEmpty(), "a standard place is missing");
+        QVERIFY2(under(place, testTmp), qPrintable(place + QStringLiteral(" lies outside ") + testTmp));
+        if (!under(testTmp, realHome))
+            QVERIFY2(!under(place, realHome), qPrintable(place + QStringLiteral(" lies in the user's home")));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

@@ -38,11 +38,14 @@ make_app() {
   ln -s "$VONA_DIR/report" "$app/report"
   ln -s "$VONA_DIR/help" "$app/help"
 }
-mkdir -p "$WORK/tmp" "$WORK/home"
+mkdir -p "$WORK/tmp" "$WORK/home" "$WORK/run"
+chmod 700 "$WORK/run"
 make_app "$APP"
 export VONA_APPPATH=$APP
 export TMPDIR=$WORK/tmp            # the single-instance lock lives here
-export HOME=$WORK/home XDG_CONFIG_HOME=$WORK/home/.config
+# A home of our own: what the program remembers stays out of the user's files.
+export HOME=$WORK/home XDG_CONFIG_HOME=$WORK/home/.config XDG_DATA_HOME=$WORK/home/.local/share \
+  XDG_CACHE_HOME=$WORK/home/.cache XDG_STATE_HOME=$WORK/home/.local/state XDG_RUNTIME_DIR=$WORK/run
 unset DBUS_SESSION_BUS_ADDRESS || true
 export QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8
 

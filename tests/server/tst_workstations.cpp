@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QRandomGenerator>
 #include <QSet>
@@ -194,24 +195,25 @@ private slots:
         if (!db.startsWith(u'/'))
             db = m_dir + u'/' + db;
         const QString password = rightPassword ? m_password : QStringLiteral("Wr0ng-Pa55");
-        // the workstation's settings of this test, put back afterwards
-        QSettings s(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("vonamng"), QStringLiteral("dbcfg"));
-        QVariantMap before;
-        const QStringList keys{QStringLiteral("server"), QStringLiteral("dbname"), QStringLiteral("password")};
-        for (const QString &k : keys)
-            before[k] = s.value(k);
-        s.setValue(QStringLiteral("server"), server);
-        s.setValue(QStringLiteral("dbname"), db);
-        s.setValue(QStringLiteral("password"), password);
-        s.sync();
+        // The workstation's own settings, in a folder of this test. Qt fixes the settings
+        // folder at the first use of QSettings, so a changed XDG_CONFIG_HOME would come too
+        // late: the folder is set on QSettings itself.
+        QTemporaryDir home;
+        const QString before = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home.path());
+        {
+            QSettings s(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("vonamng"), QStringLiteral("dbcfg"));
+            s.setValue(QStringLiteral("server"), server);
+            s.setValue(QStringLiteral("dbname"), db);
+            s.setValue(QStringLiteral("username"), QStringLiteral("SYSDBA"));
+            s.setValue(QStringLiteral("password"), password);
+        }
         TDM dm;
         QElapsedTimer t;
         t.start();
         const bool opened = dm.ConnectDB();
         const qint64 took = t.elapsed();
-        for (const QString &k : keys)
-            s.setValue(k, before[k]);
-        s.sync();
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, before);
         QVERIFY(!opened);
         QVERIFY2(took < 20000, qPrintable(QString::number(took)));
         QVERIFY(dm.target().contains(server));
