@@ -1,7 +1,6 @@
 #pragma once
-// A tree of check boxes in three states: ticking a node ticks everything under it, and a parent
-// shows ticked only when all its children are, partly ticked when some are. Space ticks the
-// current node.
+// A tree of check boxes in three states: ticking a node ticks everything under it, and a node
+// whose children are partly ticked shows as partly ticked. Space ticks the current node.
 #include "corepack_global.h"
 
 #include <QTreeWidget>
@@ -29,8 +28,4 @@ signals:
 
 private:
     void collect(QTreeWidgetItem *item, bool leavesOnly, QVariantList &out) const;
-    // After `item` changed: its branch takes its state, its parents the state of their children.
-    void follow(QTreeWidgetItem *item);
-
-    bool m_updating = false;
 };

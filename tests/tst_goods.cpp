@@ -677,6 +677,8 @@ void TstGoods::editorSavesOnF5()
     name->setText(u"雪碧"_s);
     child<QLineEdit>(ed, "edtBaseUnit")->setText(u"听"_s);
     child<TGoodsCategoryPick>(ed, "cmbCategory")->setCategoryID(u"01"_s);
+    ed.activateWindow(); // back from the message box
+    QVERIFY(QTest::qWaitForWindowActive(&ed));
     auto *retail = child<TMoneyEdit>(ed, "edtRetail");
     retail->setFocus();
     QTest::keyClick(retail, Qt::Key_F5);
@@ -855,6 +857,8 @@ void TstGoods::unitDialogEnterKeepsTypedPrices()
         QCOMPARE(retail->value(), Money::fromYuan(18));
     }
     retail->setValue(Money::fromYuan(16));
+    dlg.activateWindow(); // back from the message boxes
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
     auto *wholesale = child<TMoneyEdit>(dlg, "edtWholesale");
     wholesale->setFocus();
     QTest::keyClick(wholesale, Qt::Key_Return);

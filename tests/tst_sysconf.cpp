@@ -75,6 +75,12 @@ T *child(QWidget &form, const QString &name)
     return w;
 }
 
+// The text of a refusal, empty when there is none.
+QString textOf(const std::optional<TRefusal> &r)
+{
+    return r ? r->message : QString();
+}
+
 int count(TDBOperator &db, const QString &table)
 {
     return db.Scalar(QStringLiteral("select count(*) from ") + table).toInt();
