@@ -671,6 +671,7 @@ private slots:
     void workWaitsForTheRestoredDatabase()
     {
         const QString marker = PendingRestoreMarker(AppPath());
+        const bool madeFolder = !QFileInfo::exists(QFileInfo(marker).absolutePath());
         QVERIFY(QDir().mkpath(QFileInfo(marker).absolutePath()));
         {
             QFile f(marker);
@@ -684,7 +685,8 @@ private slots:
             said = boxes.texts;
         }
         QVERIFY(QFile::remove(marker));
-        QDir(QFileInfo(marker).absolutePath()).rmdir(QStringLiteral("."));
+        if (madeFolder)
+            QDir().rmdir(QFileInfo(marker).absolutePath());
         QVERIFY(g_opened.isEmpty());
         QCOMPARE(said, QStringList{RestorePendingText()});
         win->Dispatch(code);
