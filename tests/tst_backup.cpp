@@ -19,6 +19,7 @@
 #include <QMessageBox>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QThread>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -159,8 +160,12 @@ std::optional<TNamespaceRun> inOwnMounts(const QString &script, const QStringLis
     TNamespaceRun run;
     run.ended = p.waitForFinished(watchdogMs);
     if (!run.ended) {
-        p.kill();
-        p.waitForFinished();
+        // the shell takes the command with it
+        p.terminate();
+        if (!p.waitForFinished(10000)) {
+            p.kill();
+            p.waitForFinished();
+        }
     }
     run.out = p.readAllStandardOutput();
     run.err = p.readAllStandardError();
@@ -197,6 +202,7 @@ printf 'an earlier backup' > "$d/202403011405.fbk"
 if [ "$mode" = ro ]; then mount -o remount,ro "$d" || exit 91; fi
 "$@" &
 pid=$!
+trap 'kill -9 $pid; exit 99' TERM
 wait $pid
 echo "RC=$?"
 echo "PID=$pid"
@@ -575,6 +581,16 @@ private slots:
         QVERIFY(QDir().mkpath(disk) && QDir().mkpath(app + QStringLiteral("/data")));
         const QString db = app + QStringLiteral("/data/vona.fdb");
         QVERIFY(QFile::copy(t->path(), db));
+        {
+            // Rows the compressor cannot hold back: the disk fills while the engine still writes.
+            OpenedDb copy(db);
+            for (int i = 0; i < 400; ++i) {
+                QByteArray noise(500, '\0');
+                QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
+                copy.db.Exec(QStringLiteral("insert into syslog(eventdate,operid,context) values(:d,'001',:c)"),
+                             {NowText(), QString::fromLatin1(noise.toHex())});
+            }
+        }
         const QProcessEnvironment env = ownNamespaceEnv(app);
         const QString file = disk + QStringLiteral("/202403011405.fbk");
         QStringList command{QStringLiteral(VONA_BUILD_DIR "/vona-admin")};

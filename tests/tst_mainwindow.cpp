@@ -2,6 +2,7 @@
 // every route to a command, the status bar, the 0x500/0x501 notifications, the plug-in listing, the embedded front counter and the
 // exit with its refusal and its backup.
 #include "TestDb.h"
+#include "pBackup.h"
 #include "pCommandCatalog.h"
 #include "pCommon.h"
 #include "FormTest.h"
@@ -681,6 +682,51 @@ private slots:
             TForm1 other;
         }
         QCOMPARE(t->db().Scalar(sql, params).toInt(), before + 1);
+    }
+
+    // While a restore waits for the next start, every command is refused with the reason: what
+    // was entered would be lost with the database the restore replaces.
+    void workWaitsForTheRestoredDatabase()
+    {
+        const QString marker = PendingRestoreMarker(AppPath());
+        const bool madeFolder = !QFileInfo::exists(QFileInfo(marker).absolutePath());
+        QVERIFY(QDir().mkpath(QFileInfo(marker).absolutePath()));
+        {
+            QFile f(marker);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write("vona.restored-20260101000000.fdb\n") > 0);
+        }
+        const int code = FormCommands().first().Code;
+        QStringList said;
+        {
+            BoxCatcher boxes;
+            win->Dispatch(code);
+            said = boxes.texts;
+        }
+        QVERIFY(QFile::remove(marker));
+        if (madeFolder)
+            QDir().rmdir(QFileInfo(marker).absolutePath());
+        QVERIFY(g_opened.isEmpty());
+        QCOMPARE(said, QStringList{RestorePendingText()});
+        win->Dispatch(code);
+        QCOMPARE(g_opened.size(), 1);
+    }
+
+    // A restore made in the database tool ends the program, without the backup on exit, so that
+    // it starts again on the restored database. (Last: the window stays closed.)
+    void restoreEndsTheProgramForItsRestart()
+    {
+        SysConf().setSysExitIdx(1);
+        win->setFormFactory([](const QString &key, const QString &cls) -> QDialog * {
+            auto *form = new TProbeForm(key, cls);
+            form->setProperty("RestoreDone", true);
+            return form;
+        });
+        QVERIFY(!win->restartWanted());
+        win->Dispatch(RestoreCommand);
+        QVERIFY(win->restartWanted());
+        QVERIFY(!win->isVisible());
+        QCOMPARE(g_opened.size(), 1); // the tool, and no backup on exit after it
+        QCOMPARE(g_opened[0].tag, 1);
     }
 };
 
