@@ -460,7 +460,7 @@ private slots:
             SetSearchIndexEnabled(indexed);
             QCOMPARE(TransPartners(db(), TTransFamily::Sale).count(), 0);
             QCOMPARE(ids(TransPartners(db(), TTransFamily::Sale, QStringLiteral("伙伴"))), mine.mid(0, MemberPartnerLimit));
-            QCOMPARE(ids(TransPartners(db(), TTransFamily::Sale, QStringLiteral("伙伴17"))), QStringList{mine.at(17)});
+            QCOMPARE(ids(TransPartners(db(), TTransFamily::Sale, QStringLiteral("伙伴204"))), QStringList{mine.at(204)});
             QCOMPARE(ids(TransPartners(db(), TTransFamily::Sale, QStringLiteral("13900000204"))), QStringList{mine.at(204)});
             QCOMPARE(ids(TransPartners(db(), TTransFamily::Sale, QStringLiteral("p0003"))), QStringList{mine.at(3)});
         }
@@ -477,7 +477,7 @@ private slots:
         auto *box = child<QComboBox>(f, "DBL_FInd");
         QCOMPARE(box->count(), 0);
         box->lineEdit()->setFocus();
-        QTest::keyClicks(box->lineEdit(), QStringLiteral("伙伴17"));
+        QTest::keyClicks(box->lineEdit(), QStringLiteral("13900000204"));
         QTest::keyClick(box->lineEdit(), Qt::Key_Return);
         QCOMPARE(box->count(), 1);
         box->hidePopup();

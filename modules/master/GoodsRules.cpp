@@ -431,17 +431,19 @@ RowSet SearchGoods(TDBOperator &db, const QString &text, const QString &category
 namespace {
 
 // The goods list's rows by statement, after "from": the tables and the conditions.
-QString goodsListFromWhere(TGoodsState state)
+QString goodsListFromWhere(const QString &text, TGoodsState state)
 {
     QString sql = QStringLiteral(
         "from goodsinfo T1,goodsCategory T3,goodsunitdetail T4 where T1.Categoryid=T3.CategoryID  and "
-        "T1.goodsid=T4.goodsid and T4.isbase<>0 and (")
-        + LikeCondition(QStringLiteral("T1.goodsid"), QStringLiteral("p")) + QStringLiteral(" or ")
-        + LikeCondition(QStringLiteral("goodsname"), QStringLiteral("p")) + QStringLiteral(" or ")
-        + LikeCondition(QStringLiteral("simplecode"), QStringLiteral("p")) + QStringLiteral(" or ")
-        // barcodes are compared as stored, with the same (upper-cased) pattern
-        + LikeCondition(QStringLiteral("barcode"), QStringLiteral("p"), SearchCase::Exact) + QStringLiteral(") and ")
-        + LikeCondition(QStringLiteral("T1.categoryid"), QStringLiteral("c"));
+        "T1.goodsid=T4.goodsid and T4.isbase<>0 and ");
+    // No text matches every goods number (never NULL): the whole list needs no comparison.
+    if (!text.trimmed().isEmpty())
+        sql += QStringLiteral("(") + LikeCondition(QStringLiteral("T1.goodsid"), QStringLiteral("p")) + QStringLiteral(" or ")
+               + LikeCondition(QStringLiteral("goodsname"), QStringLiteral("p")) + QStringLiteral(" or ")
+               + LikeCondition(QStringLiteral("simplecode"), QStringLiteral("p")) + QStringLiteral(" or ")
+               // barcodes are compared as stored, with the same (upper-cased) pattern
+               + LikeCondition(QStringLiteral("barcode"), QStringLiteral("p"), SearchCase::Exact) + QStringLiteral(") and ");
+    sql += LikeCondition(QStringLiteral("T1.categoryid"), QStringLiteral("c"));
     if (state == TGoodsState::InUse)
         sql += QStringLiteral(" and T1.IsStop=0");
     else if (state == TGoodsState::Stopped)
@@ -452,6 +454,8 @@ QString goodsListFromWhere(TGoodsState state)
 SqlArgs goodsListArgs(const QString &text, const QString &categoryFilter)
 {
     const QString category = categoryFilter.isEmpty() ? QStringLiteral("%") : categoryFilter;
+    if (text.trimmed().isEmpty())
+        return SqlArgs{{"c", category}};
     return SqlArgs{{"p", ContainsPattern(text.trimmed())}, {"c", category}};
 }
 
@@ -462,11 +466,11 @@ RowSet SearchGoodsByStatement(TDBOperator &db, const QString &text, const QStrin
 {
     const QString sql = QStringLiteral(
         "select T1.*,T4.unit,category,spec,barcode,saleprice1,saleprice2,inprice,saleprice3,saleprice4,lowestprice,"
-        "CRates,isbase ") + goodsListFromWhere(state) + QStringLiteral(" order by T1.goodsid") + page.Clause();
+        "CRates,isbase ") + goodsListFromWhere(text, state) + QStringLiteral(" order by T1.goodsid") + page.Clause();
     return db.Query(sql, goodsListArgs(text, categoryFilter));
 }
 
 int CountGoodsByStatement(TDBOperator &db, const QString &text, const QString &categoryFilter, TGoodsState state)
 {
-    return db.Scalar(QStringLiteral("select count(*) ") + goodsListFromWhere(state), goodsListArgs(text, categoryFilter)).toInt();
+    return db.Scalar(QStringLiteral("select count(*) ") + goodsListFromWhere(text, state), goodsListArgs(text, categoryFilter)).toInt();
 }
