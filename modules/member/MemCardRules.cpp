@@ -15,17 +15,6 @@ SqlArgs One(const char *name, const QVariant &v)
     return SqlArgs{{QLatin1StringView(name), v}};
 }
 
-bool AllDigits(const QString &text)
-{
-    if (text.isEmpty())
-        return false;
-    for (const QChar c : text) {
-        if (c < u'0' || c > u'9')
-            return false;
-    }
-    return true;
-}
-
 const QString FoundColumns = QStringLiteral(
     "select T1.memid,T1.memname,T1.tel,T1.cardtype,T1.cardid,T1.balance,T1.integral,T1.state,T2.levelname "
     "from memberinfo T1 left join memlevel T2 on T1.memlevelid=T2.levelid where ");
@@ -220,7 +209,7 @@ void ChangeCard(TDBOperator &db, const TWorkContext &ctx, const QString &oldID, 
     const QString nid = newID.trimmed();
     if (nid.isEmpty())
         throw TRefused(QStringLiteral("请填写新会员卡号！"), QStringLiteral("edtNewID"));
-    if (!AllDigits(nid) || nid.size() > 30)
+    if (!IsDigitsOnly(nid) || nid.size() > 30)
         throw TRefused(QStringLiteral("会员卡号只能由数字组成！"), QStringLiteral("edtNewID"));
     if (password != passwordAgain)
         throw TRefused(QStringLiteral("密码不一致！"), QStringLiteral("edtPswAgain"));
