@@ -449,6 +449,33 @@ void TDataGrid::refreshFooter()
     m_footer->invalidate();
 }
 
+void TDataGrid::fitFooterTexts()
+{
+    if (!isFooterShown())
+        return;
+    QFont boldFont = m_view->font();
+    boldFont.setBold(true);
+    const QFontMetrics bold(boldFont);
+    const auto &cols = m_model->columns();
+    bool changed = false;
+    m_settingWidths = true;
+    for (int c = 0; c < cols.size(); ++c) {
+        if ((c < m_userWidths.size() && m_userWidths[c] > 0) || cols[c].footer == TFooterKind::None
+            || m_view->isColumnHidden(c))
+            continue;
+        const int w = cellWidthFor(m_view, bold, footerText(c));
+        if (w > m_view->columnWidth(c)) {
+            m_view->setColumnWidth(c, w);
+            if (c < m_frozenLogicalEnd)
+                m_frozen->setColumnWidth(c, w);
+            changed = true;
+        }
+    }
+    m_settingWidths = false;
+    if (changed)
+        updateFrozenGeometry();
+}
+
 QString TDataGrid::footerText(int column) const
 {
     return m_footer->text(column);

@@ -141,6 +141,9 @@ private:
     int frozenLogicalEnd() const { return m_frozenLogicalEnd; }
     void recomputeFrozen();
     void refreshFooter();
+    // Widens the columns whose footer text no longer fits (a whole result's count or sum
+    // arrives after the first page), so a footer is never cut.
+    void fitFooterTexts();
     int proxyRowOf(int record) const;
     int recordOf(int proxyRow) const;
     void moveToNextEditable();

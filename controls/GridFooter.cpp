@@ -23,6 +23,7 @@ QString GridFooter::text(int column)
         for (int c = 0; c < m_grid->model()->columnCount(); ++c)
             m_texts.append(m_grid->model()->footerText(c, rows));
         m_dirty = false;
+        QMetaObject::invokeMethod(m_grid, [g = m_grid] { g->fitFooterTexts(); }, Qt::QueuedConnection);
     }
     return m_texts.value(column);
 }

@@ -124,9 +124,12 @@ void GridHeader::paintSection(QPainter *p, const QRect &rect, int logical) const
             ++last;
         const int x0 = sectionViewportPosition(logicalIndex(first));
         const int x1 = sectionViewportPosition(logicalIndex(last)) + sectionSize(logicalIndex(last));
+        // A band that begins among the frozen columns carries its title there; its part that
+        // scrolls goes on without a second title.
+        const bool titledInFrozenPart = !m_frozenPart && logicalIndex(first) < m_grid->frozenLogicalEnd();
         p->save();
         p->setClipRect(QRect(rect.left(), rect.top(), rect.width(), lh));
-        drawCell(p, QRect(x0, rect.top(), x1 - x0, lh), upper, -1);
+        drawCell(p, QRect(x0, rect.top(), x1 - x0, lh), titledInFrozenPart ? QString() : upper, -1);
         p->restore();
         lowerRect.setTop(rect.top() + lh);
     }

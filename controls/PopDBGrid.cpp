@@ -288,21 +288,47 @@ void TlumPopDBGrid::fitColumns(QAbstractItemModel *rows)
         room -= grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);
     room = std::max(room, int(shown.size()) * 20);
 
-    // Columns share the width in proportion to their own widths (or what their titles need).
+    // Every column first gets what its title and its texts need (a barcode is never cut while
+    // there is room for it); what is left is shared in proportion to the columns' own widths.
     QList<int> weights;
+    QList<int> needs;
     int total = 0;
+    int needed = 0;
+    const QFontMetrics fm(grid->font());
+    const int shownRows = std::min(rows->rowCount(), 200);
     for (int c : shown) {
         int w = 0;
         if (gridModel && c < gridModel->columns().size())
             w = gridModel->columns().at(c).width;
         if (w <= 0)
             w = std::max(grid->horizontalHeader()->sectionSizeHint(c), 60);
+        int need = grid->horizontalHeader()->sectionSizeHint(c);
+        for (int r = 0; r < shownRows; ++r)
+            need = std::max(need, fm.horizontalAdvance(rows->index(r, c).data().toString()) + 12);
         weights.append(w);
+        needs.append(need);
         total += w;
+        needed += need;
+    }
+    QList<int> widths(shown.size(), 0);
+    if (needed <= room) {
+        for (int i = 0; i < shown.size(); ++i)
+            widths[i] = needs[i] + int(qint64(room - needed) * weights[i] / total);
+    } else {
+        // Too narrow for everything: the widest text (the name) gives way to the codes.
+        const qsizetype widest = std::max_element(needs.cbegin(), needs.cend()) - needs.cbegin();
+        const int others = needed - needs[widest];
+        if (room - others >= 60) {
+            widths = needs;
+            widths[widest] = room - others;
+        } else {
+            for (int i = 0; i < shown.size(); ++i)
+                widths[i] = int(qint64(room) * needs[i] / needed);
+        }
     }
     int used = 0;
     for (int i = 0; i < shown.size(); ++i) {
-        const int w = i + 1 == shown.size() ? room - used : int(qint64(room) * weights[i] / total);
+        const int w = i + 1 == shown.size() ? room - used : widths[i];
         grid->setColumnWidth(shown[i], w);
         used += w;
     }

@@ -118,6 +118,7 @@ std::string escapeHtml(const std::string &s)
 
 const QString MoneyHelper = QStringLiteral("_money");
 const QString QtyHelper = QStringLiteral("_qty");
+const QString TimeHelper = QStringLiteral("_time");
 const QString IndexName = QStringLiteral("_index");
 
 // Every name the template refers to in a tag, as written, once each.
@@ -185,6 +186,18 @@ mu::data formatHelper(bool money)
         bool ok = false;
         const double d = QString(s).remove(u',').toDouble(&ok);
         return ok ? utf8(numberText(d)) : inner;
+    }});
+}
+
+// A moment kept as its 14 digits ("20240518093005") is shown "2024-05-18 09:30:05"; any
+// other text is left as it is.
+mu::data timeHelper()
+{
+    return mu::data(mu::lambda2{[](const std::string &text, const mu::renderer &render) {
+        const std::string inner = render(text);
+        const QString digits = QString::fromStdString(inner).trimmed();
+        const QDateTime t = QDateTime::fromString(digits, QStringLiteral("yyyyMMddHHmmss"));
+        return digits.size() == 14 && t.isValid() ? utf8(t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))) : inner;
     }});
 }
 
@@ -474,6 +487,7 @@ TReportResult TReport::Render() const
     mu::data root;
     root.set(utf8(MoneyHelper), formatHelper(true));
     root.set(utf8(QtyHelper), formatHelper(false));
+    root.set(utf8(TimeHelper), timeHelper());
     for (const auto &var : m_variables)
         root.set(utf8(var.first), toData(var.second));
     for (const DataSet &ds : m_dataSets)
@@ -515,7 +529,7 @@ TReportResult TReport::Render() const
     for (const QString &tag : tags) {
         static const QStringList rowFlags{QStringLiteral("_first"), QStringLiteral("_last"), QStringLiteral("_blank"),
                                           QStringLiteral("_cells"), QStringLiteral("_more")};
-        if (tag == MoneyHelper || tag == QtyHelper || tag == IndexName || rowFlags.contains(tag)
+        if (tag == MoneyHelper || tag == QtyHelper || tag == TimeHelper || tag == IndexName || rowFlags.contains(tag)
             || barcodeTagRe().match(tag).hasMatch())
             continue;
         if (const auto g = groupTagRe().match(tag); g.hasMatch() && g.captured(2).toInt() > 0) {

@@ -14,6 +14,7 @@
 //                            every label but the last).
 //   {{#_money}}..{{/_money}} the enclosed number with two decimals ("12.5000" -> "12.50").
 //   {{#_qty}}..{{/_qty}}     the enclosed number with at most four decimals, no trailing zeros.
+//   {{#_time}}..{{/_time}}   a moment given as its 14 digits shown "yyyy-MM-dd HH:mm:ss".
 //   {{#x}}..{{/x}}           for a variable: shown only when x is not empty.
 //   {{set_count}}            number of rows of the data set "set".
 //   {{set_sum.nmoney}}       sum of a column of the data set "set" (exact decimal text).

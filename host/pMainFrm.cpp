@@ -397,7 +397,7 @@ QWidget *TForm1::buildNavigation()
             b->setCheckable(true);
             m_navGroup->addButton(b, index);
         } else {
-            connect(b, &QToolButton::clicked, this, &QWidget::close);
+            connect(b, &QToolButton::clicked, this, &TForm1::AskToExit);
         }
         ++index;
     }
@@ -441,7 +441,7 @@ void TForm1::buildMenu()
     act(sys, u"重新登录", [this] { Relogin(); });
     act(sys, u"操作员交班", [this] { OperatorHandover(); });
     sys->addSeparator();
-    act(sys, u"退出系统", [this] { close(); });
+    act(sys, u"退出系统", [this] { AskToExit(); });
 
     const TCommandRow *plugins = FindCommandRow(PluginMenuCommand);
     QMenu *aux = menus.value(plugins->Group);
@@ -707,12 +707,18 @@ void TForm1::showEvent(QShowEvent *e)
 void TForm1::keyPressEvent(QKeyEvent *e)
 {
     if (e->key() == Qt::Key_F2 && e->modifiers() == Qt::NoModifier) {
-        // A stray F2 (it opens drop-downs on many forms) must not end the day's work.
-        if (AskYesNo(this, QStringLiteral("确定要退出系统吗？")))
-            close();
+        AskToExit();
         return;
     }
     QMainWindow::keyPressEvent(e);
+}
+
+void TForm1::AskToExit()
+{
+    // A stray F2 (it opens drop-downs on many forms) or a slip onto the exit button must not
+    // end the day's work.
+    if (AskYesNo(this, QStringLiteral("确定要退出系统吗？")))
+        close();
 }
 
 bool TForm1::posHoldsUnsavedSale()

@@ -63,6 +63,8 @@ public slots:
     // Runs the command of a picture button or menu item when the operator holds its right.
     void Dispatch(int code);
     void ShowPage(int index);
+    // "退出系统" and F2: closes the main window after the operator says yes.
+    void AskToExit();
     void LockSystem();
     void OperatorHandover();
     void OpenBackupTool(int mode);

@@ -98,6 +98,7 @@ private slots:
     void displayFormat_data();
     void displayFormat();
     void footerSumsAndFilterRow();
+    void footerNeverCut();
     void filterOperators_data();
     void filterOperators();
     void sorting();
@@ -150,6 +151,30 @@ void TestGrid::displayFormat()
     QFETCH(QVariant, value);
     QFETCH(QString, shown);
     QCOMPARE(FormatDisplay(pattern, value), shown);
+}
+
+// The count and sums of a whole result arrive after its first page and are far longer than the
+// page's own: the columns widen so the footer shows every character.
+void TestGrid::footerNeverCut()
+{
+    TDataGrid g;
+    g.setColumns(sampleColumns());
+    g.setRowSet(sampleRows());
+    g.resize(900, 300);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    g.model()->setResultCount(145562);
+    g.model()->setResultSums({{QStringLiteral("transmoney"), QVariant::fromValue(M("1021770.05"))}});
+    QCOMPARE(g.footerText(1), QStringLiteral("145562条记录"));
+    QCOMPARE(g.footerText(2), QStringLiteral("￥1021770.05"));
+    QFont boldFont = g.view()->font();
+    boldFont.setBold(true);
+    const QFontMetrics bold(boldFont);
+    for (const int c : {1, 2}) {
+        const int needed = bold.horizontalAdvance(g.footerText(c)) + 8; // the footer's own margins
+        QTRY_VERIFY2(g.view()->columnWidth(c) >= needed,
+                     qPrintable(g.footerText(c) + u' ' + QString::number(g.view()->columnWidth(c))));
+    }
 }
 
 void TestGrid::footerSumsAndFilterRow()

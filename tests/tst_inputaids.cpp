@@ -100,6 +100,7 @@ private slots:
 
     void lookupComboFindsByNumberOrName_data();
     void lookupComboFindsByNumberOrName();
+    void dropDownShowsWholeBarcodes();
     void lookupComboKeepsTheChosenOfTwoSameNames_data();
     void lookupComboKeepsTheChosenOfTwoSameNames();
     void dateBoxesUseFixedLayouts();
@@ -491,6 +492,32 @@ void TestInputAids::lookupComboFindsByNumberOrName()
     QCOMPARE(box.currentText(), QStringLiteral("供货商一"));
     box.setCurrentKey(QStringLiteral("999"));
     QCOMPARE(box.currentKey(), QString());
+}
+
+// A pick list of name, unit and barcode in the usual 400 pixels: the barcodes are shown whole,
+// the name takes what is left.
+void TestInputAids::dropDownShowsWholeBarcodes()
+{
+    PickForm f;
+    QVERIFY(f.showAt(QPoint(50, 50)));
+    TlumPopDBGrid pick(&f.form);
+    QStandardItemModel rows(3, 5);
+    rows.setHorizontalHeaderLabels({u"商品编号"_s, u"商品名称"_s, u"规格"_s, u"单位"_s, u"条码"_s});
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        rows.setItem(r, 0, new QStandardItem(u"1000"_s + QString::number(r)));
+        rows.setItem(r, 1, new QStandardItem(u"康师傅红烧牛肉面五连包"_s + QString::number(r)));
+        rows.setItem(r, 2, new QStandardItem(u"500g"_s));
+        rows.setItem(r, 3, new QStandardItem(u"袋"_s));
+        rows.setItem(r, 4, new QStandardItem(u"690123456789"_s + QString::number(r)));
+    }
+    int barcodeWidth = 0, needed = 0;
+    QTimer::singleShot(0, &pick, [&] {
+        barcodeWidth = pick.grid()->columnWidth(4);
+        needed = pick.grid()->fontMetrics().horizontalAdvance(u"6901234567890"_s);
+        pick.popup()->hide();
+    });
+    pick.DropDown(f.edit, &rows);
+    QVERIFY2(barcodeWidth > needed, qPrintable(QStringLiteral("%1 <= %2").arg(barcodeWidth).arg(needed)));
 }
 
 void TestInputAids::lookupComboKeepsTheChosenOfTwoSameNames_data()

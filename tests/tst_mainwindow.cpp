@@ -485,21 +485,43 @@ private slots:
         }
     }
 
-    // F2 closes only after the operator says yes.
-    void f2AsksFirst()
+    // F2, the "退出系统" button and the menu item close only after the operator says yes.
+    void exitAsksFirst_data()
     {
+        QTest::addColumn<QString>("route");
+        QTest::newRow("F2") << QStringLiteral("key");
+        QTest::newRow("button") << QStringLiteral("button");
+        QTest::newRow("menu") << QStringLiteral("menu");
+    }
+    void exitAsksFirst()
+    {
+        QFETCH(QString, route);
         SysConf().setSysExitIdx(0);
         win->show();
         QVERIFY(QTest::qWaitForWindowExposed(win.get()));
+        const auto exit = [&] {
+            if (route == u"key") {
+                QTest::keyClick(win.get(), Qt::Key_F2);
+            } else if (route == u"button") {
+                child<QToolButton>(*win, "fcImgBtn_Exit")->click();
+            } else {
+                QAction *item = nullptr;
+                for (QAction *a : win->menuBar()->findChildren<QAction *>())
+                    if (a->text() == QStringLiteral("退出系统"))
+                        item = a;
+                QVERIFY(item);
+                item->trigger();
+            }
+        };
         {
             BoxCatcher no(QMessageBox::No);
-            QTest::keyClick(win.get(), Qt::Key_F2);
+            exit();
             QCOMPARE(no.texts, QStringList{QStringLiteral("确定要退出系统吗？")});
         }
         QVERIFY(win->isVisible());
         {
             BoxCatcher yes(QMessageBox::Yes);
-            QTest::keyClick(win.get(), Qt::Key_F2);
+            exit();
             QCOMPARE(yes.texts.size(), 1);
         }
         QVERIFY(!win->isVisible());

@@ -380,7 +380,7 @@ void TstMembers::categoriesLevelsSchemes()
     QCOMPARE(ProposeSchemeID(db(), today, u"01"_s).right(3), u"002"_s);
     QCOMPARE(LoadSchemes(db(), SchemeFilter::Current, today).count(), 1); // ends today: still current
     QCOMPARE(LoadSchemes(db(), SchemeFilter::Expired, today).count(), 0);
-    QCOMPARE(ActiveScheme(db(), today)->yhremark, u"实际充值金额=充值金额 + 充值金额 X 0.200000"_s);
+    QCOMPARE(ActiveScheme(db(), today)->yhremark, u"实际充值金额=充值金额 + 充值金额 X 0.20"_s);
     QVERIFY(!ActiveScheme(db(), today.addDays(1)));
     s.yhid.clear();
     QVERIFY_THROWS_EXCEPTION(TRefused, SaveScheme(db(), ctx(), s, false));

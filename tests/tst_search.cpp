@@ -6,6 +6,7 @@
 #include "MemCardRules.h"
 #include "OtherIORules.h"
 #include "PartnerRules.h"
+#include "PayRules.h"
 #include "PosRules.h"
 #include "StatisticsRules.h"
 #include "StockReportRules.h"
@@ -28,7 +29,20 @@ struct TSearchFn {
     QString name;
     bool folds; // compares upper-cased, so "mixed" finds "MiXeD"
     std::function<QStringList(TDBOperator &, const QString &)> run;
+    // The operator's own wildcards are the search: a name is found when it matches the typed
+    // text as a whole, '%' standing for any run and '_' for any one character.
+    bool typedWildcards = false;
 };
+
+bool matchesTyped(const QString &name, const QString &typed)
+{
+    QString re;
+    for (const QChar c : typed.isEmpty() ? QStringLiteral("%") : typed)
+        re += c == u'%' ? QStringLiteral(".*") : c == u'_' ? QStringLiteral(".") : QRegularExpression::escape(QString(c));
+    return QRegularExpression(QRegularExpression::anchoredPattern(re), QRegularExpression::DotMatchesEverythingOption)
+        .match(name)
+        .hasMatch();
+}
 
 QStringList column(const RowSet &rs, const QString &col)
 {
@@ -123,6 +137,11 @@ QList<TSearchFn> searches()
              const QDate today = QDate::currentDate();
              return column(QueryLog(db, today, today, t), QStringLiteral("context"));
          }},
+        {QStringLiteral("open documents of a partner"), false,
+         [](TDBOperator &db, const QString &t) {
+             return column(OpenDocuments(db, TTransFamily::Purchase, t), QStringLiteral("csname"));
+         },
+         true},
     };
 }
 
@@ -154,6 +173,12 @@ private slots:
                     SqlArgs{{"s", QStringLiteral("S%1").arg(i, 2, 10, QChar(u'0'))}, {"n", Names[i]}});
             db.Exec(QStringLiteral("insert into memberinfo(memid,memname,simplecode,isdef) values(:m,:n,:n,0)"),
                     SqlArgs{{"m", MemberID(i)}, {"n", Names[i]}});
+            // an open purchase of each supplier, for the payments' document list
+            db.Exec(QStringLiteral("insert into transinfo(transcode,transtype,transdate,storageid,csid,transmoney,paidmoney,"
+                                   "offersmoney) values(:c,'采购进货',:d,'001',:s,10,0,0)"),
+                    SqlArgs{{"c", QStringLiteral("CG%1").arg(i, 2, 10, QChar(u'0'))},
+                            {"d", now},
+                            {"s", QStringLiteral("S%1").arg(i, 2, 10, QChar(u'0'))}});
         }
         // The event log holds lines longer than any name.
         for (const QString &line : Names + QStringList{Long200})
@@ -198,7 +223,8 @@ private slots:
                 // Names are 100 characters at most; only the event log keeps the long line.
                 if (n == Long200 && fn.name != QStringLiteral("event log"))
                     continue;
-                if (n.contains(searched, fn.folds ? Qt::CaseInsensitive : Qt::CaseSensitive))
+                if (fn.typedWildcards ? matchesTyped(n, searched)
+                                      : n.contains(searched, fn.folds ? Qt::CaseInsensitive : Qt::CaseSensitive))
                     expected << n;
             }
             QStringList found;

@@ -147,6 +147,17 @@ class TestSettleDlg : public QObject {
         dlg.setProperty("TransDate", Day);
     }
 
+    // The receipt goes to a PDF file instead of a printer.
+    void printReceiptsToFile()
+    {
+        TTradeSettleFrm::SetReceiptPrinter([this](const TReport &report, const QString &printer, int copies) {
+            m_receiptHtml = report.PageHtml();
+            m_receiptPrinter = printer;
+            m_receiptCopies = copies;
+            return report.ExportPdf(m_app + QStringLiteral("/receipt.pdf"));
+        });
+    }
+
     static QStringList payments(TTradeSettleFrm &dlg)
     {
         TGridModel *m = child<TDataGrid>(dlg, "DBGridEh_PayList")->model();
@@ -185,13 +196,7 @@ private slots:
                                  "values('M1','李四','01',100,5,5,0,0)"));
         db().Exec(QStringLiteral("insert into CheckOutModeInfo(CheckOutID,CheckOutName,issale,isstock,isstop) values('03','银行卡',1,0,0)"));
 
-        // The receipt goes to a PDF file instead of a printer.
-        TTradeSettleFrm::SetReceiptPrinter([this](const TReport &report, const QString &printer, int copies) {
-            m_receiptHtml = report.PageHtml();
-            m_receiptPrinter = printer;
-            m_receiptCopies = copies;
-            return report.ExportPdf(m_app + QStringLiteral("/receipt.pdf"));
-        });
+        printReceiptsToFile();
     }
 
     void cleanupTestCase()
@@ -412,6 +417,36 @@ private slots:
         QVERIFY(m_receiptHtml.contains(QStringLiteral("70.00")));
         QVERIFY(m_receiptHtml.contains(QStringLiteral("谢谢惠顾")));
         QVERIFY(QFileInfo(m_app + QStringLiteral("/receipt.pdf")).size() > 0);
+    }
+
+    // "打印单据 [F7]" ticked and the printer refuses: the sale is stored all the same and the
+    // operator is told the receipt did not come out.
+    void receiptNotPrintedIsSaid()
+    {
+        const QString g = addGoods(M("2"));
+        db().Exec(QStringLiteral("insert into GoodsStorageInfo(storageid,goodsid,StorageCount) values('001',:g,10)"), {g});
+        TGridModel lines;
+        addLine(lines, g, QStringLiteral("U"), 3, 3, M("2"), M("6"));
+        BoxCatcher boxes;
+        int tries = 0;
+        TTradeSettleFrm::SetReceiptPrinter([&tries](const TReport &, const QString &, int) {
+            ++tries;
+            return false;
+        });
+
+        TTradeSettleFrm dlg;
+        setUp(dlg, SettleKind::PosSale, 1, lines, M("6"), QStringLiteral("00000000"));
+        dlg.setProperty("bDefMem", 1);
+        QVERIFY(showActive(dlg));
+        QVERIFY(child<QCheckBox>(dlg, "chkPrint")->isChecked());
+        press(dlg, Qt::Key_Return);
+        printReceiptsToFile();
+
+        QCOMPARE(tries, 1);
+        QCOMPARE(boxes.seen, QStringList{QStringLiteral("系统提示|单据已保存，但小票没有打印出来，请检查打印机！")});
+        QCOMPARE(dlg.result(), 1);
+        QCOMPARE(countOf(QStringLiteral("select count(*) from transinfo where transcode=:c"), {dlg.property("BillNo")}), 1);
+        QCOMPARE(stockOf(g), 7.0);
     }
 
     // A code that is already stored: the error in "系统提示", nothing stored, the dialog stays

@@ -187,8 +187,10 @@ private slots:
         QVERIFY(report);
         const QString html = report->PageHtml();
         for (const QString &part : {QStringLiteral("交班报表"), QStringLiteral("销售收入--银行卡"), QStringLiteral("30.00"),
-                                    QStringLiteral("20240601080000"), QStringLiteral("145.00"), QStringLiteral("[002]收银员甲")})
+                                    QStringLiteral("开始时间：2024-06-01 08:00:00"), QStringLiteral("145.00"),
+                                    QStringLiteral("[002]收银员甲")})
             QVERIFY2(html.contains(part), qPrintable(part));
+        QVERIFY2(!html.contains(QStringLiteral("20240601080000")), "the start shown as bare digits");
         {
             BoxAnswerer yes(true);
             child<TLabeledEdit>(f, "LabeledEdit2")->setText(QStringLiteral("yi-pass"));

@@ -253,6 +253,8 @@ private slots:
         f.Execute();
         QCOMPARE(feedback->text().count(u"-----------执行时间-------------"_s), 2);
         QCOMPARE(feedback->text().count(u"执行时间："_s), 2);
+        // seconds with two decimals, as every amount of the program's texts
+        QCOMPARE(feedback->text().count(QRegularExpression(u"执行时间：\\d+\\.\\d\\d秒"_s)), 2);
         QVERIFY(feedback->text().contains(u"影响记录：1行"_s));
 
         editor->setText(u"select * from nosuchtable"_s);

@@ -719,6 +719,8 @@ private slots:
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
         QCOMPARE(list.windowTitle(), QStringLiteral("商品采购明细"));
+        QCOMPARE(list.findChild<QLabel *>(QStringLiteral("lblFind"))->text(), QStringLiteral("查询内容（商品编号、名称、条码、简码）"));
+        QCOMPARE(st.findChild<QLabel *>(QStringLiteral("lblFind"))->text(), QStringLiteral("查询内容："));
         list.Period()->setDates(QDate(2019, 8, 1), QDate(2019, 8, 1));
         list.QueryButton()->click();
         QCOMPARE(list.Grid()->model()->recordCount(), 1);

@@ -301,6 +301,7 @@ private slots:
             f.show();
             QVERIFY(QTest::qWaitForWindowExposed(&f));
             QCOMPARE(f.Grid()->model()->recordCount(), 2);
+            QCOMPARE(f.Grid()->frozenColumns(), 2); // number and name stay while the quantities scroll in
             QTreeWidgetItem *root = f.CategoryTree()->topLevelItem(0);
             QCOMPARE(root->text(0), QStringLiteral("所有类别"));
             QTreeWidgetItem *food = root->child(0)->text(0) == u"食品" ? root->child(0) : root->child(1);

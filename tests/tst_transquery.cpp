@@ -251,6 +251,56 @@ private slots:
         QVERIFY(!db().InTransaction());
     }
 
+    // A purchase of 50 paid partly from the prepayment, 5 of change deposited, and the balance
+    // then spent down to `left`: the removal takes the 5 back and gives the prepayment back,
+    // and only a balance the whole removal leaves negative refuses it.
+    void removeWeighsTheWholeRemoval_data()
+    {
+        QTest::addColumn<QString>("prepaid");
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<QString>("after"); // empty: refused
+        QTest::newRow("refund covers the spent change") << QStringLiteral("30") << QStringLiteral("2") << QStringLiteral("27");
+        QTest::newRow("refund covers it exactly") << QStringLiteral("5") << QStringLiteral("0") << QStringLiteral("0");
+        QTest::newRow("nothing spent") << QStringLiteral("30") << QStringLiteral("75") << QStringLiteral("100");
+        QTest::newRow("refund too small") << QStringLiteral("2") << QStringLiteral("2") << QString();
+        QTest::newRow("no refund") << QStringLiteral("0") << QStringLiteral("2") << QString();
+    }
+    void removeWeighsTheWholeRemoval()
+    {
+        QFETCH(QString, prepaid);
+        QFETCH(QString, left);
+        QFETCH(QString, after);
+        const QString gid = addGoods(10, M("10"));
+        const QString sid = addSupplier(M("100"));
+        TSettleInput in = input(SettleKind::Purchase, 1, sid, gid, 5, M("50"));
+        const Money fromPrepayment = Money::fromString(prepaid);
+        in.Payments.clear();
+        if (!fromPrepayment.isZero())
+            in.Payments << TSettlePayment{QStringLiteral("02"), QStringLiteral("储值卡/预付款"), fromPrepayment, QString()};
+        in.Payments << TSettlePayment{QStringLiteral("01"), QStringLiteral("现金"), M("50") - fromPrepayment, QString()};
+        in.Tendered = M("55");
+        in.ChangeToDeposit = true;
+        in.Balance = M("100");
+        const QString code = SaveSettlement(db(), in).BillNo;
+        auto balance = [&] {
+            return Money::fromVariant(db().Scalar(QStringLiteral("select balance from supplierinfo where supplierid=:s"), {sid}));
+        };
+        QCOMPARE(balance(), M("105") - fromPrepayment);
+        db().Exec(QStringLiteral("update supplierinfo set balance=:b where supplierid=:s"), {Money::fromString(left), sid});
+        const QStringList before = state(gid, sid);
+        try {
+            RemoveTransDocument(db(), ctx, code, QStringLiteral("录错了"));
+            QVERIFY2(!after.isEmpty(), "removed although the balance would turn negative");
+            QCOMPARE(balance(), Money::fromString(after));
+            QCOMPARE(db().Scalar(QStringLiteral("select count(*) from transinfo where transcode=:c"), {code}).toInt(), 0);
+        } catch (const TRefused &e) {
+            QVERIFY2(after.isEmpty(), qPrintable(e.message()));
+            QVERIFY(e.message().contains(QStringLiteral("已被使用")));
+            QCOMPARE(state(gid, sid), before);
+        }
+        QVERIFY(!db().InTransaction());
+    }
+
     void query()
     {
         db().Exec(QStringLiteral("insert into staffinfo(staffid,staffname) values('q1','李四')"));

@@ -31,3 +31,13 @@ QString LikeCondition(const QString &column, const QString &param, SearchCase c)
     const QString col = c == SearchCase::Upper ? QStringLiteral("upper(%1)").arg(column) : column;
     return QStringLiteral("%1 like cast(:%2 as varchar(%3)) escape '\\'").arg(col, param, width);
 }
+
+QString TypedPattern(const QString &text)
+{
+    return text.isEmpty() ? QStringLiteral("%") : text.left(MaxSearchText);
+}
+
+QString TypedLikeCondition(const QString &column, const QString &param)
+{
+    return QStringLiteral("%1 like cast(:%2 as varchar(%3))").arg(column, param, QString::number(MaxSearchText));
+}

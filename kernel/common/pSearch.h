@@ -29,3 +29,11 @@ QString PrefixPattern(const QString &text, SearchCase c = SearchCase::Upper);
 // "upper(column) like cast(:param as varchar(2002)) escape '\'" (without upper() for Exact):
 // wide enough for the longest escaped pattern, whatever the column's own width.
 QString LikeCondition(const QString &column, const QString &param, SearchCase c = SearchCase::Upper);
+
+// Where the operator's own wildcards are the search (a list that finds a partner only by its
+// whole number or name unless "%" is typed around a part): the text as typed, cut to
+// MaxSearchText; a blank text gives "%", which finds every row.
+QString TypedPattern(const QString &text);
+// "column like cast(:param as varchar(MaxSearchText))": no escape character, and the parameter
+// wider than any column, so a long text is simply not found instead of failing.
+QString TypedLikeCondition(const QString &column, const QString &param);

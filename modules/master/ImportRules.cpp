@@ -17,17 +17,6 @@ namespace {
     throw TRefused(QStringLiteral("行：%1  错误：%2").arg(row).arg(why), {});
 }
 
-bool AllDigits(const QString &text)
-{
-    if (text.isEmpty())
-        return false;
-    for (const QChar c : text) {
-        if (c < u'0' || c > u'9')
-            return false;
-    }
-    return true;
-}
-
 // A cell read as a number; empty reads as 0.
 class RowReader {
 public:
@@ -186,7 +175,7 @@ TImportResult ImportMembers(TDBOperator &db, const TWorkContext &ctx, const TShe
         const QString id = row.text(QStringLiteral("会员编号"));
         if (id.isEmpty())
             BadRow(row.number(), QStringLiteral("会员编号不能为空"));
-        if (!AllDigits(id) || id.size() > 30)
+        if (!IsDigitsOnly(id) || id.size() > 30)
             BadRow(row.number(), QStringLiteral("会员编号【%1】只能由数字组成").arg(id));
         const QString name = row.text(QStringLiteral("会员姓名"));
         if (name.isEmpty())

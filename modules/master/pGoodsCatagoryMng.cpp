@@ -89,7 +89,7 @@ TGoodsCatagoryMngFrm::TGoodsCatagoryMngFrm(QWidget *parent)
     ActDown =
         AddToolCommand(ToolBar1, {QStringLiteral("向下移动"), "ActDown", {CommandId::MasterEdit}, {}, true}, [this] { MoveDownClick(); });
     ToolBar1->addSeparator();
-    ActClose = AddToolCommand(ToolBar1, {QStringLiteral("关闭窗口"), "ActClose"});
+    ActClose = AddToolCommand(ToolBar1, {QStringLiteral("关闭窗口"), "actClose"});
 
     TreeView1 = new QTreeWidget(this);
     TreeView1->setObjectName(QStringLiteral("TreeView1"));

@@ -56,7 +56,7 @@ void TPartnerListFrm::setupList(const QString &caption, const QString &keyField,
     ActExport = AddToolCommand(ToolBar1, {QStringLiteral("导出EXCEL"), "ActExport", {CommandId::MasterExport}, Qt::Key_F7, true},
                                [this] { ExportClick(); });
     ToolBar1->addSeparator();
-    ActClose = AddToolCommand(ToolBar1, {QStringLiteral("关闭窗口"), "ActClose"}, [this] { reject(); });
+    ActClose = AddToolCommand(ToolBar1, {QStringLiteral("关闭窗口"), "actClose"}, [this] { reject(); });
 }
 
 void TPartnerListFrm::FormShow()

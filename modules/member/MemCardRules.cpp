@@ -17,17 +17,6 @@ SqlArgs One(const char *name, const QVariant &v)
     return SqlArgs{{QLatin1StringView(name), v}};
 }
 
-bool AllDigits(const QString &text)
-{
-    if (text.isEmpty())
-        return false;
-    for (const QChar c : text) {
-        if (c < u'0' || c > u'9')
-            return false;
-    }
-    return true;
-}
-
 // The parameter ":p" typed wider than the columns it is compared with, so the engine never
 // refuses a long text as too long for the column.
 QString WideParam()
@@ -239,7 +228,7 @@ void ChangeCard(TDBOperator &db, const TWorkContext &ctx, const QString &oldID, 
     const QString nid = newID.trimmed();
     if (nid.isEmpty())
         throw TRefused(QStringLiteral("请填写新会员卡号！"), QStringLiteral("edtNewID"));
-    if (!AllDigits(nid) || nid.size() > 30)
+    if (!IsDigitsOnly(nid) || nid.size() > 30)
         throw TRefused(QStringLiteral("会员卡号只能由数字组成！"), QStringLiteral("edtNewID"));
     if (password != passwordAgain)
         throw TRefused(QStringLiteral("密码不一致！"), QStringLiteral("edtPswAgain"));

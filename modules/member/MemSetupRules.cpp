@@ -231,7 +231,7 @@ QString ProposeSchemeID(TDBOperator &db, const QDate &day, const QString &localF
 
 QString SchemeDescription(double factor)
 {
-    return QStringLiteral("实际充值金额=充值金额 + 充值金额 X %1").arg(factor, 0, 'f', 6);
+    return QStringLiteral("实际充值金额=充值金额 + 充值金额 X %1").arg(factor, 0, 'f', 2);
 }
 
 void SaveScheme(TDBOperator &db, const TWorkContext &ctx, const TSchemeRow &r, bool editMode)

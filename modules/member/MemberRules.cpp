@@ -8,17 +8,6 @@
 
 namespace {
 
-bool AllDigits(const QString &text)
-{
-    if (text.isEmpty())
-        return false;
-    for (const QChar c : text) {
-        if (c < u'0' || c > u'9')
-            return false;
-    }
-    return true;
-}
-
 // Whole months from `from` to `to` (a month counts once its day is reached).
 int WholeMonths(const QDate &from, const QDate &to)
 {
@@ -275,7 +264,7 @@ std::optional<TRefusal> CheckMember(const TMemberRow &r)
     const QString id = r.MemID.trimmed();
     if (id.isEmpty())
         return TRefusal{QStringLiteral("请填写会员卡号！"), QStringLiteral("edtMemID")};
-    if (!AllDigits(id))
+    if (!IsDigitsOnly(id))
         return TRefusal{QStringLiteral("会员卡号只能由数字组成！"), QStringLiteral("edtMemID")};
     if (id.size() > 30)
         return TRefusal{QStringLiteral("会员卡号不能超过30位！"), QStringLiteral("edtMemID")};
@@ -405,7 +394,7 @@ std::optional<QString> BirthdayFromMask(const QString &digits)
     d = d.trimmed();
     if (d.isEmpty())
         return QString();
-    if (d.size() != 4 || !AllDigits(d))
+    if (d.size() != 4 || !IsDigitsOnly(d))
         return std::nullopt;
     // 2000 is a leap year, so 02-29 is a birthday.
     if (!QDate(2000, d.left(2).toInt(), d.mid(2).toInt()).isValid())
@@ -420,7 +409,7 @@ std::optional<QString> DateFromMask(const QString &digits)
     d = d.trimmed();
     if (d.isEmpty())
         return QString();
-    if (d.size() != 8 || !AllDigits(d))
+    if (d.size() != 8 || !IsDigitsOnly(d))
         return std::nullopt;
     const QDate date(d.left(4).toInt(), d.mid(4, 2).toInt(), d.mid(6).toInt());
     if (!date.isValid())
@@ -437,7 +426,7 @@ TOutcome<QStringList> BatchCardNumbers(const TBatchCards &b)
     const QString prefix = b.Prefix.trimmed();
     if (prefix.isEmpty())
         return TRefusal{QStringLiteral("请设置卡号前缀！"), QStringLiteral("edtPrefix")};
-    if (!AllDigits(prefix))
+    if (!IsDigitsOnly(prefix))
         return TRefusal{QStringLiteral("卡号前缀只能由数字组成！"), QStringLiteral("edtPrefix")};
     if (b.Width.trimmed().isEmpty())
         return TRefusal{QStringLiteral("请设置卡号长度！"), QStringLiteral("edtWidth")};

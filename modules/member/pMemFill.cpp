@@ -168,5 +168,6 @@ void TMemFillFrm::printReceipt(const QString &code, Money amount, Money gift, Mo
     report.SetVariable(QStringLiteral("充值金额"), QVariant::fromValue(amount));
     report.SetVariable(QStringLiteral("赠送金额"), QVariant::fromValue(gift));
     report.SetVariable(QStringLiteral("卡内余额"), QVariant::fromValue(balance));
-    report.Print();
+    if (!report.Print())
+        ShowWarning(this, QStringLiteral("充值已保存，但小票没有打印出来，请检查打印机！"));
 }

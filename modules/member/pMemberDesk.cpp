@@ -73,7 +73,7 @@ TMemberDeskFrm::TMemberDeskFrm(QWidget *parent)
     ActResetPoints = cmd(QStringLiteral("积分清零"), "ActResetPoints", CommandId::PointsClear, {}, [this] { ResetPointsClick(); });
     ActPointsLog = cmd(QStringLiteral("积分跟踪"), "ActPointsLog", 0, {}, [this] { PointsLogClick(); });
     ToolBar1->addSeparator();
-    ActClose = cmd(QStringLiteral("关闭"), "ActClose", 0, {}, [this] { reject(); });
+    ActClose = cmd(QStringLiteral("关闭"), "actClose", 0, {}, [this] { reject(); });
 
     edtSearch = Edit(this, "edtSearch", 100);
     edtSearch->setProperty("ownEnter", true);

@@ -77,7 +77,7 @@ void TProListFrm::setupList(const QString &caption, const QString &groupCaption,
         b->setPopupMode(QToolButton::InstantPopup);
     ActExport = Command(this, ToolBar1, QStringLiteral("导出"), QKeySequence(Qt::Key_F7), "ActExport");
     ToolBar1->addSeparator();
-    ActClose = Command(this, ToolBar1, QStringLiteral("关闭窗口"), QKeySequence(), "ActClose");
+    ActClose = Command(this, ToolBar1, QStringLiteral("关闭窗口"), QKeySequence(), "actClose");
 
     ConnectBusy(ActAdd, [this] { AddClick(); });
     ConnectBusy(ActEdit, [this] { EditClick(); });

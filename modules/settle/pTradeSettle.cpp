@@ -730,10 +730,10 @@ void TTradeSettleFrm::printReceipt(const TSettleInput &in, const TSettleResult &
         // counter's printer, as many copies as set, without asking.
         const QString printer = saleio ? QString() : SysConf().PrinterName();
         const int copies = saleio ? 1 : std::max(1, SysConf().PosPrintCount());
-        if (receiptPrinter())
-            receiptPrinter()(report, printer, copies);
-        else
-            report.Print(printer, copies, false, this);
+        const bool printed =
+            receiptPrinter() ? receiptPrinter()(report, printer, copies) : report.Print(printer, copies, false, this);
+        if (!printed)
+            ShowWarning(this, QStringLiteral("单据已保存，但小票没有打印出来，请检查打印机！"));
     } catch (const std::exception &e) {
         ShowWarning(this, QStringLiteral("单据已保存，小票没有打印：%1").arg(QString::fromStdString(e.what())));
     }

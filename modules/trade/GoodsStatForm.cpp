@@ -67,7 +67,9 @@ void TGoodsStatForm::buildFilterRow()
     l->addWidget(cbPartner);
     l->addWidget(new QLabel(QStringLiteral("操作员："), row));
     l->addWidget(cbOper);
-    l->addWidget(new QLabel(QStringLiteral("查询内容："), row));
+    lblFind = new QLabel(QStringLiteral("查询内容："), row);
+    lblFind->setObjectName(QStringLiteral("lblFind"));
+    l->addWidget(lblFind);
     l->addWidget(edtFind, 1);
     l->addWidget(chkExact);
     static_cast<QVBoxLayout *>(layout())->insertWidget(1, row);

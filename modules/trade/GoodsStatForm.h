@@ -48,6 +48,7 @@ protected:
     QCheckBox *chkExact;
     QTreeWidget *tvCategory;
     QLabel *lblPartner;
+    QLabel *lblFind; // "查询内容：" unless the form names what it searches
 
 private:
     void buildFilterRow();

@@ -3,6 +3,7 @@
 #include "pCommon.h"
 #include "pDBOperator.h"
 #include "pRefusal.h"
+#include "pSearch.h"
 #include "pWorkContext.h"
 
 namespace {
@@ -105,13 +106,15 @@ QString PayLog(const QString &who, const QString &payCode, Money tendered, Money
 
 RowSet OpenDocuments(TDBOperator &db, TTransFamily family, const QString &text)
 {
-    const QString t = text.trimmed().isEmpty() ? QStringLiteral("%") : text.trimmed();
+    // The typed text is the pattern: a number or name finds its partner exactly, "%" around a
+    // part finds every partner containing it.
+    const QString p = QStringLiteral("p");
     return db.Query(QStringLiteral("select T1.*,%1 as Arrears,T2.%2 as csname").arg(OpenAmount, PartnerName(family))
-                        + OpenDocsFrom(family)
-                        + QStringLiteral(" and (T1.csid like :p or T2.%1 like :p or T2.simplecode like :p) "
-                                         "order by T1.transdate desc,T1.transcode desc")
-                              .arg(PartnerName(family)),
-                    SqlArgs{{QStringLiteral("fam"), FamilyPrefix(family)}, {QStringLiteral("p"), t}});
+                        + OpenDocsFrom(family) + QStringLiteral(" and (") + TypedLikeCondition(QStringLiteral("T1.csid"), p)
+                        + QStringLiteral(" or ") + TypedLikeCondition(QStringLiteral("T2.") + PartnerName(family), p)
+                        + QStringLiteral(" or ") + TypedLikeCondition(QStringLiteral("T2.simplecode"), p)
+                        + QStringLiteral(") order by T1.transdate desc,T1.transcode desc"),
+                    SqlArgs{{QStringLiteral("fam"), FamilyPrefix(family)}, {p, TypedPattern(text.trimmed())}});
 }
 
 RowSet PartnerOpenDocuments(TDBOperator &db, TTransFamily family, const QString &partnerID)

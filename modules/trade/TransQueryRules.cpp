@@ -309,23 +309,31 @@ void RemoveTransDocument(TDBOperator &db, const TWorkContext &ctx, const QString
     // points back at the document.
     const RowSet deposits = db.Query(QStringLiteral("select transcode,checkoutmoney from transmoneylist where paycode=:tc"),
                                      SqlArgs{{QStringLiteral("tc"), code}});
-    for (int i = 0; i < deposits.count(); ++i) {
-        const Money amount = Money::fromVariant(deposits.value(i, QStringLiteral("checkoutmoney")));
+    // Stored value the document was paid with goes back to the partner.
+    const Money spent = Money::fromVariant(db.Scalar(QStringLiteral("select sum(checkoutmoney) from transmoneylist "
+                                                                     "where transcode=:tc and checkoutid=:cid"),
+                                                      SqlArgs{{QStringLiteral("tc"), code}, {QStringLiteral("cid"), QStringLiteral("02")}}));
+    Money deposited;
+    for (int i = 0; i < deposits.count(); ++i)
+        deposited += Money::fromVariant(deposits.value(i, QStringLiteral("checkoutmoney")));
+    // A deposit already spent may still be covered by the stored value the same removal gives
+    // back: only a balance left negative by the whole removal is refused.
+    if (!deposits.isEmpty()) {
         const QVariant balance = db.Scalar(QStringLiteral("select balance from %1 where %2=:id")
                                                .arg(PartnerTable(*family), PartnerKey(*family)),
                                            SqlArgs{{QStringLiteral("id"), csid}});
-        if (!balance.isNull() && Money::fromVariant(balance) - amount < Money())
+        if (!balance.isNull() && Money::fromVariant(balance) + spent - deposited < Money())
             throw TRefused(QStringLiteral("该单据的找零已转存为预付款并已被使用，不能删除！"));
-        db.Exec(partner.arg(QStringLiteral("-")), SqlArgs{{QStringLiteral("bc"), amount}, {QStringLiteral("id"), csid}});
+    }
+    for (int i = 0; i < deposits.count(); ++i) {
+        db.Exec(partner.arg(QStringLiteral("-")),
+                SqlArgs{{QStringLiteral("bc"), Money::fromVariant(deposits.value(i, QStringLiteral("checkoutmoney")))},
+                        {QStringLiteral("id"), csid}});
         db.Exec(QStringLiteral("delete from fillmoneylog where fillcode=:fc"),
                 SqlArgs{{QStringLiteral("fc"), deposits.text(i, QStringLiteral("transcode"))}});
     }
-
-    const QVariant spent = db.Scalar(QStringLiteral("select sum(checkoutmoney) from transmoneylist where transcode=:tc "
-                                                    "and checkoutid=:cid"),
-                                     SqlArgs{{QStringLiteral("tc"), code}, {QStringLiteral("cid"), QStringLiteral("02")}});
-    if (!spent.isNull())
-        db.Exec(partner.arg(QStringLiteral("+")), SqlArgs{{QStringLiteral("bc"), Money::fromVariant(spent)}, {QStringLiteral("id"), csid}});
+    if (!spent.isZero())
+        db.Exec(partner.arg(QStringLiteral("+")), SqlArgs{{QStringLiteral("bc"), spent}, {QStringLiteral("id"), csid}});
 
     db.Exec(QStringLiteral("delete from transmoneylist where transcode=:tc or paycode=:tc"), SqlArgs{{QStringLiteral("tc"), code}});
     WriteSysLog(db, ctx.OperID, QStringLiteral("删除单据，单据编号：%1,删除原因：%2").arg(code, reason.trimmed()));

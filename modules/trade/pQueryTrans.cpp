@@ -409,9 +409,10 @@ void TQueryTransFrm::print(int kind)
         TReport report;
         if (!FillReport(report, kind))
             return;
-        if (kind == 2)
-            report.Print(SysConf().PrinterName(), std::max(1, SysConf().PosPrintCount()), false, this);
-        else
+        if (kind == 2) {
+            if (!report.Print(SysConf().PrinterName(), std::max(1, SysConf().PosPrintCount()), false, this))
+                ShowWarning(this, QStringLiteral("小票没有打印出来，请检查打印机！"));
+        } else
             report.ShowPreview(this);
         if (kind == 0)
             DBGridEh1->setCurrentRow(DBGridEh1->viewRows().value(0, -1));

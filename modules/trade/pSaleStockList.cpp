@@ -9,6 +9,7 @@
 TSaleStockListFrm::TSaleStockListFrm(QWidget *parent)
     : TGoodsStatForm(QStringLiteral("商品销售明细"), QStringLiteral("商品采购明细"), parent)
 {
+    lblFind->setText(QStringLiteral("查询内容（商品编号、名称、条码、简码）"));
     DBGridEh1 = makeGrid("DBGridEh1");
     // The footer would sum only the pages read so far; the totals of every line stand below.
     DBGridEh1->setFooterVisible(false);

@@ -8,6 +8,7 @@
 #include "Report.h"
 #include "pFormGuard.h"
 #include "pKernel.h"
+#include "pModuleForms.h"
 #include "pSysConfCls.h"
 #include "pWorkContext.h"
 
@@ -15,12 +16,13 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace {
 
@@ -288,17 +290,15 @@ void TSinglePayMoneyFrm::FillTicket(TReport &report) const
 
 void TSinglePayMoneyFrm::askDiscount()
 {
-    bool ok = false;
-    const QString text = QInputDialog::getText(this, SysHintTitle, QStringLiteral("优惠金额："), QLineEdit::Normal,
-                                               FSession.Discount().toFixed(2), &ok);
-    if (!ok)
+    // The settlement's own discount window ("优惠金额"), as the counter's checkout shows it.
+    std::unique_ptr<QDialog> dlg(CreateModuleForm(QStringLiteral("结帐"), QStringLiteral("Treckonyhfrm"), this));
+    auto *amount = dlg ? dlg->findChild<TMoneyEdit *>(QStringLiteral("aceyh")) : nullptr;
+    if (!amount)
         return;
-    const auto m = Money::parse(text.trimmed());
-    if (!m) {
-        ShowError(this, QStringLiteral("请输入正确的金额！"));
+    amount->setValue(FSession.Discount());
+    if (dlg->exec() != 1)
         return;
-    }
-    if (const auto bad = FSession.SetDiscount(*m)) {
+    if (const auto bad = FSession.SetDiscount(amount->value())) {
         ShowError(this, *bad);
         return;
     }

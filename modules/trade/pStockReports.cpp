@@ -154,6 +154,8 @@ TCurStorageRptFrm::TCurStorageRptFrm(QWidget *parent)
                 .money()
                 .sum(QStringLiteral("￥0.00"));
     DBGridEh1->setColumns(cols);
+    // Number and name stay in sight while the quantities are scrolled into view on a small screen.
+    DBGridEh1->setFrozenColumns(2);
     DBGridEh1->setFilterByF3(false);
     auto *filterKey = new QAction(this);
     filterKey->setShortcut(QKeySequence(Qt::Key_F3));

@@ -251,7 +251,7 @@ void TSqlQueryFrm::Execute()
             DBGridEh1->setRowSet(run.Rows);
         }
         SynMemo2->append(QStringLiteral("-----------执行时间-------------\n"));
-        SynMemo2->append(QStringLiteral("执行时间：%1秒\n").arg(clock.elapsed() / 1000.0, 0, 'f', 6));
+        SynMemo2->append(QStringLiteral("执行时间：%1秒\n").arg(clock.elapsed() / 1000.0, 0, 'f', 2));
         if (run.Affected >= 0)
             SynMemo2->append(QStringLiteral("影响记录：%1行\n").arg(run.Affected));
         if (FCapped) {
