@@ -18,13 +18,16 @@
 #include "pPosSale.h"
 #include "pScaleBarcode.h"
 #include "pSysConfCls.h"
+#include "pTradeSettle.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <unicode/ucnv.h>
@@ -158,9 +161,18 @@ private slots:
         addGoods(QStringLiteral("3002"), QStringLiteral("苹果"), QStringLiteral("千克"), M("12.00"), QStringLiteral("00045"), true);
         addGoods(QStringLiteral("3003"), QStringLiteral("鸡蛋"), QStringLiteral("个"), M("0.80"), QStringLiteral("1234"), false);
         addGoods(QStringLiteral("3004"), QStringLiteral("矿泉水"), QStringLiteral("瓶"), M("2.00"), QString(), false);
+        db().Exec(QStringLiteral("insert into memberinfo(MemID,MemName,MemLevelID,State,IsDef,useprice) "
+                                 "values('0000','散客','01','正常',1,1)"));
+        db().Exec(QStringLiteral("insert into CheckOutModeInfo(CheckOutID,CheckOutName,issale,isstock,isstop) "
+                                 "values('03','银行卡',1,0,0)"));
+        TPosSaleFrm::SetSettleFactory([](QWidget *parent) -> QDialog * { return new TTradeSettleFrm(parent); });
     }
 
-    void cleanupTestCase() { t.reset(); }
+    void cleanupTestCase()
+    {
+        TPosSaleFrm::SetSettleFactory({});
+        t.reset();
+    }
 
     void readsScaleLabels_data()
     {
@@ -303,9 +315,6 @@ private slots:
         SysConf().setAllowZeroStorageSale(true);
         SysConf().setPosCustomerWindow(true);
         QVERIFY(SysConf().SaveSet());
-        db().Exec(QStringLiteral("insert into memberinfo(MemID,MemName,MemLevelID,State,IsDef,useprice) "
-                                 "values('0000','散客','01','正常',1,1)"));
-
         TPosSaleFrm form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -442,6 +451,75 @@ private slots:
         QVERIFY(has(QStringLiteral("应收："), QStringLiteral(" 62.00")));
         QVERIFY(has(QStringLiteral("找零："), QStringLiteral(" 0.00")));
         QVERIFY(out.contains(QStringLiteral("谢谢惠顾！")));
+    }
+
+    // A sale settled at the counter prints its receipt on the printer's raw port; the drawer's
+    // pulse goes with it when cash was taken, not for a card.
+    void counterSalePrintsAndOpensDrawer_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("drawer");
+        QTest::newRow("cash") << "01" << true;
+        QTest::newRow("bank card") << "03" << false;
+    }
+    void counterSalePrintsAndOpensDrawer()
+    {
+        QFETCH(QString, mode);
+        QFETCH(bool, drawer);
+        PrinterStandIn printer;
+        SysConf().setUseDZC(true);
+        SysConf().setDZCLayouts(Layouts);
+        SysConf().setAllowZeroStorageSale(true);
+        SysConf().setPosReckonPrint(true);
+        SysConf().setPosPrintCount(1);
+        SysConf().setPosPrinterWay(TSysConfCls::PrintToNetwork);
+        SysConf().setPosPrinterHost(QStringLiteral("127.0.0.1"));
+        SysConf().setPosPrinterPort(printer.port());
+        SysConf().setUseMoneyBox(true);
+        SysConf().setPosReckonBox(true);
+        QVERIFY(SysConf().SaveSet());
+
+        TPosSaleFrm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto *entry = form.findChild<QLineEdit *>(QStringLiteral("edtEntry"));
+        entry->setFocus();
+        entry->setText(QStringLiteral("2000123012506"));
+        QTest::keyClick(entry, Qt::Key_Return);
+        QCOMPARE(form.lines()->recordCount(), 1);
+
+        BoxCatcher boxes;
+        bool settled = false;
+        QTimer::singleShot(0, &form, [&] {
+            auto *dlg = qobject_cast<TTradeSettleFrm *>(QApplication::activeModalWidget());
+            if (!dlg)
+                return;
+            auto *pay = dlg->findChild<QComboBox *>(QStringLiteral("DBL_PAY"));
+            pay->setCurrentIndex(pay->findData(mode));
+            auto *amount = dlg->findChild<QWidget *>(QStringLiteral("acePayMoney"));
+            amount->setFocus();
+            QTest::keyClick(amount, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(amount, QStringLiteral("49.75"));
+            QTest::keyClick(amount, Qt::Key_Return);
+            settled = true;
+        });
+        QTest::keyClick(entry, Qt::Key_F5);
+        QVERIFY(settled);
+        QCOMPARE(boxes.seen, QStringList());
+        QCOMPARE(form.lines()->recordCount(), 0);
+
+        bool ok = false;
+        const QStringList out = decodeEscPos(printer.received(), &ok);
+        QVERIFY2(ok, qPrintable(out.join(u'\n')));
+        QCOMPARE(out.contains(QStringLiteral("[DRAWER]")), drawer);
+        QCOMPARE(out.last(), QStringLiteral("[CUT]"));
+        QVERIFY(out.join(u'\n').contains(QStringLiteral("五花肉")));
+        QVERIFY(out.join(u'\n').contains(QStringLiteral("1.25千克 x 39.80")));
+
+        SysConf().setPosPrinterWay(TSysConfCls::PrintByReport);
+        SysConf().setUseMoneyBox(false);
+        SysConf().setUseDZC(false);
+        QVERIFY(SysConf().SaveSet());
     }
 
     // The counter's key opens the drawer for an operator with the right, through the drawer's
