@@ -3,6 +3,7 @@
 // the first purchase and sale need (the shop's name, a staff member to handle documents, the
 // operators) and opens the form for each. It can be put off or turned off, and it does not come
 // back once the store has staff or more operators than the administrator.
+#include "pCommandIds.h"
 #include "pFirstRun.h"
 
 #include <QDialog>
@@ -16,9 +17,11 @@ class TFirstRunGuide : public QDialog {
     Q_OBJECT
 public:
     // The steps, by the command that does each one.
-    static constexpr int CompanyCommand = 609;   // "单位信息设置"
-    static constexpr int StaffCommand = 104;     // "员工信息管理" (with its "添加")
-    static constexpr int OperatorsCommand = 602; // "操作员管理"
+    static constexpr int CompanyCommand = CommandId::CompanyInfo;
+    static constexpr int StaffCommand = CommandId::StaffList; // with its "添加"
+    static constexpr int OperatorsCommand = CommandId::OperatorManagement;
+    static constexpr int ChangeTypesCommand = CommandId::StorageChangeTypes;
+    static constexpr int CostTypesCommand = CommandId::IncomeExpenseTypes;
 
     // `run` carries out a step's command (the main window's dispatcher); the state is read
     // again after each step.
@@ -49,4 +52,6 @@ private:
     Step m_company{};
     Step m_staff{};
     Step m_operators{};
+    Step m_types{};
+    QPushButton *m_costTypes = nullptr;
 };
