@@ -147,6 +147,23 @@ void TDocumentForm::makeGoodsPopup(QWidget *owner)
                           TGridColumn(QStringLiteral("spec"), QStringLiteral("规格"))});
 }
 
+FormUi::TFieldGrid &TDocumentForm::addGoodsFields(FormUi::TFieldGrid &grid) const
+{
+    return grid.field(QStringLiteral("商品编号："), txtGoodsID)
+        .field(QStringLiteral("商品名称："), txtGoodsName)
+        .field(QStringLiteral("商品条码："), txtBarcode)
+        .field(QStringLiteral("规格型号："), txtSpec);
+}
+
+QList<TGridColumn> TDocumentForm::goodsColumns()
+{
+    return {TGridColumn(QStringLiteral("goodsid"), QStringLiteral("商品编号")).footerLabel(QStringLiteral("合计")),
+            TGridColumn(QStringLiteral("goodsname"), QStringLiteral("商品名称")),
+            TGridColumn(QStringLiteral("barcode"), QStringLiteral("商品条码")),
+            TGridColumn(QStringLiteral("unit"), QStringLiteral("单位")).centred(),
+            TGridColumn(QStringLiteral("spec"), QStringLiteral("规格型号"))};
+}
+
 QGroupBox *TDocumentForm::makeOperations()
 {
     auto *ops = new QGroupBox(QStringLiteral("操作功能"), this);

@@ -34,6 +34,9 @@ class TLookupCombo;
 class TNumberEdit;
 class TReport;
 class TlumPopDBGrid;
+namespace FormUi {
+class TFieldGrid;
+}
 
 // Which day a new document code counts: the document's own date, or the day it is made on.
 enum class TCodeDate { Document, Today };
@@ -88,6 +91,10 @@ protected:
     void makeGoodsEntry();
     // The pop-up list a look-up with several rows opens (made by makeGoodsEntry too).
     void makeGoodsPopup(QWidget *owner);
+    // The goods entry's first row: number, name, barcode and specification.
+    FormUi::TFieldGrid &addGoodsFields(FormUi::TFieldGrid &grid) const;
+    // The line grid's first columns: number (with "合计" under it), name, barcode, unit, spec.
+    static QList<TGridColumn> goodsColumns();
     // "操作功能" with btnAdd ("添加") and btnDelete ("删除" the current line).
     QGroupBox *makeOperations();
     // The line grid and its table, in a group box titled `title`.

@@ -122,11 +122,8 @@ QGroupBox *TInventoryFrm::buildEntry()
     cneCY->setReadOnly(true);
     cneCY->setFocusPolicy(Qt::NoFocus);
     connect(cnePD, &TNumberEdit::valueChanged, this, &TInventoryFrm::countChanged);
-    return FormUi::TFieldGrid(4)
-        .field(QStringLiteral("商品编号："), txtGoodsID)
-        .field(QStringLiteral("商品名称："), txtGoodsName)
-        .field(QStringLiteral("商品条码："), txtBarcode)
-        .field(QStringLiteral("规格型号："), txtSpec)
+    FormUi::TFieldGrid grid(4);
+    return addGoodsFields(grid)
         .field(QStringLiteral("单    位："), DBL_Unit)
         .field(QStringLiteral("成 本 价："), ceCost)
         .field(QStringLiteral("当前库存："), cneStorage)

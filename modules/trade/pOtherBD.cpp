@@ -107,11 +107,8 @@ QGroupBox *TOtherBDFrm::buildEntry()
     num->setContentsMargins(0, 0, 0, 0);
     num->addWidget(lblNum);
     num->addWidget(cneNum, 1);
-    return FormUi::TFieldGrid(4)
-        .field(QStringLiteral("商品编号："), txtGoodsID)
-        .field(QStringLiteral("商品名称："), txtGoodsName)
-        .field(QStringLiteral("商品条码："), txtBarcode)
-        .field(QStringLiteral("规格型号："), txtSpec)
+    FormUi::TFieldGrid grid(4);
+    return addGoodsFields(grid)
         .field(QStringLiteral("单    位："), DBL_Unit)
         .field(QStringLiteral("单    价："), cePrice)
         .field(QStringLiteral("当前库存："), cneStorage)
@@ -123,12 +120,7 @@ QGroupBox *TOtherBDFrm::buildLines()
 {
     QGroupBox *box = makeLineGrid(
         QStringLiteral("商品列表"),
-        {
-            TGridColumn(F_GoodsID, QStringLiteral("商品编号")).footerLabel(QStringLiteral("合计")),
-            TGridColumn(QStringLiteral("goodsname"), QStringLiteral("商品名称")),
-            TGridColumn(QStringLiteral("barcode"), QStringLiteral("商品条码")),
-            TGridColumn(QStringLiteral("unit"), QStringLiteral("单位")).centred(),
-            TGridColumn(QStringLiteral("spec"), QStringLiteral("规格型号")),
+        goodsColumns() + QList<TGridColumn>{
             TGridColumn(F_Price, QStringLiteral("单价"), QStringLiteral("￥0.00")).money(),
             TGridColumn(F_Num, QStringLiteral("数量")).number().editable().sum(),
             TGridColumn(F_Money, QStringLiteral("合计金额"), QStringLiteral("￥0.00")).money().sum(QStringLiteral("￥0.00")),

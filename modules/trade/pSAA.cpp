@@ -147,12 +147,7 @@ QGroupBox *TSAAFrm::buildLines()
 {
     return makeLineGrid(
         QStringLiteral("商品列表"),
-        {
-            TGridColumn(F_GoodsID, QStringLiteral("商品编号")).footerLabel(QStringLiteral("合计")),
-            TGridColumn(QStringLiteral("goodsname"), QStringLiteral("商品名称")),
-            TGridColumn(QStringLiteral("barcode"), QStringLiteral("商品条码")),
-            TGridColumn(QStringLiteral("unit"), QStringLiteral("单位")).centred(),
-            TGridColumn(QStringLiteral("spec"), QStringLiteral("规格型号")),
+        goodsColumns() + QList<TGridColumn>{
             TGridColumn(F_Cost, QStringLiteral("单价"), QStringLiteral("￥0.00")).money(),
             TGridColumn(F_Num, QStringLiteral("数量")).number().sum(),
             TGridColumn(F_Money, QStringLiteral("合计金额"), QStringLiteral("￥0.00")).money().sum(QStringLiteral("￥0.00")),

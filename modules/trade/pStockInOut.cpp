@@ -210,11 +210,8 @@ QGroupBox *TStockFrm::buildEntry()
     bl->addWidget(btnDelete);
     connect(btnAdd, &QPushButton::clicked, this, &TStockFrm::addToList);
     connect(btnDelete, &QPushButton::clicked, this, [this] { deleteLine(false); });
-    return FormUi::TFieldGrid(4)
-        .field(QStringLiteral("商品编号："), txtGoodsID)
-        .field(QStringLiteral("商品名称："), txtGoodsName)
-        .field(QStringLiteral("商品条码："), txtBarcode)
-        .field(QStringLiteral("规格型号："), txtSpec)
+    FormUi::TFieldGrid grid(4);
+    return addGoodsFields(grid)
         .field(QStringLiteral("单位："), DBL_Unit)
         .field(QStringLiteral("进价："), ceInprice)
         .field(QStringLiteral("当前库存："), cneStorage)
@@ -243,12 +240,7 @@ QGroupBox *TStockFrm::buildLines()
 {
     QGroupBox *box = makeLineGrid(
         QStringLiteral("商品列表(按“DEL”删除选择记录)"),
-        {
-            TGridColumn(F_GoodsID, QStringLiteral("商品编号")).footerLabel(QStringLiteral("合计")),
-            TGridColumn(QStringLiteral("goodsname"), QStringLiteral("商品名称")),
-            TGridColumn(QStringLiteral("barcode"), QStringLiteral("商品条码")),
-            TGridColumn(QStringLiteral("unit"), QStringLiteral("单位")).centred(),
-            TGridColumn(QStringLiteral("spec"), QStringLiteral("规格型号")),
+        goodsColumns() + QList<TGridColumn>{
             TGridColumn(F_Gift, QStringLiteral("赠品"))
                 .picks({{0, QStringLiteral("否")}, {1, QStringLiteral("是")}})
                 .editable()
