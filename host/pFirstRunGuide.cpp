@@ -40,6 +40,18 @@ TFirstRunGuide::TFirstRunGuide(TDBOperator &db, std::function<void(int)> run, QW
                       QStringLiteral("添加员工"), "btnStaff", StaffCommand);
     m_operators = addStep(grid, 2, QStringLiteral("3. 操作员（登录本系统的账号和权限）"),
                           QStringLiteral("操作员管理"), "btnOperators", OperatorsCommand);
+    // The usual types come with a new database; the store sees them here and changes them in
+    // their own lists.
+    m_types = addStep(grid, 3, QStringLiteral("4. 库存变动类型（报损、报溢、赠送……）和收支类型（房租、水电费、工资……）"),
+                      QStringLiteral("库存变动类型"), "btnChangeTypes", ChangeTypesCommand);
+    m_costTypes = new QPushButton(QStringLiteral("收支类型"), this);
+    m_costTypes->setObjectName(QStringLiteral("btnCostTypes"));
+    grid->addWidget(m_costTypes, 3, 3);
+    connect(m_costTypes, &QPushButton::clicked, this, [this] {
+        if (m_run)
+            m_run(CostTypesCommand);
+        refresh();
+    });
 
     auto *later = new QPushButton(QStringLiteral("以后再说"), this);
     later->setObjectName(QStringLiteral("btnLater"));
@@ -101,6 +113,8 @@ void TFirstRunGuide::refresh()
     showStep(m_company, m_state.CompanySet, QStringLiteral("已设置"));
     showStep(m_staff, m_state.StaffCount > 0, QStringLiteral("%1 位员工").arg(m_state.StaffCount));
     showStep(m_operators, m_state.OperatorCount > 1, QStringLiteral("%1 个操作员").arg(m_state.OperatorCount));
+    showStep(m_types, m_state.ChangeTypeCount > 0 && m_state.CostTypeCount > 0,
+             QStringLiteral("%1 种变动类型、%2 种收支类型").arg(m_state.ChangeTypeCount).arg(m_state.CostTypeCount));
 }
 
 bool TFirstRunGuide::TurnedOff()

@@ -18,8 +18,10 @@ class TFirstRunGuide : public QDialog {
 public:
     // The steps, by the command that does each one.
     static constexpr int CompanyCommand = CommandId::CompanyInfo;
-    static constexpr int StaffCommand = CommandId::StaffList; // with the list's "添加"
+    static constexpr int StaffCommand = CommandId::StaffList; // with its "添加"
     static constexpr int OperatorsCommand = CommandId::OperatorManagement;
+    static constexpr int ChangeTypesCommand = CommandId::StorageChangeTypes;
+    static constexpr int CostTypesCommand = CommandId::IncomeExpenseTypes;
 
     // `run` carries out a step's command (the main window's dispatcher); the state is read
     // again after each step.
@@ -50,4 +52,6 @@ private:
     Step m_company{};
     Step m_staff{};
     Step m_operators{};
+    Step m_types{};
+    QPushButton *m_costTypes = nullptr;
 };

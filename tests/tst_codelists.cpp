@@ -94,6 +94,10 @@ void TstCodeLists::initTestCase()
 {
     m_t = std::make_unique<TestDb>();
     DBOperator().setConnectionName(m_t->connectionName());
+    // A new database brings the usual income/expense and stock change types; these checks
+    // number and name their own from empty lists.
+    db().Exec(QStringLiteral("delete from costtypeinfo"));
+    db().Exec(QStringLiteral("delete from StorageChangeType"));
     HostState().OperRights = {QStringLiteral("110"), QStringLiteral("111"), QStringLiteral("112"),
                               QStringLiteral("113")};
     HostState().RightsLoaded = true;
@@ -124,7 +128,7 @@ void TstCodeLists::nextCodeNumber()
 
 void TstCodeLists::proposals()
 {
-    // The system modes 01 and 02 are there from the start; the other two lists start empty.
+    // The system modes 01 and 02 are there from the start; the other two lists were emptied.
     QCOMPARE(ProposeCheckoutID(db()), QStringLiteral("03"));
     QCOMPARE(ProposeCostTypeID(db()), QStringLiteral("01"));
     QCOMPARE(ProposeSChangeID(db()), QStringLiteral("01"));

@@ -97,8 +97,8 @@ private slots:
         ctx.OperID = QStringLiteral("001");
         db().Exec(QStringLiteral("insert into staffinfo(staffid,staffname,isdef) values('01','张三',1)"));
         db().Exec(QStringLiteral("update CheckOutModeInfo set isio=1,isfill=1"));
-        db().Exec(QStringLiteral("insert into CostTypeInfo(ID,InOutType,inout,remark) values('01','房租','支出','每月房租')"));
-        db().Exec(QStringLiteral("insert into CostTypeInfo(ID,InOutType,inout,remark) values('02','废品','收入','废纸箱')"));
+        db().Exec(QStringLiteral("update or insert into CostTypeInfo(ID,InOutType,inout,remark) values('01','房租','支出','每月房租') matching (ID)"));
+        db().Exec(QStringLiteral("update or insert into CostTypeInfo(ID,InOutType,inout,remark) values('02','废品','收入','废纸箱') matching (ID)"));
     }
 
     // One sum spread over a partner's documents, oldest first.

@@ -94,7 +94,7 @@ private slots:
         db().Exec(QStringLiteral("insert into goodsunitdetail(guincode,goodsid,unit,CRates,isbase) values('G1U','G1','个',1,1)"));
         db().Exec(QStringLiteral("insert into CheckOutModeInfo(CheckOutID,CheckOutName,issale,isstock,isio,isfill,isstop) "
                                  "values('03','银行卡',1,1,1,1,0)"));
-        db().Exec(QStringLiteral("insert into CostTypeInfo(ID,InOutType,inout) values('02','废品','收入')"));
+        db().Exec(QStringLiteral("update or insert into CostTypeInfo(ID,InOutType,inout) values('02','废品','收入') matching (ID)"));
     }
     void cleanupTestCase() { t.reset(); }
 

@@ -154,8 +154,8 @@ private slots:
                                  "values('M1','王五','WW','01',0,0,0)"));
         db().Exec(QStringLiteral("insert into CheckOutModeInfo(CheckOutID,CheckOutName,issale,isstock,isio,isfill,isstop) "
                                  "values('03','银行卡',1,1,1,1,0)"));
-        db().Exec(QStringLiteral("insert into CostTypeInfo(ID,InOutType,inout) values('01','房租','支出')"));
-        db().Exec(QStringLiteral("insert into CostTypeInfo(ID,InOutType,inout) values('02','废品','收入')"));
+        db().Exec(QStringLiteral("update or insert into CostTypeInfo(ID,InOutType,inout) values('01','房租','支出') matching (ID)"));
+        db().Exec(QStringLiteral("update or insert into CostTypeInfo(ID,InOutType,inout) values('02','废品','收入') matching (ID)"));
         db().Exec(QStringLiteral("insert into goodscategory(categoryid,category,parentid) values('01','大类','0')"));
         db().Exec(QStringLiteral("insert into goodscategory(categoryid,category,parentid) values('0101','子类','01')"));
         addGoods(QStringLiteral("G1"), "1");

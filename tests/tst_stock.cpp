@@ -637,6 +637,40 @@ private slots:
         QCOMPARE(db().Scalar(QStringLiteral("select StorageCount from GoodsStorageInfo where storageid='001' and goodsid='G002'")).toDouble(), 9.0);
     }
 
+    // The keys the entry group's caption names: F3 the goods picker, F4 the price, F6 the
+    // quantity, wherever the focus is in the form.
+    void entryKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("target"); // the control that gets the focus, or the window that opens
+        QTest::newRow("F4 price") << int(Qt::Key_F4) << "ceInprice";
+        QTest::newRow("F6 quantity") << int(Qt::Key_F6) << "cneAmount";
+        QTest::newRow("F3 picker") << int(Qt::Key_F3) << "TSelGoodsFrm";
+    }
+    void entryKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, target);
+        auto f = openForm(1);
+        QString opened;
+        if (target.startsWith(u'T')) {
+            whenReady(f.get(), [&] {
+                auto *m = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+                if (!m)
+                    return false;
+                opened = QString::fromLatin1(m->metaObject()->className());
+                m->reject();
+                return true;
+            });
+        }
+        child<QLineEdit>(*f, "txtRemark")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        if (target.startsWith(u'T'))
+            QCOMPARE(opened, target);
+        else
+            QCOMPARE(QApplication::focusWidget()->objectName(), target);
+    }
+
     // Adding a supplier (F8), a goods item (F9) or a staff member (F7) from the purchase form needs the rights of
     // that list and its "添加"; the purchase right alone is not enough, whatever the route.
     void addSupplierAndGoodsNeedTheirRights_data()

@@ -15,6 +15,7 @@
 #include "PeriodChooser.h"
 #include "DataGrid.h"
 #include "LookupCombo.h"
+#include "OtherIORules.h"
 #include "pInventory.h"
 #include "pOtherBD.h"
 #include "pOtherStorageBDQuery.h"
@@ -31,6 +32,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QtTest>
 
@@ -171,8 +173,8 @@ private slots:
         goods(QStringLiteral("K1"), QStringLiteral("0101"), 1, 0, QStringLiteral("24"), 1);
         unit(QStringLiteral("K1B"), QStringLiteral("K1"), QStringLiteral("箱"), 1, 1);
         db().Exec(QStringLiteral("insert into staffinfo(staffid,staffname,isdef) values('01','张三',1)"));
-        db().Exec(QStringLiteral("insert into StorageChangeType(SChangeID,SChange,SCInOut) values('01','报损','出库')"));
-        db().Exec(QStringLiteral("insert into StorageChangeType(SChangeID,SChange,SCInOut) values('02','报溢','入库')"));
+        db().Exec(QStringLiteral("update or insert into StorageChangeType(SChangeID,SChange,SCInOut) values('01','报损','出库') matching (SChangeID)"));
+        db().Exec(QStringLiteral("update or insert into StorageChangeType(SChangeID,SChange,SCInOut) values('02','报溢','入库') matching (SChangeID)"));
         db().Exec(QStringLiteral("insert into supplierinfo(supplierID,supplier,balance) values('S1','供货商一',0)"));
     }
 
@@ -601,6 +603,169 @@ private slots:
         QTRY_COMPARE(form.Lines()->recordCount(), 0);
         QCOMPARE(stock(QStringLiteral("K1")).toDouble(), 1.0);
         QCOMPARE(stock(QStringLiteral("C1")).toDouble(), 12.0);
+        form.close();
+    }
+
+    // A new database comes with change types of both directions and with incomes and
+    // expenses, so a new store's first stock change and first expense need no setup first.
+    void newDatabaseTypes()
+    {
+        TestDb fresh;
+        QSet<int> signs;
+        for (const TChangeType &t : ChangeTypes(fresh.db()))
+            signs << t.Sign();
+        QCOMPARE(signs, (QSet<int>{-1, 1}));
+        QVERIFY(!CostTypes(fresh.db(), 1).isEmpty());
+        QVERIFY(!CostTypes(fresh.db(), -1).isEmpty());
+    }
+
+    // Quantities beyond what a store can type are refused with the field to correct before
+    // anything is stored: no engine error, no overflow, the stock as it was.
+    void quantityBounds_data()
+    {
+        QTest::addColumn<QString>("doc");
+        QTest::addColumn<double>("qty");
+        QTest::addColumn<QString>("field"); // empty: stored
+        QTest::newRow("count at the bound") << "PD" << 1e7 << "";
+        QTest::newRow("count 1e9") << "PD" << 1e9 << "DBGridEh1";
+        QTest::newRow("count 1e13") << "PD" << 1e13 << "DBGridEh1";
+        QTest::newRow("count 1e15") << "PD" << 1e15 << "DBGridEh1";
+        QTest::newRow("count of five decimals") << "PD" << 1.23456 << "DBGridEh1";
+        QTest::newRow("change at the bound") << "QT" << 1e7 << "";
+        QTest::newRow("change 1e9") << "QT" << 1e9 << "DBGridEh1";
+        QTest::newRow("change 1e15") << "QT" << 1e15 << "DBGridEh1";
+        QTest::newRow("split main 1e9") << "CF main" << 1e9 << "cneNumMain";
+        QTest::newRow("split component 1e15") << "CF component" << 1e15 << "DBGridEh1";
+    }
+    void quantityBounds()
+    {
+        QFETCH(QString, doc);
+        QFETCH(double, qty);
+        QFETCH(QString, field);
+        setStock(QStringLiteral("C2"), 5);
+        setStock(QStringLiteral("K1"), 5);
+        std::optional<TRefusal> refusal;
+        std::function<QString()> save;
+        if (doc == u"PD") {
+            TStocktakingDoc d = countDoc({countRow(QStringLiteral("C2"), QStringLiteral("C2B"), 0)});
+            d.Rows.first().PDCount = qty;
+            refusal = CheckStocktaking(d);
+            save = [this, d] { return SaveStocktaking(db(), Ctx(), d); };
+        } else if (doc == u"QT") {
+            const TOtherChangeDoc d = changeDoc(QStringLiteral("02"),
+                {TChangeLine{QStringLiteral("C2"), QStringLiteral("C2B"), 1, Money::fromYuan(3), qty}});
+            refusal = CheckOtherChange(d);
+            save = [this, d] { return SaveOtherChange(db(), Ctx(), d); };
+        } else {
+            const bool main = doc == u"CF main";
+            const TSplitDoc d = splitDoc(false, main ? qty : 1, main ? 1 : qty);
+            refusal = CheckSplit(d);
+            save = [this, d] { return SaveSplit(db(), Ctx(), d); };
+        }
+        QCOMPARE(refusal.has_value(), !field.isEmpty());
+        if (!refusal) {
+            QVERIFY(!save().isEmpty());
+            return;
+        }
+        QCOMPARE(refusal->field, field);
+        QVERIFY_THROWS_EXCEPTION(TRefused, save());
+        QCOMPARE(count(QStringLiteral("transinfo")), 0);
+        QCOMPARE(stock(QStringLiteral("C2")).toDouble(), 5.0);
+        QCOMPARE(stock(QStringLiteral("K1")).toDouble(), 5.0);
+    }
+
+    // A code that finds nothing says so on every storage screen, as the purchase screen does,
+    // instead of looking like a scanner that does not work.
+    void unmatchedScan_data()
+    {
+        QTest::addColumn<int>("screen");
+        QTest::addColumn<QString>("edit");
+        QTest::newRow("stocktaking") << 0 << "txtGoodsName";
+        QTest::newRow("other change") << 1 << "txtGoodsName";
+        QTest::newRow("split, main goods") << 2 << "txtMainName";
+        QTest::newRow("split, component") << 2 << "txtCompName";
+    }
+    void unmatchedScan()
+    {
+        QFETCH(int, screen);
+        QFETCH(QString, edit);
+        std::unique_ptr<QDialog> form;
+        if (screen == 0)
+            form = std::make_unique<TInventoryFrm>();
+        else if (screen == 1)
+            form = std::make_unique<TOtherBDFrm>();
+        else
+            form = std::make_unique<TSAAFrm>();
+        form->show();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        auto *name = form->findChild<QLineEdit *>(edit);
+        QVERIFY(name);
+        name->setFocus();
+        QTest::keyClicks(name, QStringLiteral("6999999999999"));
+        {
+            Answers answers({QMessageBox::Ok});
+            QTest::keyClick(name, Qt::Key_Return);
+            QTRY_COMPARE(answers.seen, QStringList{QStringLiteral("查无此记录！")});
+        }
+        QCOMPARE(form->focusWidget(), name); // ready for the next scan
+        form->close();
+    }
+
+    // A store without change types is asked to add one when it wants a line, rather than
+    // refused with a list that has nothing to choose.
+    void otherChangeWithoutTypes()
+    {
+        const RowSet kept = db().Query(QStringLiteral("select * from StorageChangeType"));
+        db().Exec(QStringLiteral("delete from StorageChangeType"));
+        const auto restore = qScopeGuard([&] {
+            for (int i = 0; i < kept.count(); ++i)
+                db().Exec(QStringLiteral("insert into StorageChangeType(SChangeID,SChange,SCInOut) values(:i,:n,:d)"),
+                          SqlArgs{{"i", kept.value(i, 0)}, {"n", kept.value(i, 1)}, {"d", kept.value(i, 2)}});
+        });
+        setStock(QStringLiteral("C2"), 10);
+        TOtherBDFrm form;
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        auto *name = child<QLineEdit>(form, "txtGoodsName");
+        name->setFocus();
+        QTest::keyClicks(name, QStringLiteral("spc2"));
+        QTest::keyClick(name, Qt::Key_Return);
+        {
+            Answers answers({QMessageBox::No});
+            child<QPushButton>(form, "btnAdd")->click();
+            QTRY_COMPARE(answers.seen, QStringList{QStringLiteral("还没有库存变动类型（如报损、报溢），现在添加吗？")});
+        }
+        QCOMPARE(form.Lines()->recordCount(), 0);
+        QVERIFY(child<QPushButton>(form, "btnAddType")->isVisible());
+        form.close();
+    }
+
+    // The stocktaking is saved with F5 while a count is still being typed into the grid: the
+    // count is taken and the document stored.
+    void inventorySavedWithF5FromTheGrid()
+    {
+        setStock(QStringLiteral("C2"), 3);
+        TInventoryFrm form;
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        form.BatchFill(QStringLiteral("01"));
+        QCOMPARE(form.List()->rowCount(), 1);
+        QTableView *grid = form.Grid();
+        grid->setFocus();
+        grid->setCurrentIndex(form.List()->index(0, TCountListModel::PDCount));
+        QTest::keyClicks(grid, QStringLiteral("7"));
+        QWidget *editor = QApplication::focusWidget();
+        QVERIFY(editor && editor != grid && grid->isAncestorOf(editor));
+        {
+            Answers answers({QMessageBox::Yes, QMessageBox::No});
+            QTest::keyClick(editor, Qt::Key_F5);
+            QTRY_COMPARE(answers.seen.size(), 2);
+        }
+        QCOMPARE(stock(QStringLiteral("C2")).toDouble(), 7.0);
+        QCOMPARE(form.List()->rowCount(), 0);
         form.close();
     }
 

@@ -16,6 +16,8 @@ TFirstRunState LoadFirstRunState(TDBOperator &db)
     s.CompanySet = !name.isEmpty() && name != DefaultCompanyName;
     s.StaffCount = db.Scalar(QStringLiteral("select count(*) from staffinfo where coalesce(isstop,0)=0")).toInt();
     s.OperatorCount = db.Scalar(QStringLiteral("select count(*) from operinfo")).toInt();
+    s.ChangeTypeCount = db.Scalar(QStringLiteral("select count(*) from StorageChangeType")).toInt();
+    s.CostTypeCount = db.Scalar(QStringLiteral("select count(*) from CostTypeInfo")).toInt();
     return s;
 }
 

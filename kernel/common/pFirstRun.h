@@ -13,6 +13,8 @@ struct TFirstRunState {
     bool CompanySet = false; // the shop's name is its own, not the schema's
     int StaffCount = 0;      // staff members not stopped
     int OperatorCount = 0;   // operators, the administrator included
+    int ChangeTypeCount = 0; // reasons of other stock changes (a new database has the usual ones)
+    int CostTypeCount = 0;   // kinds of other income and expense
 
     // Nobody but the administrator and no staff member yet: the store has not started.
     bool Fresh() const { return StaffCount == 0 && OperatorCount <= 1; }

@@ -12,6 +12,20 @@ INSERT INTO CheckOutModeInfo (CheckOutID, CheckOutName, remark, isdef, issale, i
 INSERT INTO storageinfo (StorageID, Storage, Linker, Tel, Address, Remark, isdef)
   VALUES ('001', '总店', '', '', '', '', 1);
 
+-- The usual reasons for a stock change and the usual incomes and expenses, so the first
+-- damaged goods or the first rent can be entered at once; each list is edited in its own
+-- master data window like any other row.
+INSERT INTO StorageChangeType (SChangeID, SChange, SCInOut) VALUES ('01', '报损', '出库');
+INSERT INTO StorageChangeType (SChangeID, SChange, SCInOut) VALUES ('02', '报溢', '入库');
+INSERT INTO StorageChangeType (SChangeID, SChange, SCInOut) VALUES ('03', '赠送', '出库');
+INSERT INTO StorageChangeType (SChangeID, SChange, SCInOut) VALUES ('04', '自用', '出库');
+INSERT INTO StorageChangeType (SChangeID, SChange, SCInOut) VALUES ('05', '其它入库', '入库');
+INSERT INTO CostTypeInfo (ID, InOutType, inout, remark) VALUES ('01', '房租', '支出', '店面租金');
+INSERT INTO CostTypeInfo (ID, InOutType, inout, remark) VALUES ('02', '水电费', '支出', '水费、电费、燃气费');
+INSERT INTO CostTypeInfo (ID, InOutType, inout, remark) VALUES ('03', '工资', '支出', '员工工资、奖金');
+INSERT INTO CostTypeInfo (ID, InOutType, inout, remark) VALUES ('04', '杂费', '支出', '办公用品、维修等零星开支');
+INSERT INTO CostTypeInfo (ID, InOutType, inout, remark) VALUES ('05', '其它收入', '收入', '废品回收等经营以外的收入');
+
 -- Sale price kinds a member may use; item n means goodsunitdetail.saleprice<n>.
 INSERT INTO sysiteminfo (itemid, itemname, itemflag) VALUES (1, '零售价', 0);
 INSERT INTO sysiteminfo (itemid, itemname, itemflag) VALUES (2, '会员价', 0);

@@ -12,8 +12,10 @@
 #include "pGoodsCategoryEdit.h"
 #include "pStaffEdit.h"
 #include "pStaffMng.h"
+#include "pStorageChangeTypeEdit.h"
 #include "pStorageEdit.h"
 #include "pStorageMng.h"
+#include "pOtherSZPEdit.h"
 #include "pSupplierEdit.h"
 #include "pSupplierMng.h"
 #include "pModuleTable.h"
@@ -27,6 +29,8 @@ const FormClassRegistrar registrar{&TGoodsCatagoryMngFrm::staticMetaObject, &TGo
                                    &TGoodsMngFrm::staticMetaObject, &TGoodsEditFrm::staticMetaObject,
                                    &TCheckoutModeMngFrm::staticMetaObject, &TOtherSZPMngFrm::staticMetaObject,
                                    &TStorageChangeMngFrm::staticMetaObject, &TImportFrm::staticMetaObject,
+                                   // opened from the documents that need a first type
+                                   &TStorageChangeTypeEditFrm::staticMetaObject, &TOtherSZPEditFrm::staticMetaObject,
                                    &TPrintBarcodeFrm::staticMetaObject};
 // MasterDesk reads its settings once, when it is loaded.
 const bool settingsLoaded = (SysConf().LoadSet(), true);

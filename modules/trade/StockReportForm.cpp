@@ -3,8 +3,7 @@
 #include "DataGrid.h"
 #include "GridExport.h"
 #include "GridPrint.h"
-#include "StorageEntry.h"
-#include "pCommandIds.h"
+#include "pCommandUI.h"
 #include "pFormGuard.h"
 
 #include <QAction>
@@ -22,13 +21,11 @@ TStockReportForm::TStockReportForm(const QString &caption, QWidget *parent)
     ToolBar = new QToolBar(this);
     ToolBar->setObjectName(QStringLiteral("ToolBar"));
     ToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    // The codes name the commands; these screens leave them enabled for every operator.
-    actExport = AddCommand(ToolBar, QStringLiteral("导出EXCEL"), "actExport");
-    actPrint = AddCommand(ToolBar, QStringLiteral("打印"), "actPrint");
-    actExport->setProperty("Tag", CommandId::ReportExport);
-    actPrint->setProperty("Tag", CommandId::ReportPrint);
+    // These screens leave export and print to every operator who may open them.
+    actExport = AddToolCommand(ToolBar, {QStringLiteral("导出EXCEL"), "actExport"});
+    actPrint = AddToolCommand(ToolBar, {QStringLiteral("打印"), "actPrint"});
     ToolBar->addSeparator();
-    actClose = AddCommand(ToolBar, QStringLiteral("关闭窗口"), "actClose");
+    actClose = AddToolCommand(ToolBar, {QStringLiteral("关闭窗口"), "actClose"});
     DBGridEh1 = new TDataGrid(this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->setShowRowNumbers(true);

@@ -4,13 +4,10 @@
 #include "PopDBGrid.h"
 #include "pCommon.h"
 
-#include <QAction>
 #include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QAbstractItemView>
-#include <QToolBar>
 
 void FillStaffCombo(TLookupCombo *box, const RowSet &staff, const QString &defaultID)
 {
@@ -20,36 +17,6 @@ void FillStaffCombo(TLookupCombo *box, const RowSet &staff, const QString &defau
     const QSignalBlocker block(box);
     box->setRows(rows);
     box->setCurrentKey(defaultID);
-}
-
-QString ChosenID(const TLookupCombo *box)
-{
-    return box->currentKey();
-}
-
-void MakeUpperCase(QLineEdit *edit)
-{
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString &t) {
-        const QString up = t.toUpper();
-        if (up != t) {
-            const int pos = edit->cursorPosition();
-            edit->setText(up);
-            edit->setCursorPosition(pos);
-        }
-    });
-}
-
-QAction *AddCommand(QToolBar *bar, const QString &text, const char *name, const QKeySequence &key, int tag)
-{
-    QAction *a = bar->addAction(text);
-    a->setObjectName(QLatin1StringView(name));
-    if (!key.isEmpty()) {
-        a->setShortcut(key);
-        a->setShortcutContext(Qt::WindowShortcut);
-    }
-    if (tag)
-        a->setProperty("Tag", tag);
-    return a;
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "StorageRules.h"
 
+#include "pBounds.h"
 #include "pCommon.h"
 #include "pDBOperator.h"
 #include "pSearch.h"
@@ -42,9 +43,40 @@ QString codeToStore(TDBOperator &db, const QString &proposed, const QString &pre
     return NewTransCode(db, prefix, date, ctx.LocalFlag);
 }
 
+// A quantity a store can type: not negative and within the shared bounds (a figure beyond them
+// would fail inside the engine or overflow the money it is multiplied into).
 bool validQuantity(double q)
 {
-    return std::isfinite(q) && q >= 0;
+    return q >= 0 && QuantityInBounds(q);
+}
+
+bool validRate(double rate)
+{
+    return std::isfinite(rate) && rate > 0 && rate <= MaxQuantity;
+}
+
+bool validPrice(Money price)
+{
+    return price >= Money() && AmountInBounds(price);
+}
+
+// price x quantity stays an amount a store can hold; checked in double before the money is made.
+bool validProduct(Money price, double quantity)
+{
+    return std::fabs(price.toDouble() * quantity) <= double(MaxAmountYuan);
+}
+
+QString lineQuantityText(int row, const QString &what)
+{
+    return QStringLiteral("第%1行商品的%2不正确（不能为负，不超过%3，最多4位小数）！")
+        .arg(row + 1)
+        .arg(what)
+        .arg(MaxQuantity, 0, 'f', 0);
+}
+
+QString lineAmountText(int row)
+{
+    return QStringLiteral("第%1行商品的金额超出范围！").arg(row + 1);
 }
 
 } // namespace
@@ -71,7 +103,7 @@ std::optional<double> ParseCountQuantity(const QVariant &value, int decimals)
     }
     bool ok = false;
     const double d = text.toDouble(&ok);
-    if (!ok || !std::isfinite(d) || d < 0 || text.startsWith(u'-'))
+    if (!ok || !std::isfinite(d) || d < 0 || text.startsWith(u'-') || !QuantityInBounds(d))
         return std::nullopt;
     const int dot = text.indexOf(u'.');
     if (dot >= 0) {
@@ -247,13 +279,17 @@ std::optional<TRefusal> CheckStocktaking(const TStocktakingDoc &doc)
     if (doc.Rows.isEmpty())
         return TRefusal{QStringLiteral("没有要保存的数据！"), {}};
     QSet<QString> seen;
-    for (const TCountRow &r : doc.Rows) {
+    const QString grid = QStringLiteral("DBGridEh1");
+    for (int i = 0; i < doc.Rows.size(); ++i) {
+        const TCountRow &r = doc.Rows.at(i);
         // A goods item counted on two rows would have its stock corrected twice.
         if (seen.contains(r.GoodsID))
             return TRefusal{QStringLiteral("该商品已经添加到盘点列表！"), {}};
         seen.insert(r.GoodsID);
-        if (!validQuantity(r.PDCount) || !(r.CRates > 0))
-            return TRefusal{QStringLiteral("盘点数量不正确！"), {}};
+        if (!validQuantity(r.PDCount) || !validRate(r.CRates) || !std::isfinite(r.BookBase))
+            return TRefusal{lineQuantityText(i, QStringLiteral("盘点数量")), grid};
+        if (!validPrice(r.CostPrice) || !validProduct(r.CostPrice, r.CYCount()))
+            return TRefusal{lineAmountText(i), grid};
     }
     return std::nullopt;
 }
@@ -340,10 +376,18 @@ std::optional<TRefusal> CheckOtherChange(const TOtherChangeDoc &doc)
         return TRefusal{QStringLiteral("没有要保存的数据！"), {}};
     if (doc.ChangeTypeID.trimmed().isEmpty())
         return TRefusal{QStringLiteral("请选择变动类型！"), QStringLiteral("DBL_Type")};
-    for (const TChangeLine &l : doc.Lines) {
-        if (l.GoodsID.trimmed().isEmpty() || !validQuantity(l.Num) || !(l.CRates > 0) || l.Price < Money())
-            return TRefusal{QStringLiteral("数量不正确！"), {}};
+    const QString grid = QStringLiteral("DBGridEh1");
+    Money total;
+    for (int i = 0; i < doc.Lines.size(); ++i) {
+        const TChangeLine &l = doc.Lines.at(i);
+        if (l.GoodsID.trimmed().isEmpty() || !validQuantity(l.Num) || !validRate(l.CRates))
+            return TRefusal{lineQuantityText(i, QStringLiteral("数量")), grid};
+        if (!validPrice(l.Price) || !validProduct(l.Price, l.Num))
+            return TRefusal{lineAmountText(i), grid};
+        total += l.NMoney();
     }
+    if (!AmountInBounds(total))
+        return TRefusal{QStringLiteral("单据金额超出范围！"), grid};
     return std::nullopt;
 }
 
@@ -428,13 +472,20 @@ std::optional<TRefusal> CheckSplit(const TSplitDoc &doc)
                         QStringLiteral("txtMainName")};
     if (doc.Components.isEmpty())
         return TRefusal{QStringLiteral("没有要保存的数据！"), {}};
-    if (!validQuantity(doc.Main.Num) || !(doc.Main.CRates > 0))
-        return TRefusal{QStringLiteral("数量不正确！"), QStringLiteral("cneMainNum")};
-    for (const TSplitLine &c : doc.Components) {
+    if (!validQuantity(doc.Main.Num) || !validRate(doc.Main.CRates))
+        return TRefusal{QStringLiteral("数量不正确（不能为负，不超过%1，最多4位小数）！").arg(MaxQuantity, 0, 'f', 0),
+                        QStringLiteral("cneNumMain")};
+    if (!validPrice(doc.Main.Cost) || !validProduct(doc.Main.Cost, doc.Main.Num))
+        return TRefusal{QStringLiteral("单价或金额超出范围！"), QStringLiteral("ceCostMain")};
+    const QString grid = QStringLiteral("DBGridEh1");
+    for (int i = 0; i < doc.Components.size(); ++i) {
+        const TSplitLine &c = doc.Components.at(i);
         if (c.GoodsID == doc.Main.GoodsID)
             return TRefusal{QStringLiteral("商品相同不能操作！"), QStringLiteral("txtMainName")};
-        if (!validQuantity(c.Num) || !(c.CRates > 0))
-            return TRefusal{QStringLiteral("数量不正确！"), {}};
+        if (!validQuantity(c.Num) || !validRate(c.CRates))
+            return TRefusal{lineQuantityText(i, QStringLiteral("数量")), grid};
+        if (!validPrice(c.Cost) || !validProduct(c.Cost, c.Num))
+            return TRefusal{lineAmountText(i), grid};
     }
     return std::nullopt;
 }

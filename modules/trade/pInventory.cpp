@@ -1,29 +1,26 @@
 #include "pInventory.h"
 
-#include "BusyLock.h"
 #include "CountListModel.h"
 #include "DataGrid.h"
+#include "FormLayout.h"
 #include "LookupCombo.h"
 #include "MoneyEdit.h"
 #include "MsgBox.h"
 #include "NumberEdit.h"
-#include "PopDBGrid.h"
 #include "Report.h"
+#include "StockRules.h"
 #include "StorageEntry.h"
 #include "StorageRules.h"
 #include "pBatchPD.h"
+#include "pCommandUI.h"
 #include "pFormGuard.h"
 #include "pKernel.h"
-#include "pSelGoods.h"
 #include "pSysConfCls.h"
 #include "pWorkContext.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDateTime>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -32,7 +29,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
@@ -67,203 +63,130 @@ private:
 } // namespace
 
 TInventoryFrm::TInventoryFrm(QWidget *parent)
-    : TBaseForm(parent)
+    : TDocumentForm(QStringLiteral("库存盘点"), parent)
 {
-    setWindowTitle(QStringLiteral("库存盘点"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint);
     resize(920, 640);
-
-    ToolBar = new QToolBar(this);
-    ToolBar->setObjectName(QStringLiteral("ToolBar"));
-    ToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    actSave = AddCommand(ToolBar, QStringLiteral("保存单据"), "actSave", QKeySequence(Qt::Key_F5));
-    actPrint = AddCommand(ToolBar, QStringLiteral("打印"), "actPrint");
-    actBatch = AddCommand(ToolBar, QStringLiteral("批量盘点"), "actBatch");
-    ToolBar->addSeparator();
-    actClose = AddCommand(ToolBar, QStringLiteral("关闭窗口"), "actClose");
-
-    auto *head = new QGroupBox(QStringLiteral("单据信息"), this);
-    txtNo = new QLineEdit(head);
-    txtNo->setObjectName(QStringLiteral("txtNo"));
-    MakeUpperCase(txtNo);
-    dtpDate = new QDateEdit(head);
-    dtpDate->setObjectName(QStringLiteral("dtpDate"));
-    dtpDate->setCalendarPopup(true);
-    dtpDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    DBL_Staff = new TLookupCombo(head);
-    DBL_Staff->setObjectName(QStringLiteral("DBL_Staff"));
-    OpenListOnEnter(DBL_Staff);
-    txtRemark = new QLineEdit(head);
-    txtRemark->setObjectName(QStringLiteral("txtRemark"));
-    auto *hl = new QGridLayout(head);
-    hl->addWidget(new QLabel(QStringLiteral("单据编号："), head), 0, 0);
-    hl->addWidget(txtNo, 0, 1);
-    hl->addWidget(new QLabel(QStringLiteral("盘点日期："), head), 0, 2);
-    hl->addWidget(dtpDate, 0, 3);
-    hl->addWidget(new QLabel(QStringLiteral("经 办 人："), head), 0, 4);
-    hl->addWidget(DBL_Staff, 0, 5);
-    hl->addWidget(new QLabel(QStringLiteral("备注信息："), head), 1, 0);
-    hl->addWidget(txtRemark, 1, 1, 1, 5);
-
-    auto *entry = new QGroupBox(QStringLiteral("商品信息"), this);
-    auto readOnly = [entry](QLineEdit *e, const char *name) {
-        e->setParent(entry);
-        e->setObjectName(QLatin1StringView(name));
-        e->setReadOnly(true);
-        e->setFocusPolicy(Qt::NoFocus);
-        return e;
-    };
-    txtGoodsID = readOnly(new QLineEdit, "txtGoodsID");
-    txtGoodsName = new QLineEdit(entry);
-    txtGoodsName->setObjectName(QStringLiteral("txtGoodsName"));
-    txtGoodsName->setProperty("ownEnter", true);
-    MakeUpperCase(txtGoodsName);
-    QAction *pick = txtGoodsName->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
-                                            QLineEdit::TrailingPosition);
-    pick->setObjectName(QStringLiteral("actPickGoods"));
-    pick->setToolTip(QStringLiteral("选择商品"));
-    txtBarcode = readOnly(new QLineEdit, "txtBarcode");
-    txtSpec = readOnly(new QLineEdit, "txtSpec");
-    DBL_Unit = new QComboBox(entry);
-    DBL_Unit->setObjectName(QStringLiteral("DBL_Unit"));
-    ceCost = new TMoneyEdit(entry);
-    ceCost->setObjectName(QStringLiteral("ceCost"));
-    ceCost->setReadOnly(true);
-    ceCost->setFocusPolicy(Qt::NoFocus);
-    const int decimals = SysConf().AmountDecimal();
-    auto number = [entry, decimals](const char *name, bool edit) {
-        auto *e = new TNumberEdit(entry);
-        e->setObjectName(QLatin1StringView(name));
-        e->setDecimals(edit ? decimals : 4);
-        e->setDisplayFormat(QStringLiteral("0.####"));
-        e->setAllowNegative(!edit);
-        if (!edit) {
-            e->setReadOnly(true);
-            e->setFocusPolicy(Qt::NoFocus);
-        }
-        return e;
-    };
-    cneStorage = number("cneStorage", false);
-    cnePD = number("cnePD", true);
-    cnePD->setValue(1);
-    cnePD->setProperty("ownEnter", true);
-    cneCY = number("cneCY", false);
-    auto *el = new QGridLayout(entry);
-    const QList<QPair<QString, QWidget *>> cells{
-        {QStringLiteral("商品编号："), txtGoodsID}, {QStringLiteral("商品名称："), txtGoodsName},
-        {QStringLiteral("商品条码："), txtBarcode}, {QStringLiteral("规格型号："), txtSpec},
-        {QStringLiteral("单    位："), DBL_Unit},   {QStringLiteral("成 本 价："), ceCost},
-        {QStringLiteral("当前库存："), cneStorage}, {QStringLiteral("盘点数量："), cnePD},
-        {QStringLiteral("差异数量："), cneCY}};
-    for (int i = 0; i < cells.size(); ++i) {
-        el->addWidget(new QLabel(cells.at(i).first, entry), i / 4, (i % 4) * 2);
-        el->addWidget(cells.at(i).second, i / 4, (i % 4) * 2 + 1);
-    }
-
-    auto *ops = new QGroupBox(QStringLiteral("操作功能"), this);
-    btnAdd = new QPushButton(QStringLiteral("添加"), ops);
-    btnAdd->setObjectName(QStringLiteral("btnAdd"));
-    btnDelete = new QPushButton(QStringLiteral("删除"), ops);
-    btnDelete->setObjectName(QStringLiteral("btnDelete"));
-    auto *ol = new QVBoxLayout(ops);
-    ol->addWidget(btnAdd);
-    ol->addWidget(btnDelete);
+    setCodePrefix(QStringLiteral("PD"), TCodeDate::Document);
+    buildToolbar();
+    QGroupBox *head = buildHeader();
+    QGroupBox *entry = buildEntry();
     auto *mid = new QHBoxLayout;
     mid->addWidget(entry, 1);
-    mid->addWidget(ops);
-
-    setTabOrder(dtpDate, DBL_Staff);
-    setTabOrder(DBL_Staff, txtRemark);
-    setTabOrder(txtRemark, txtGoodsName);
-    setTabOrder(txtGoodsName, DBL_Unit);
-    setTabOrder(DBL_Unit, cnePD);
-    setTabOrder(cnePD, btnAdd);
-
-    auto *listBox = new QGroupBox(QStringLiteral("商品列表"), this);
-    MemTableEh1 = new TCountListModel(this);
-    MemTableEh1->setObjectName(QStringLiteral("MemTableEh1"));
-    MemTableEh1->setDecimals(decimals);
-    DBGridEh1 = new QTableView(listBox);
-    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->setModel(MemTableEh1);
-    DBGridEh1->setItemDelegateForColumn(TCountListModel::PDCount, new CountDelegate(MemTableEh1, DBGridEh1));
-    DBGridEh1->setAlternatingRowColors(true);
-    DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectItems);
-    DBGridEh1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGridEh1->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked
-                               | QAbstractItemView::EditKeyPressed);
-    // Fixed row heights keep a list of a hundred thousand rows cheap to scroll.
-    DBGridEh1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    DBGridEh1->verticalHeader()->setDefaultSectionSize(DBGridEh1->fontMetrics().height() + 6);
-    DBGridEh1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    const int widths[] = {120, 180, 50, 90, 80, 80, 80, 80, 90};
-    for (int c = 0; c < TCountListModel::ColumnCount; ++c)
-        DBGridEh1->setColumnWidth(c, widths[c]);
-    lblFooter = new QLabel(listBox);
-    lblFooter->setObjectName(QStringLiteral("lblFooter"));
-    lblFooter->setStyleSheet(QStringLiteral("background: #ffffc0; padding: 3px;"));
-    auto *ll = new QVBoxLayout(listBox);
-    ll->addWidget(DBGridEh1);
-    ll->addWidget(lblFooter);
-
-    popGoods = new TlumPopDBGrid(this);
-    popGoods->setObjectName(QStringLiteral("popGoods"));
-    popGoods->setOwnerCtl(txtGoodsName);
-    popGoods->setPopWidth(550);
-    popGoods->setPopHeight(250);
-    popGoods->setColumns({TGridColumn(QStringLiteral("goodsid"), QStringLiteral("商品编号")),
-                          TGridColumn(QStringLiteral("goodsname"), QStringLiteral("商品名称")),
-                          TGridColumn(QStringLiteral("barcode"), QStringLiteral("条码")),
-                          TGridColumn(QStringLiteral("unit"), QStringLiteral("单位")),
-                          TGridColumn(QStringLiteral("spec"), QStringLiteral("规格"))});
-
-    auto *root = new QVBoxLayout(this);
-    root->setMenuBar(ToolBar);
-    root->addWidget(head);
-    root->addLayout(mid);
-    root->addWidget(listBox, 1);
-
-    ConnectBusy(actSave, [this] { save(); });
-    connect(actPrint, &QAction::triggered, this, [this] { GuardSlot(this, [&] { print(); }); });
-    connect(actBatch, &QAction::triggered, this, &TInventoryFrm::openBatch);
-    connect(actClose, &QAction::triggered, this, &TInventoryFrm::reject);
-    connect(pick, &QAction::triggered, this, &TInventoryFrm::openPicker);
-    connect(btnAdd, &QPushButton::clicked, this, &TInventoryFrm::addToList);
-    connect(btnDelete, &QPushButton::clicked, this, &TInventoryFrm::deleteLine);
-    connect(DBL_Unit, &QComboBox::currentIndexChanged, this, &TInventoryFrm::unitChanged);
-    connect(cnePD, &TNumberEdit::valueChanged, this, &TInventoryFrm::countChanged);
-    connect(dtpDate, &QDateEdit::dateChanged, this, &TInventoryFrm::newCode);
-    connect(MemTableEh1, &TCountListModel::totalsChanged, this, &TInventoryFrm::updateFooter);
-    connect(MemTableEh1, &QAbstractItemModel::dataChanged, this, &TInventoryFrm::updateFooter);
-    txtGoodsName->installEventFilter(this);
-    cnePD->installEventFilter(this);
-    DBGridEh1->installEventFilter(this);
+    mid->addWidget(makeOperations());
+    QGroupBox *list = buildList();
+    layoutForm({head, mid, list});
+    setTabChain({dtpDate, DBL_Staff, txtRemark, txtGoodsName, DBL_Unit, cnePD, btnAdd});
     updateFooter();
 }
 
 TInventoryFrm::~TInventoryFrm() = default;
 
-QString TInventoryFrm::shopID() const
+void TInventoryFrm::buildToolbar()
 {
-    return CurrentWorkContext().ShopID;
+    // The stocktaking leaves its commands to every operator who may open it.
+    addSaveCommand();
+    addPrintCommand(QStringLiteral("打印"));
+    actBatch = AddToolCommand(ToolBar, {QStringLiteral("批量盘点"), "actBatch"}, [this] { openBatch(); });
+    addCloseCommand();
 }
 
-QString TInventoryFrm::BillNo() const
+QGroupBox *TInventoryFrm::buildHeader()
 {
-    return txtNo->text();
+    makeHeaderFields();
+    return FormUi::TFieldGrid(3)
+        .field(QStringLiteral("单据编号："), txtNo)
+        .field(QStringLiteral("盘点日期："), dtpDate)
+        .field(QStringLiteral("经 办 人："), DBL_Staff)
+        .field(QStringLiteral("备注信息："), txtRemark, 3)
+        .box(QStringLiteral("单据信息"), this, "gbHeader");
+}
+
+QGroupBox *TInventoryFrm::buildEntry()
+{
+    makeGoodsEntry();
+    ceCost = new TMoneyEdit(this);
+    ceCost->setObjectName(QStringLiteral("ceCost"));
+    ceCost->setReadOnly(true);
+    ceCost->setFocusPolicy(Qt::NoFocus);
+    cnePD = new TNumberEdit(this);
+    cnePD->setObjectName(QStringLiteral("cnePD"));
+    cnePD->setDecimals(SysConf().AmountDecimal());
+    cnePD->setDisplayFormat(QStringLiteral("0.####"));
+    cnePD->setAllowNegative(false);
+    cnePD->setValue(1);
+    addOnEnter(cnePD);
+    cneCY = new TNumberEdit(this);
+    cneCY->setObjectName(QStringLiteral("cneCY"));
+    cneCY->setDecimals(4);
+    cneCY->setDisplayFormat(QStringLiteral("0.####"));
+    cneCY->setReadOnly(true);
+    cneCY->setFocusPolicy(Qt::NoFocus);
+    connect(cnePD, &TNumberEdit::valueChanged, this, &TInventoryFrm::countChanged);
+    FormUi::TFieldGrid grid(4);
+    return addGoodsFields(grid)
+        .field(QStringLiteral("单    位："), DBL_Unit)
+        .field(QStringLiteral("成 本 价："), ceCost)
+        .field(QStringLiteral("当前库存："), cneStorage)
+        .field(QStringLiteral("盘点数量："), cnePD)
+        .field(QStringLiteral("差异数量："), cneCY)
+        .box(QStringLiteral("商品信息"), this, "gbEntry");
+}
+
+QGroupBox *TInventoryFrm::buildList()
+{
+    auto *box = new QGroupBox(QStringLiteral("商品列表"), this);
+    CountList = new TCountListModel(this);
+    CountList->setObjectName(QStringLiteral("MemTableEh1"));
+    CountList->setDecimals(SysConf().AmountDecimal());
+    CountGrid = new QTableView(box);
+    CountGrid->setObjectName(QStringLiteral("DBGridEh1"));
+    CountGrid->setModel(CountList);
+    CountGrid->setItemDelegateForColumn(TCountListModel::PDCount, new CountDelegate(CountList, CountGrid));
+    CountGrid->setAlternatingRowColors(true);
+    CountGrid->setSelectionBehavior(QAbstractItemView::SelectItems);
+    CountGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    CountGrid->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked
+                               | QAbstractItemView::EditKeyPressed);
+    // Fixed row heights keep a list of a hundred thousand rows cheap to scroll.
+    CountGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    CountGrid->verticalHeader()->setDefaultSectionSize(CountGrid->fontMetrics().height() + 6);
+    CountGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    const int widths[] = {120, 180, 50, 90, 80, 80, 80, 80, 90};
+    for (int c = 0; c < TCountListModel::ColumnCount; ++c)
+        CountGrid->setColumnWidth(c, widths[c]);
+    CountGrid->installEventFilter(this);
+    lblFooter = new QLabel(box);
+    lblFooter->setObjectName(QStringLiteral("lblFooter"));
+    lblFooter->setStyleSheet(QStringLiteral("background: #ffffc0; padding: 3px;"));
+    auto *l = new QVBoxLayout(box);
+    l->addWidget(CountGrid);
+    l->addWidget(lblFooter);
+    connect(CountList, &TCountListModel::totalsChanged, this, &TInventoryFrm::updateFooter);
+    connect(CountList, &QAbstractItemModel::dataChanged, this, &TInventoryFrm::updateFooter);
+    return box;
+}
+
+int TInventoryFrm::lineCount() const
+{
+    return CountList->rowCount();
+}
+
+QWidget *TInventoryFrm::lineView() const
+{
+    return CountGrid;
 }
 
 void TInventoryFrm::FormShow()
 {
-    GuardSlot(this, [&] { FillStaffCombo(DBL_Staff, ActiveStaff(DBOperator()), DefaultStaffID(DBOperator())); });
+    loadStaff();
     newDocument();
-    DBGridEh1->setCurrentIndex(MemTableEh1->index(0, TCountListModel::PDCount));
+    CountGrid->setCurrentIndex(CountList->index(0, TCountListModel::PDCount));
     txtGoodsName->setFocus();
 }
 
 void TInventoryFrm::newDocument()
 {
-    MemTableEh1->clear();
+    CountList->clear();
     clearEntry();
     cnePD->setValue(1);
     txtRemark->clear();
@@ -274,86 +197,39 @@ void TInventoryFrm::newDocument()
     newCode();
 }
 
-void TInventoryFrm::newCode()
-{
-    // The code follows the document's date.
-    if (!GuardSlot(this, [&] { txtNo->setText(NewTransCode(DBOperator(), QStringLiteral("PD"), dtpDate->date(),
-                                                           CurrentWorkContext().LocalFlag)); }))
-        txtNo->clear();
-}
-
 bool TInventoryFrm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        auto *ke = static_cast<QKeyEvent *>(event);
-        const bool enter = ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter;
-        if (enter && watched == txtGoodsName) {
-            lookupGoods();
-            return true;
-        }
-        if (enter && watched == cnePD) {
-            addToList();
-            return true;
-        }
-        if (enter && watched == DBGridEh1) {
+    if (event->type() == QEvent::KeyPress && watched == CountGrid) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             // Counting runs down the column: Enter goes to the next row's counted quantity.
             // Deferred: an open editor commits its count first.
             QTimer::singleShot(0, this, [this] {
-                const QModelIndex cur = DBGridEh1->currentIndex();
+                const QModelIndex cur = CountGrid->currentIndex();
                 const int next = cur.isValid() ? cur.row() + 1 : 0;
-                if (next < MemTableEh1->rowCount())
-                    DBGridEh1->setCurrentIndex(MemTableEh1->index(next, TCountListModel::PDCount));
+                if (next < CountList->rowCount())
+                    CountGrid->setCurrentIndex(CountList->index(next, TCountListModel::PDCount));
             });
             return true;
         }
     }
-    return TBaseForm::eventFilter(watched, event);
+    return TDocumentForm::eventFilter(watched, event);
 }
 
-void TInventoryFrm::lookupGoods()
+RowSet TInventoryFrm::findGoods(const QString &text)
 {
-    GuardSlot(this, [&] {
-        const QString text = txtGoodsName->text().trimmed();
-        if (text.isEmpty())
-            return;
-        const RowSet rs = LookupStorageGoods(DBOperator(), text, shopID(), TStorageGoodsKind::Counted);
-        const int row = ChooseRow(popGoods, txtGoodsName, rs);
-        if (row >= 0)
-            takeGoods(rs, row);
-    });
+    return LookupStorageGoods(DBOperator(), text, shopID(), TStorageGoodsKind::Counted);
 }
 
-void TInventoryFrm::takeGoods(const RowSet &rows, int row)
+void TInventoryFrm::goodsTaken(const RowSet &, int)
 {
-    const QString gid = rows.text(row, QStringLiteral("goodsid"));
-    FUnits = GoodsUnits(DBOperator(), gid);
-    FGoodsCost = Money::fromVariant(rows.value(row, QStringLiteral("costprice")));
-    FStockBase = rows.value(row, QStringLiteral("storagecount")).toDouble();
-    txtGoodsID->setText(gid);
-    txtGoodsName->setText(rows.text(row, QStringLiteral("goodsname")));
-    txtBarcode->setText(rows.text(row, QStringLiteral("barcode")));
-    txtSpec->setText(rows.text(row, QStringLiteral("spec")));
-    {
-        const QSignalBlocker block(DBL_Unit);
-        DBL_Unit->clear();
-        for (int i = 0; i < FUnits.count(); ++i)
-            DBL_Unit->addItem(FUnits.text(i, QStringLiteral("unit")), FUnits.text(i, QStringLiteral("guincode")));
-        DBL_Unit->setCurrentIndex(-1);
-    }
-    DBL_Unit->setCurrentIndex(DBL_Unit->findData(rows.text(row, QStringLiteral("guincode"))));
-    cnePD->setFocus();
-    cnePD->selectAll();
+    FormUi::FocusAll(cnePD);
 }
 
-void TInventoryFrm::unitChanged()
+void TInventoryFrm::unitChosen(int u)
 {
-    const int u = DBL_Unit->currentIndex();
-    if (u < 0 || u >= FUnits.count())
-        return;
     const TCountRow r = MakeCountRow(txtGoodsID->text(), txtGoodsName->text(), FUnits, u, FGoodsCost, FStockBase, 0);
     ceCost->setValue(r.CostPrice);
-    txtSpec->setText(r.Spec);
-    txtBarcode->setText(r.Barcode);
     cneStorage->setValue(r.StorageCount());
     cnePD->setValue(r.StorageCount());
     countChanged();
@@ -373,7 +249,7 @@ void TInventoryFrm::addToList()
         return;
     }
     const auto counted = ParseCountQuantity(cnePD->text().trimmed().isEmpty() ? QStringLiteral("0") : cnePD->text(),
-                                            MemTableEh1->decimals());
+                                            CountList->decimals());
     if (!counted) {
         ShowError(this, QStringLiteral("盘点数量不正确！"));
         cnePD->setFocus();
@@ -381,14 +257,14 @@ void TInventoryFrm::addToList()
     }
     GuardSlot(this, [&] {
         // Rows of a batch fill still to come count as in the list.
-        MemTableEh1->fetchAll();
-        if (MemTableEh1->indexOf(txtGoodsID->text()) >= 0) {
+        CountList->fetchAll();
+        if (CountList->indexOf(txtGoodsID->text()) >= 0) {
             ShowError(this, QStringLiteral("该商品已经添加到盘点列表！"));
             return;
         }
-        MemTableEh1->appendRow(
+        CountList->appendRow(
             MakeCountRow(txtGoodsID->text(), txtGoodsName->text(), FUnits, u, FGoodsCost, FStockBase, *counted));
-        DBGridEh1->setCurrentIndex(MemTableEh1->index(MemTableEh1->rowCount() - 1, TCountListModel::PDCount));
+        CountGrid->setCurrentIndex(CountList->index(CountList->rowCount() - 1, TCountListModel::PDCount));
         clearEntry();
         txtGoodsName->setFocus();
     });
@@ -396,61 +272,41 @@ void TInventoryFrm::addToList()
 
 void TInventoryFrm::clearEntry()
 {
-    for (QLineEdit *e : {txtGoodsID, txtGoodsName, txtBarcode, txtSpec})
-        e->clear();
-    FUnits = {};
-    FGoodsCost = Money();
-    FStockBase = 0;
-    {
-        const QSignalBlocker block(DBL_Unit);
-        DBL_Unit->clear();
-    }
+    clearGoods();
     ceCost->setValue(Money());
-    cneStorage->setValue(0);
     cnePD->setValue(0);
     cneCY->setValue(0);
 }
 
-void TInventoryFrm::deleteLine()
+void TInventoryFrm::deleteCurrentLine()
 {
-    const QModelIndex cur = DBGridEh1->currentIndex();
+    const QModelIndex cur = CountGrid->currentIndex();
     if (cur.isValid())
-        MemTableEh1->removeRowAt(cur.row());
+        CountList->removeRowAt(cur.row());
 }
 
-void TInventoryFrm::AppendRecord(QObject *sender)
+void TInventoryFrm::appendPicked(const TGridModel &m, int r)
 {
-    auto *grid = qobject_cast<TDataGrid *>(sender);
-    if (!grid || grid->currentRow() < 0)
-        return;
-    const TGridModel *m = grid->model();
-    const int r = grid->currentRow();
     GuardSlot(this, [&] {
-        MemTableEh1->fetchAll();
-        const QString gid = m->text(r, QStringLiteral("goodsid"));
-        if (MemTableEh1->indexOf(gid) >= 0)
+        CountList->fetchAll();
+        const QString gid = m.text(r, QStringLiteral("goodsid"));
+        if (CountList->indexOf(gid) >= 0)
             throw TRefused(QStringLiteral("该商品已经添加到盘点列表！"));
         RowSet unit;
         unit.columns = QStringList{QStringLiteral("guincode"), QStringLiteral("unit"), QStringLiteral("spec"),
                                    QStringLiteral("barcode"), QStringLiteral("crates")};
-        unit.rows << QVariantList{m->value(r, QStringLiteral("guincode")), m->value(r, QStringLiteral("unit")),
-                                  m->value(r, QStringLiteral("spec")), m->value(r, QStringLiteral("barcode")),
-                                  m->value(r, QStringLiteral("CRates"))};
-        MemTableEh1->appendRow(MakeCountRow(gid, m->text(r, QStringLiteral("goodsname")), unit, 0,
-                                            m->money(r, QStringLiteral("costprice")),
-                                            m->value(r, QStringLiteral("storagecount")).toDouble(), 0));
+        unit.rows << QVariantList{m.value(r, QStringLiteral("guincode")), m.value(r, QStringLiteral("unit")),
+                                  m.value(r, QStringLiteral("spec")), m.value(r, QStringLiteral("barcode")),
+                                  m.value(r, QStringLiteral("CRates"))};
+        CountList->appendRow(MakeCountRow(gid, m.text(r, QStringLiteral("goodsname")), unit, 0,
+                                          m.money(r, QStringLiteral("costprice")),
+                                          m.value(r, QStringLiteral("storagecount")).toDouble(), 0));
     });
 }
 
 void TInventoryFrm::openPicker()
 {
-    TSelGoodsFrm picker(this);
-    picker.setTag(2);
-    picker.setProperty("StorageID", shopID());
-    picker.setProperty("Grid", QVariant::fromValue<QObject *>(DBGridEh1));
-    picker.setProperty("ParentFrm", QVariant::fromValue<QObject *>(this));
-    picker.setProperty("AppendMtd", QStringLiteral("AppendRecord"));
-    picker.exec();
+    openGoodsPicker(int(TPickerGoods::StockedBaseUnits));
 }
 
 void TInventoryFrm::openBatch()
@@ -465,21 +321,21 @@ void TInventoryFrm::BatchFill(const QString &categoryID)
     const TBatchScope scope{shopID(), categoryID};
     TDBOperator *db = &DBOperator();
     const TBatchTotals totals = BatchCountTotals(*db, scope);
-    MemTableEh1->startBatch([db, scope](const QString &after, int limit) { return BatchCountPage(*db, scope, after, limit); },
-                            totals);
-    if (MemTableEh1->rowCount() > 0)
-        DBGridEh1->setCurrentIndex(MemTableEh1->index(0, TCountListModel::PDCount));
-    DBGridEh1->setFocus();
+    CountList->startBatch([db, scope](const QString &after, int limit) { return BatchCountPage(*db, scope, after, limit); },
+                          totals);
+    if (CountList->rowCount() > 0)
+        CountGrid->setCurrentIndex(CountList->index(0, TCountListModel::PDCount));
+    CountGrid->setFocus();
 }
 
 TStocktakingDoc TInventoryFrm::document() const
 {
     TStocktakingDoc doc;
     doc.TransCode = txtNo->text().trimmed();
-    doc.TransDate = QDateTime(dtpDate->date(), QTime::currentTime()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    doc.StaffID = ChosenID(DBL_Staff);
+    doc.TransDate = transDate();
+    doc.StaffID = staffID();
     doc.Remark = txtRemark->text().trimmed();
-    for (const TCountRow &r : MemTableEh1->rows())
+    for (const TCountRow &r : CountList->rows())
         if (!r.GoodsID.trimmed().isEmpty())
             doc.Rows << r;
     return doc;
@@ -488,10 +344,9 @@ TStocktakingDoc TInventoryFrm::document() const
 void TInventoryFrm::save()
 {
     // A count still being typed into the grid is taken first.
-    if (QWidget *f = QApplication::focusWidget(); f && f != DBGridEh1 && DBGridEh1->isAncestorOf(f))
-        DBGridEh1->setFocus();
+    postGridEdit();
     GuardSlot(this, [&] {
-        MemTableEh1->fetchAll();
+        CountList->fetchAll();
         TStocktakingDoc doc = document();
         if (const auto refusal = CheckStocktaking(doc))
             throw TRefused(*refusal);
@@ -506,10 +361,15 @@ void TInventoryFrm::save()
     });
 }
 
+void TInventoryFrm::beforePrint()
+{
+    CountList->fetchAll();
+}
+
 void TInventoryFrm::fillReport(TReport &report)
 {
     report.LoadFromFile(QStringLiteral("StoragePD"));
-    report.AddDataSet(QStringLiteral("frxDBDataset1"), MemTableEh1);
+    report.AddDataSet(QStringLiteral("frxDBDataset1"), CountList);
     report.SetVariable(QStringLiteral("盘点仓库"), StorageName(DBOperator(), shopID()));
     report.SetVariable(QStringLiteral("单据编号"), txtNo->text());
     report.SetVariable(QStringLiteral("单据日期"), dtpDate->date().toString(QStringLiteral("yyyy-MM-dd")));
@@ -518,27 +378,10 @@ void TInventoryFrm::fillReport(TReport &report)
     report.SetCompanyInfo(CompanyInfo(DBOperator()));
 }
 
-void TInventoryFrm::print()
-{
-    if (MemTableEh1->rowCount() == 0)
-        return;
-    MemTableEh1->fetchAll();
-    TReport report;
-    fillReport(report);
-    report.ShowPreview(this);
-}
-
 void TInventoryFrm::updateFooter()
 {
     lblFooter->setText(QStringLiteral("合计：%1条记录    盘点数量：%2    差异数量：%3    差异金额：￥%4")
-                           .arg(MemTableEh1->totalRows())
-                           .arg(QuantityText(MemTableEh1->sumPDCount()), QuantityText(MemTableEh1->sumCYCount()),
-                                MemTableEh1->sumCYMoney().toFixed(2)));
-}
-
-void TInventoryFrm::reject()
-{
-    if (MemTableEh1->rowCount() > 0 && !AskYesNo(this, QStringLiteral("单据没有保存，确定关闭窗口吗？")))
-        return;
-    TBaseForm::reject();
+                           .arg(CountList->totalRows())
+                           .arg(QuantityText(CountList->sumPDCount()), QuantityText(CountList->sumCYCount()),
+                                CountList->sumCYMoney().toFixed(2)));
 }

@@ -1,92 +1,53 @@
 #pragma once
 // Other stock changes: goods taken out of or put into the current storage for a reason of
 // the storage change types (damage, loss, overflow, own use), entered line by line.
-#include "BaseForm.h"
-#include "Money.h"
-#include "RowSet.h"
+#include "DocumentForm.h"
 #include "StorageRules.h"
 
-class QAction;
-class QComboBox;
-class TLookupCombo;
-class QDateEdit;
 class QLabel;
-class QLineEdit;
-class QPushButton;
-class QToolBar;
-class TDataGrid;
-class TGridModel;
 class TMoneyEdit;
-class TNumberEdit;
-class TReport;
-class TlumPopDBGrid;
 
-
-class TOtherBDFrm : public TBaseForm {
+class TOtherBDFrm : public TDocumentForm {
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TOtherBDFrm(QWidget *parent = nullptr);
     ~TOtherBDFrm() override;
 
     TGridModel *Lines() const { return MemTableEh1; }
-    QString BillNo() const;
-
-    // Called by the goods picker once per chosen row, with the picker's grid as sender.
-    Q_INVOKABLE void AppendRecord(QObject *sender);
-
-public slots:
-    void reject() override;
 
 protected:
     void FormShow() override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    void save() override;
+    void fillReport(TReport &report) override;
+    RowSet findGoods(const QString &text) override;
+    void goodsTaken(const RowSet &rows, int row) override;
+    void unitChosen(int unitRow) override;
+    void appendPicked(const TGridModel &picked, int row) override;
+    void addToList() override;
+    void openPicker() override;
 
 private:
+    void buildToolbar();
+    QGroupBox *buildHeader();
+    QGroupBox *buildEntry();
+    QGroupBox *buildLines();
+    void loadTypes();
+    // An empty type list: the types are master data, added in their own editor.
+    void addType();
     void newDocument();
-    void newCode();
     void typeChanged();
-    void lookupGoods();
-    void takeGoods(const RowSet &rows, int row);
-    void unitChanged();
-    void addToList();
     void appendLine(const QVariantMap &values);
     void lineChanged(int row, const QString &field);
     void clearEntry();
-    void openPicker();
-    void save();
-    void print();
-    void design();
-    void fillReport(TReport &report);
+    bool typeChosen();
     TOtherChangeDoc document() const;
-    QString shopID() const;
 
-    QToolBar *ToolBar;
-    QAction *actSave;
-    QAction *actPrint;
-    QAction *actDesign;
-    QAction *actClose;
-    QLineEdit *txtNo;
-    QDateEdit *dtpDate;
-    TLookupCombo *DBL_Staff;
     TLookupCombo *DBL_Type;
-    QLineEdit *txtRemark;
-    QLineEdit *txtGoodsID;
-    QLineEdit *txtGoodsName;
-    QLineEdit *txtBarcode;
-    QLineEdit *txtSpec;
-    QComboBox *DBL_Unit;
+    QPushButton *btnAddType;
     TMoneyEdit *cePrice;
-    TNumberEdit *cneStorage;
     QLabel *lblNum;
     TNumberEdit *cneNum;
-    QPushButton *btnAdd;
-    QPushButton *btnDelete;
-    TDataGrid *DBGridEh1;
-    TGridModel *MemTableEh1;
-    TlumPopDBGrid *popGoods;
 
     QList<TChangeType> FTypes;
-    RowSet FUnits;
-    double FStockBase = 0;
     bool FFollowing = false;
 };

@@ -5,9 +5,13 @@
 #include "TransQueryRules.h"
 #include "MsgBox.h"
 #include "OtherIORules.h"
+#include "FormLayout.h"
+#include "pCommandIds.h"
+#include "pCommandUI.h"
 #include "pCommonUI.h"
 #include "pFormGuard.h"
 #include "pKernel.h"
+#include "pModuleForms.h"
 #include "pWorkContext.h"
 
 #include <QComboBox>
@@ -46,6 +50,10 @@ TOtherIOFrm::TOtherIOFrm(QWidget *parent)
     edtCode->setProperty("Tag", -1);
     DBL_Type = new QComboBox(this);
     DBL_Type->setObjectName(QStringLiteral("DBL_Type"));
+    btnAddType = FormUi::Button(this, "btnAddType", QStringLiteral("添加类型"));
+    auto *type = new QHBoxLayout;
+    type->addWidget(DBL_Type, 1);
+    type->addWidget(btnAddType);
     edtExplain = new QLineEdit(this);
     edtExplain->setObjectName(QStringLiteral("edtExplain"));
     edtExplain->setReadOnly(true);
@@ -69,7 +77,7 @@ TOtherIOFrm::TOtherIOFrm(QWidget *parent)
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("发生日期："), dtpDate);
     form->addRow(QStringLiteral("流水编号："), edtCode);
-    form->addRow(QStringLiteral("收支类型："), DBL_Type);
+    form->addRow(QStringLiteral("收支类型："), type);
     form->addRow(QStringLiteral("收支说明："), edtExplain);
     form->addRow(QStringLiteral("经 办 人："), DBL_Staff);
     form->addRow(QStringLiteral("结帐方式："), DBL_Mode);
@@ -83,6 +91,7 @@ TOtherIOFrm::TOtherIOFrm(QWidget *parent)
     main->addLayout(form);
     main->addLayout(buttons);
 
+    connect(btnAddType, &QPushButton::clicked, this, &TOtherIOFrm::addType);
     connect(btnSave, &QPushButton::clicked, this, [this] { Save(); });
     connect(btnCancel, &QPushButton::clicked, this, &TOtherIOFrm::reject);
     connect(dtpDate, &QDateEdit::dateChanged, this, [this] { GuardSlot(this, [this] { newCode(); }); });
@@ -103,15 +112,38 @@ void TOtherIOFrm::FormShow()
             def = i;
     }
     DBL_Mode->setCurrentIndex(std::max(def, 0));
-    const RowSet types = CostTypes(db, Tag());
+    loadTypes();
+    dtpDate->setDate(QDate::currentDate());
+    newCode();
+    DBL_Type->setFocus();
+}
+
+void TOtherIOFrm::loadTypes()
+{
+    const RowSet types = CostTypes(DBOperator(), Tag());
+    const QString keep = DBL_Type->currentData().toString();
+    const QSignalBlocker block(DBL_Type);
+    DBL_Type->clear();
     DBL_Type->addItem(QString(), QString());
     FTypeRemarks = {QString()};
     for (int i = 0; i < types.count(); ++i) {
         DBL_Type->addItem(types.text(i, QStringLiteral("InOutType")), types.text(i, QStringLiteral("ID")));
         FTypeRemarks << types.text(i, QStringLiteral("remark"));
     }
-    dtpDate->setDate(QDate::currentDate());
-    newCode();
+    DBL_Type->setCurrentIndex(std::max(0, DBL_Type->findData(keep)));
+    typeChanged();
+}
+
+void TOtherIOFrm::addType()
+{
+    if (!CheckOperRights(this, {CommandId::IncomeExpenseTypes, CommandId::MasterAdd}))
+        return;
+    const int before = DBL_Type->count();
+    OpenModuleForm(QStringLiteral("基础资料"), QStringLiteral("TOtherSZPEditFrm"), 0);
+    GuardSlot(this, [this] { loadTypes(); });
+    // Nothing chosen yet and one type more: the one just added is meant.
+    if (DBL_Type->currentIndex() <= 0 && DBL_Type->count() == before + 1)
+        DBL_Type->setCurrentIndex(DBL_Type->count() - 1);
     DBL_Type->setFocus();
 }
 
@@ -132,6 +164,14 @@ void TOtherIOFrm::typeChanged()
 
 bool TOtherIOFrm::Save()
 {
+    // An empty list has nothing to choose: the first type is added from here.
+    if (DBL_Type->count() <= 1) {
+        if (AskYesNo(this, Tag() < 0 ? QStringLiteral("还没有支出类型（如房租、水电费），现在添加吗？")
+                                     : QStringLiteral("还没有收入类型（如其它收入），现在添加吗？"),
+                     true))
+            addType();
+        return false;
+    }
     TOtherIOInput in;
     in.IOFlag = Tag() < 0 ? -1 : 1;
     in.Date = dtpDate->date();

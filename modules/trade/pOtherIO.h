@@ -24,6 +24,9 @@ protected:
 private:
     void newCode();
     void typeChanged();
+    void loadTypes();
+    // The types are master data: a new store adds its first one here, in their own editor.
+    void addType();
 
     QDateEdit *dtpDate;
     QLineEdit *edtCode;
@@ -33,6 +36,7 @@ private:
     QComboBox *DBL_Mode;
     TMoneyEdit *ceMoney;
     QLineEdit *edtRemark;
+    QPushButton *btnAddType;
     QPushButton *btnSave;
     QPushButton *btnCancel;
     QStringList FTypeRemarks;

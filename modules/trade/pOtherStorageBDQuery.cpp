@@ -6,8 +6,8 @@
 #include "GridPrint.h"
 #include "MsgBox.h"
 #include "PeriodChooser.h"
-#include "StorageEntry.h"
 #include "StorageRules.h"
+#include "pCommandIds.h"
 #include "pCommandUI.h"
 #include "pCommonUI.h"
 #include "pFormGuard.h"
@@ -49,12 +49,11 @@ TOtherStorageBDQueryFrm::TOtherStorageBDQueryFrm(QWidget *parent)
     ToolBar = new QToolBar(this);
     ToolBar->setObjectName(QStringLiteral("ToolBar"));
     ToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    actDelete = AddToolCommand(ToolBar, {QStringLiteral("删除单据"), "actDelete", {CommandId::DeleteStorageDocument}, {}, true},
-                               [this] { DeleteCurrent(); });
-    actExport = AddCommand(ToolBar, QStringLiteral("导出EXCEL"), "actExport");
-    actPrint = AddCommand(ToolBar, QStringLiteral("打印单据"), "actPrint");
+    actDelete = AddToolCommand(ToolBar, {QStringLiteral("删除单据"), "actDelete", {CommandId::DeleteStorageDocument}});
+    actExport = AddToolCommand(ToolBar, {QStringLiteral("导出EXCEL"), "actExport"});
+    actPrint = AddToolCommand(ToolBar, {QStringLiteral("打印单据"), "actPrint"});
     ToolBar->addSeparator();
-    actClose = AddCommand(ToolBar, QStringLiteral("关闭窗口"), "actClose");
+    actClose = AddToolCommand(ToolBar, {QStringLiteral("关闭窗口"), "actClose"});
 
     auto *bar = new QWidget(this);
     period = new TPeriodChooser(bar);

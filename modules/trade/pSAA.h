@@ -1,43 +1,27 @@
 #pragma once
 // Split and assembly: a quantity of one goods item is split into component goods, or
 // component goods are assembled into it, in the current storage.
-#include "BaseForm.h"
-#include "Money.h"
-#include "RowSet.h"
+#include "DocumentForm.h"
 
-class QAction;
-class QDateEdit;
-class QComboBox;
-class TLookupCombo;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 class QRadioButton;
-class QToolBar;
-class TDataGrid;
-class TGridModel;
 class TMoneyEdit;
-class TNumberEdit;
-class TReport;
-class TlumPopDBGrid;
 struct TSplitDoc;
 
-class TSAAFrm : public TBaseForm {
+class TSAAFrm : public TDocumentForm {
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TSAAFrm(QWidget *parent = nullptr);
     ~TSAAFrm() override;
 
     TGridModel *Lines() const { return MemTableEh1; }
-    QString BillNo() const;
-
-public slots:
-    void reject() override;
 
 protected:
     void FormShow() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void save() override;
+    void fillReport(TReport &report) override;
+    RowSet findGoods(const QString &text) override;
+    void addToList() override;
 
 private:
     // The edits of one goods group (the main goods or the component being added).
@@ -50,39 +34,23 @@ private:
         QLineEdit *unit = nullptr;
         TMoneyEdit *cost = nullptr;
         TNumberEdit *stock = nullptr;
-        QLabel *numLabel = nullptr;
         TNumberEdit *num = nullptr;
         QString guincode;
         double rates = 1;
     };
+    void buildToolbar();
+    QGroupBox *buildHeader();
     void buildGroup(TGoodsGroup &g, const QString &prefix, const QString &numCaption);
+    QGroupBox *buildLines();
     void kindChanged();
     void newDocument();
-    void newCode();
-    void lookup(TGoodsGroup &g);
+    void takeInto(TGoodsGroup &g, const RowSet &rows, int row);
     void clearGroup(TGoodsGroup &g);
-    void addToList();
-    void save();
-    void print();
-    void fillReport(TReport &report);
     TSplitDoc document() const;
     bool assembly() const;
 
-    QToolBar *ToolBar;
-    QAction *actSave;
-    QAction *actPrint;
-    QAction *actClose;
-    QLineEdit *txtNo;
-    QDateEdit *dtpDate;
-    TLookupCombo *DBL_Staff;
-    QLineEdit *txtRemark;
     QRadioButton *rbSplit;
     QRadioButton *rbAssembly;
     TGoodsGroup FMain;
     TGoodsGroup FComp;
-    QPushButton *btnAdd;
-    QPushButton *btnDelete;
-    TDataGrid *DBGridEh1;
-    TGridModel *MemTableEh1;
-    TlumPopDBGrid *popGoods;
 };

@@ -1,33 +1,20 @@
 #pragma once
 // The purchase document screen: goods received from a supplier (Tag 1) or sent back to one
 // (Tag -1), entered line by line and handed to the settlement dialog, which stores them.
-#include "BaseForm.h"
+#include "DocumentForm.h"
 #include "GridModel.h"
 #include "LookupCombo.h"
-#include "Money.h"
-#include "RowSet.h"
 #include "StockRules.h"
 
 #include <functional>
 
-class QComboBox;
-class QGroupBox;
-class QDateEdit;
 class QLabel;
-class QLineEdit;
-class QPushButton;
-class QAction;
-class QToolBar;
-class TDataGrid;
 class TMoneyEdit;
-class TNumberEdit;
-class TlumPopDBGrid;
-class TReport;
 
 // The fields of the document's line table (the settlement reads them by name).
 QStringList StockLineFields();
 
-class TStockFrm : public TBaseForm {
+class TStockFrm : public TDocumentForm {
     Q_OBJECT
 
 public:
@@ -43,82 +30,50 @@ public:
     Q_INVOKABLE void CheckPrint(bool print);
     static bool PrintFlag();
 
-    // Called by the goods picker once per chosen row, with the picker's grid as sender.
-    Q_INVOKABLE void AppendRecord(QObject *sender);
-
     TGridModel *Lines() const { return MemTableEh1; }
-    QString BillNo() const;
     QString Title() const;
-
-public slots:
-    void reject() override;
 
 protected:
     void FormShow() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void save() override;
+    void fillReport(TReport &report) override;
+    RowSet findGoods(const QString &text) override;
+    void goodsTaken(const RowSet &rows, int row) override;
+    void unitChosen(int unitRow) override;
+    void appendPicked(const TGridModel &picked, int row) override;
+    void addToList() override;
+    void openPicker() override;
 
 private:
     void buildToolbar();
     QGroupBox *buildHeader();
     QGroupBox *buildEntry();
     QGroupBox *buildLines();
-    void wireCommands();
+    // The keys the entry group's caption names: F3 the picker, F4 the reference price, F6 the
+    // quantity.
+    void addEntryKeys();
     // `Tag` 1 is a purchase; anything else a purchase return.
     bool isPurchase() const { return TagAs<TStockDirection>() == TStockDirection::Purchase; }
     void loadSuppliers();
-    void loadStaff();
-    void newCode();
+    void reloadStaff();
     QString supplierID() const;
-    QString staffID() const;
-    void lookupGoods();
-    void takeGoods(const RowSet &rows, int row);
-    void unitChanged();
-    void addToList();
     void clearEntry();
     void lineChanged(int row, const QString &field);
     void appendLine(const QVariantMap &values);
     void deleteLine(bool ask);
-    void openPicker();
     void addSupplier();
     void addGoods();
     void addStaff();
-    void save();
-    void preview();
-    void design();
-    bool fillReport(TReport &report) const;
-    bool askClose();
 
-    QToolBar *ToolBar;
     QAction *actAddSupplier;
     QAction *actAddGoods;
     QAction *actAddStaff;
-    QAction *actSave;
-    QAction *actPreview;
-    QAction *actDesign;
-    QAction *actClose;
     QLabel *lblTitle;
     TLookupCombo *DBL_Supplier;
-    TLookupCombo *DBL_Staff;
-    QDateEdit *dtpDate;
-    QLineEdit *txtNo;
-    QLineEdit *txtRemark;
-    QLineEdit *txtGoodsID;
-    QLineEdit *txtGoodsName;
-    QLineEdit *txtBarcode;
-    QLineEdit *txtSpec;
-    QComboBox *DBL_Unit;
     TMoneyEdit *ceInprice;
-    TNumberEdit *cneStorage;
     TNumberEdit *cneAmount;
-    QPushButton *btnAdd;
-    QPushButton *btnDelete;
-    QWidget *entryGroup;
-    TDataGrid *DBGridEh1;
-    TGridModel *MemTableEh1; // the grid's own table
-    TlumPopDBGrid *popGoods;
 
     RowSet FSuppliers;
-    RowSet FUnits;
-    Money FGoodsCost; // cost price of the goods being entered
     bool FFollowing = false; // the form itself is changing dependent fields of a line
 };

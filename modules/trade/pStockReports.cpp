@@ -1,6 +1,7 @@
 #include "pStockReports.h"
 
 #include "DataGrid.h"
+#include "FormLayout.h"
 #include "GridPrint.h"
 #include "MsgBox.h"
 #include "PeriodChooser.h"
@@ -40,7 +41,7 @@ QLineEdit *searchEdit(QWidget *parent)
     auto *e = new QLineEdit(parent);
     e->setObjectName(QStringLiteral("txtSearch"));
     e->setProperty("ownEnter", true);
-    MakeUpperCase(e);
+    FormUi::MakeUpperCase(e);
     return e;
 }
 
