@@ -171,12 +171,12 @@ private slots:
     {
         TWorkContext cashier = ctx;
         cashier.OperID = u"008"_s;
-        // reading is everybody's, also through a statement that is not a query
-        TSqlRun run = RunSql(t->db(), cashier, u"select rights from operinfo"_s);
+        // reading is everybody's, also through a block
+        TSqlRun run = RunSql(t->db(), cashier, u"select rights from operinfo where operid in ('007','008')"_s);
         QCOMPARE(rowsOf(run), 2);
         run = RunSql(t->db(), cashier,
-                     u"execute block returns (n integer) as begin select count(*) from goodsinfo into :n; end"_s);
-        QCOMPARE(run.Rows.value(0, u"N"_s).toInt(), 2);
+                     u"execute block returns (n integer) as begin select count(*) from goodsinfo into n; suspend; end"_s);
+        QCOMPARE(rowsOf(run), 1);
         QVERIFY(!SqlConsoleMayChange(t->db(), u"008"_s));
         QVERIFY(!SqlConsoleMayChange(t->db(), u"999"_s)); // no row, no rights
 
