@@ -785,7 +785,8 @@ private slots:
     }
 
     // Another workstation is saving and holds the same stock or balance row: this save waits
-    // for it, then fails cleanly instead of overwriting its change.
+    // for it and, once its change is committed, is saved again on what it left; neither change
+    // is lost and the cashier is not told to save again.
     void concurrentUpdate_data()
     {
         QTest::addColumn<bool>("stockRow");
@@ -803,7 +804,6 @@ private slots:
         in.BillMoney = M("20");
         in.Lines = {line(gid, 2, M("10"), M("20"), 0)};
         in.Payments = {pay(QStringLiteral("02"), M("20"))};
-        const QStringList before = footprint(gid, mid);
 
         QElapsedTimer timer;
         timer.start();
@@ -812,23 +812,14 @@ private slots:
                                                          "where storageid='001' and goodsid=:g")
                                         : QStringLiteral("update memberinfo set balance=balance-5 where memid=:g"),
                                {stockRow ? gid : mid}, 1500);
-        try {
-            SaveSettlement(db(), in);
-            QFAIL("the settlement overwrote the other workstation's change");
-        } catch (const TSettleError &e) {
-            QCOMPARE(e.failure(), TSettleFailure::Busy);
-            QCOMPARE(e.message(), QStringLiteral("其他工作站正在修改相同的库存、余额或积分，本次结帐没有保存，请稍后重新保存。"));
-        }
+        QCOMPARE(SaveSettlement(db(), in).BillNo, in.BillNo);
         QCOMPARE(other.finish(), QString());
         QVERIFY(timer.elapsed() < 60000);
         QVERIFY(!db().InTransaction());
-        QCOMPARE(countOf(QStringLiteral("select count(*) from transinfo where transcode=:c"), {in.BillNo}), 0);
-        QStringList expected = before;
-        if (stockRow)
-            expected[6] = QStringLiteral("9");
-        else
-            expected[10] = QStringLiteral("45.0000/0/0/");
-        QCOMPARE(footprint(gid, mid), expected);
+        QCOMPARE(countOf(QStringLiteral("select count(*) from transinfo where transcode=:c"), {in.BillNo}), 1);
+        QCOMPARE(stockOf(gid), stockRow ? 7.0 : 8.0);
+        QCOMPARE(moneyOf(QStringLiteral("select balance from memberinfo where memid=:m"), {mid}),
+                 stockRow ? M("30") : M("25"));
     }
 
     // Two workstations with the same flag compute the same code at the same moment: the one
