@@ -246,6 +246,17 @@ std::shared_ptr<Statement> prepareStatement(Status &s, IAttachment *att, ITransa
     return stmt;
 }
 
+// Lets go of a transaction that failed: rolled back when the engine still can, else released.
+void AbandonTransaction(ITransaction *t)
+{
+    try {
+        Status r;
+        t->rollback(&r);
+    } catch (...) {
+        t->release();
+    }
+}
+
 } // namespace
 
 struct TFbConnection::Impl {
@@ -666,14 +677,8 @@ TFbResult TFbConnection::execute(const QString &sql, const QVariantList &params,
                 own = nullptr;
             }
         } catch (...) {
-            if (own) {
-                try {
-                    Status r;
-                    own->rollback(&r);
-                } catch (...) {
-                    own->release();
-                }
-            }
+            if (own)
+                AbandonTransaction(own);
             throw;
         }
         return result;
@@ -715,14 +720,8 @@ TFbResult TFbConnection::executeReadOnly(const QString &sql)
             t->rollback(&s);
             t = nullptr;
         } catch (...) {
-            if (t) {
-                try {
-                    Status r;
-                    t->rollback(&r);
-                } catch (...) {
-                    t->release();
-                }
-            }
+            if (t)
+                AbandonTransaction(t);
             throw;
         }
         return result;
@@ -760,12 +759,7 @@ struct TFbCursor::Impl {
                 Status s;
                 tra->commit(&s);
             } catch (...) {
-                try {
-                    Status r;
-                    tra->rollback(&r);
-                } catch (...) {
-                    tra->release();
-                }
+                AbandonTransaction(tra);
             }
             tra = nullptr;
         }
