@@ -246,6 +246,25 @@ std::shared_ptr<Statement> prepareStatement(Status &s, IAttachment *att, ITransa
     return stmt;
 }
 
+// A read-only, read-committed transaction that never waits: what is only read needs no snapshot
+// and must not hold up a workstation that saves.
+ITransaction *StartReadOnlyTransaction(Status &s, IAttachment *att)
+{
+    IXpbBuilder *tpb = master()->getUtilInterface()->getXpbBuilder(&s, IXpbBuilder::TPB, nullptr, 0);
+    try {
+        tpb->insertTag(&s, isc_tpb_read);
+        tpb->insertTag(&s, isc_tpb_read_committed);
+        tpb->insertTag(&s, isc_tpb_rec_version);
+        tpb->insertTag(&s, isc_tpb_nowait);
+        ITransaction *t = att->startTransaction(&s, tpb->getBufferLength(&s), tpb->getBuffer(&s));
+        tpb->dispose();
+        return t;
+    } catch (...) {
+        tpb->dispose();
+        throw;
+    }
+}
+
 // Lets go of a transaction that failed: rolled back when the engine still can, else released.
 void AbandonTransaction(ITransaction *t)
 {
@@ -689,20 +708,7 @@ TFbResult TFbConnection::executeReadOnly(const QString &sql)
 {
     return guarded([&] {
         Status s;
-        IUtil *util = master()->getUtilInterface();
-        IXpbBuilder *tpb = util->getXpbBuilder(&s, IXpbBuilder::TPB, nullptr, 0);
-        tpb->insertTag(&s, isc_tpb_read);
-        tpb->insertTag(&s, isc_tpb_read_committed);
-        tpb->insertTag(&s, isc_tpb_rec_version);
-        tpb->insertTag(&s, isc_tpb_nowait);
-        ITransaction *t = nullptr;
-        try {
-            t = d->att->startTransaction(&s, tpb->getBufferLength(&s), tpb->getBuffer(&s));
-        } catch (...) {
-            tpb->dispose();
-            throw;
-        }
-        tpb->dispose();
+        ITransaction *t = StartReadOnlyTransaction(s, d->att);
         TFbResult result;
         try {
             // Its own statement: it is not kept prepared, as the console's statements are not.
@@ -830,19 +836,7 @@ std::unique_ptr<TFbCursor> TFbConnection::openCursor(const std::shared_ptr<TFbCo
     c.conn = conn;
     guarded([&] {
         Status s;
-        IUtil *util = master()->getUtilInterface();
-        IXpbBuilder *tpb = util->getXpbBuilder(&s, IXpbBuilder::TPB, nullptr, 0);
-        tpb->insertTag(&s, isc_tpb_read);
-        tpb->insertTag(&s, isc_tpb_read_committed);
-        tpb->insertTag(&s, isc_tpb_rec_version);
-        tpb->insertTag(&s, isc_tpb_nowait);
-        try {
-            c.tra = conn->d->att->startTransaction(&s, tpb->getBufferLength(&s), tpb->getBuffer(&s));
-        } catch (...) {
-            tpb->dispose();
-            throw;
-        }
-        tpb->dispose();
+        c.tra = StartReadOnlyTransaction(s, conn->d->att);
         try {
             // Its own statement, not one of the cache: a cached one may be running elsewhere.
             auto stmt = prepareStatement(s, conn->d->att, c.tra, sql);

@@ -671,17 +671,23 @@ void TTradeSettleFrm::afterSave(const TSettleInput &in, const TSettleResult &r)
     }
 }
 
+TSettleReceiptContext TTradeSettleFrm::receiptContext() const
+{
+    TSettleReceiptContext ctx;
+    ctx.PrintStyle = FiPrintStyle;
+    ctx.CurIntegral = FCurIntegral;
+    ctx.MemName = FMemName;
+    ctx.OperName = HostState().CurOperName;
+    ctx.SmallTitle = SysConf().PosSmallTitle();
+    ctx.SmallFooter = SysConf().PosSmallFooter();
+    ctx.PrintOperName = SysConf().PrintDspOperName();
+    return ctx;
+}
+
 void TTradeSettleFrm::printReceiptDirect(const TSettleInput &in, const TSettleResult &r, bool openDrawer)
 {
     try {
-        TSettleReceiptContext ctx;
-        ctx.PrintStyle = FiPrintStyle;
-        ctx.CurIntegral = FCurIntegral;
-        ctx.MemName = FMemName;
-        ctx.OperName = HostState().CurOperName;
-        ctx.SmallTitle = SysConf().PosSmallTitle();
-        ctx.SmallFooter = SysConf().PosSmallFooter();
-        ctx.PrintOperName = SysConf().PrintDspOperName();
+        const TSettleReceiptContext ctx = receiptContext();
         TSettleInput paid = in;
         paid.Payments = FSession.Payments();
         const TReceipt receipt = SettleReceipt(DBOperator(), paid, r, ctx);
@@ -713,14 +719,7 @@ void TTradeSettleFrm::printReceipt(const TSettleInput &in, const TSettleResult &
                            QStringLiteral("remark")},
                           paid);
 
-        TSettleReceiptContext ctx;
-        ctx.PrintStyle = FiPrintStyle;
-        ctx.CurIntegral = FCurIntegral;
-        ctx.MemName = FMemName;
-        ctx.OperName = HostState().CurOperName;
-        ctx.SmallTitle = SysConf().PosSmallTitle();
-        ctx.SmallFooter = SysConf().PosSmallFooter();
-        ctx.PrintOperName = SysConf().PrintDspOperName();
+        const TSettleReceiptContext ctx = receiptContext();
         const QVariantMap values = SettleReceiptValues(DBOperator(), in, r, ctx);
         for (auto it = values.begin(); it != values.end(); ++it)
             report.SetVariable(it.key(), it.value());

@@ -156,6 +156,8 @@ private:
     void resetPayment();
     void save();
     TSettleInput gatherInput() const;
+    // The counter's receipt settings and who printed it, as both receipt paths need them.
+    TSettleReceiptContext receiptContext() const;
     void printReceipt(const TSettleInput &in, const TSettleResult &r);
     void printReceiptDirect(const TSettleInput &in, const TSettleResult &r, bool openDrawer);
     void afterSave(const TSettleInput &in, const TSettleResult &r);

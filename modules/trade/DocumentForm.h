@@ -91,7 +91,7 @@ protected:
     void makeGoodsEntry();
     // The pop-up list a look-up with several rows opens (made by makeGoodsEntry too).
     void makeGoodsPopup(QWidget *owner);
-    // The goods entry's first row: number, name, barcode and specification.
+    // The goods entry's first row: number, name, barcode and 规格.
     FormUi::TFieldGrid &addGoodsFields(FormUi::TFieldGrid &grid) const;
     // The line grid's first columns: number (with "合计" under it), name, barcode, unit, spec.
     static QList<TGridColumn> goodsColumns();
