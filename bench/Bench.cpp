@@ -823,13 +823,13 @@ void BM_Recharge(benchmark::State &state)
 void BM_ChangeCard1000(benchmark::State &state)
 {
     QString from = Db.Scalar(QStringLiteral("select first 1 memid from memberinfo where isdef=0 order by memid desc")).toString();
-    const int have = Db.Scalar(QStringLiteral("select count(*) from transinfo where csid=:m and transtype like '销售%'"), {from}).toInt();
+    const int have = Db.Scalar(QStringLiteral("select count(*) from transinfo where csid=:m and transtype like '销售%'"), {{"m", from}}).toInt();
     if (have < 1000) {
         TransGuard tg(Db);
         for (int i = have; i < 1000; ++i)
             Db.Exec(QStringLiteral("insert into transinfo(transcode,transtype,transdate,storageid,csid,transmoney,paidmoney,"
                                    "offersmoney,ioflag,fromflag,operid,isverify) values(:c,'销售出库',:d,'001',:m,1,1,0,-1,'01','001',1)"),
-                    {FreshCode(QStringLiteral("BX")), Now(), from});
+                    {{"c", FreshCode(QStringLiteral("BX"))}, {"d", Now()}, {"m", from}});
         tg.commit();
     }
     QString to = QStringLiteral("7") + from.mid(1);

@@ -115,12 +115,14 @@ void SetupEditorWindow(QDialog *dlg, const QString &caption)
     dlg->setWindowTitle(caption);
 }
 
-TSaveCancel AddSaveCancel(QDialog *dlg, const char *saveName, const char *cancelName, std::function<void()> onSave,
-                          QWidget *leading)
+namespace {
+
+TSaveCancel actionRow(QDialog *dlg, const QString &caption, const char *actName, const char *cancelName,
+                      std::function<void()> onAct, QWidget *leading)
 {
     TSaveCancel b;
-    b.save = new QPushButton(QStringLiteral("保存"), dlg);
-    b.save->setObjectName(QLatin1StringView(saveName));
+    b.save = new QPushButton(caption, dlg);
+    b.save->setObjectName(QLatin1StringView(actName));
     b.cancel = new QPushButton(QStringLiteral("取消"), dlg);
     b.cancel->setObjectName(QLatin1StringView(cancelName));
     b.row = new QHBoxLayout;
@@ -129,9 +131,22 @@ TSaveCancel AddSaveCancel(QDialog *dlg, const char *saveName, const char *cancel
     b.row->addStretch();
     b.row->addWidget(b.save);
     b.row->addWidget(b.cancel);
-    ConnectBusy(b.save, std::move(onSave));
+    ConnectBusy(b.save, std::move(onAct));
     QObject::connect(b.cancel, &QPushButton::clicked, dlg, &QDialog::reject);
     return b;
+}
+
+} // namespace
+
+TSaveCancel AddSaveCancel(QDialog *dlg, const char *saveName, const char *cancelName, std::function<void()> onSave,
+                          QWidget *leading)
+{
+    return actionRow(dlg, QStringLiteral("保存"), saveName, cancelName, std::move(onSave), leading);
+}
+
+TSaveCancel AddOkCancel(QDialog *dlg, std::function<void()> onOk, QWidget *leading)
+{
+    return actionRow(dlg, QStringLiteral("确定"), "btnOK", "btnCancel", std::move(onOk), leading);
 }
 
 void AddSaveKey(QDialog *dlg, QPushButton *save)

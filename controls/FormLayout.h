@@ -65,6 +65,10 @@ struct TSaveCancel {
 COREPACK_EXPORT TSaveCancel AddSaveCancel(QDialog *dlg, const char *saveName, const char *cancelName,
                                           std::function<void()> onSave, QWidget *leading = nullptr);
 
+// "确定" (btnOK) and "取消" (btnCancel) in the same way, for the windows that act rather than
+// store an edited record.
+COREPACK_EXPORT TSaveCancel AddOkCancel(QDialog *dlg, std::function<void()> onOk, QWidget *leading = nullptr);
+
 // F5 presses `save` from any field of the dialog, as "保存单据" does on the document forms.
 COREPACK_EXPORT void AddSaveKey(QDialog *dlg, QPushButton *save);
 

@@ -239,9 +239,9 @@ private slots:
         QVERIFY(work->isValid());
         TDBOperator &db = t->db();
         db.Exec(QStringLiteral("insert into operinfo(operid,opername,psw,rights,isdef) values(:i,:n,:p,:r,0)"),
-                {QStringLiteral("002"), QStringLiteral("收银员张三"), QStringLiteral("x"), QStringLiteral("206\n61")});
+                {{"i", QStringLiteral("002")}, {"n", QStringLiteral("收银员张三")}, {"p", QStringLiteral("x")}, {"r", QStringLiteral("206\n61")}});
         db.Exec(QStringLiteral("insert into operinfo(operid,opername,psw,rights,isdef) values(:i,:n,:p,:r,0)"),
-                {QStringLiteral("003"), QStringLiteral("仓管 O'Brien"), QStringLiteral(""), QStringLiteral("")});
+                {{"i", QStringLiteral("003")}, {"n", QStringLiteral("仓管 O'Brien")}, {"p", QStringLiteral("")}, {"r", QStringLiteral("")}});
         WriteSysLog(db, QStringLiteral("001"), QStringLiteral("登录系统"));
         WriteSysLog(db, QStringLiteral("002"), QStringLiteral("修改商品：可口可乐 330ml"));
         // The form's own database helper works on the same connection, as the host's would.
@@ -256,7 +256,7 @@ private slots:
         // Work in progress on the open connection is not part of a backup.
         db.Begintrans();
         db.Exec(QStringLiteral("insert into syslog(eventdate,operid,context) values(:d,:o,:c)"),
-                {NowText(), QStringLiteral("001"), QStringLiteral("未提交")});
+                {{"d", NowText()}, {"o", QStringLiteral("001")}, {"c", QStringLiteral("未提交")}});
         fbk = workPath(QStringLiteral("备份/first.fbk"));
         QStringList lines;
         BackupDatabase(t->path(), fbk, [&lines](const QString &l) { lines << l; });
@@ -588,7 +588,7 @@ private slots:
                 QByteArray noise(500, '\0');
                 QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
                 copy.db.Exec(QStringLiteral("insert into syslog(eventdate,operid,context) values(:d,'001',:c)"),
-                             {NowText(), QString::fromLatin1(noise.toHex())});
+                             {{"d", NowText()}, {"c", QString::fromLatin1(noise.toHex())}});
             }
         }
         const QProcessEnvironment env = ownNamespaceEnv(app);
@@ -781,7 +781,7 @@ private slots:
         QVERIFY(form.lastSucceeded());
         QVERIFY(QFileInfo(file).size() > 0);
         QCOMPARE(t->db().Scalar(QStringLiteral("select count(*) from syslog where context=:c"),
-                                {QStringLiteral("数据库备份：%1").arg(file)})
+                                {{"c", QStringLiteral("数据库备份：%1").arg(file)}})
                      .toInt(),
                  1);
         const QString restored = workPath(QStringLiteral("from-auto.fdb"));

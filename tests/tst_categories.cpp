@@ -78,13 +78,13 @@ void TstCategories::addCategory(const QString &id, const QString &name, const QS
 {
     m_t->db().Exec(QStringLiteral("insert into goodscategory(categoryid,category,unit,mincount,parentid,dspidx) "
                                   "values(:id,:nm,'',0,:pid,:idx)"),
-                   {id, name, parent, idx});
+                   {{"id", id}, {"nm", name}, {"pid", parent}, {"idx", idx}});
 }
 
 void TstCategories::addGoods(const QString &goodsID, const QString &categoryID)
 {
     m_t->db().Exec(QStringLiteral("insert into goodsinfo(goodsid,goodsname,categoryid) values(:g,:n,:c)"),
-                   {goodsID, goodsID, categoryID});
+                   {{"g", goodsID}, {"n", goodsID}, {"c", categoryID}});
 }
 
 QStringList TstCategories::childrenInOrder(const QString &parent)
@@ -98,7 +98,7 @@ QStringList TstCategories::childrenInOrder(const QString &parent)
 
 int TstCategories::dspidx(const QString &id)
 {
-    return m_t->db().Scalar(QStringLiteral("select dspidx from goodscategory where categoryid=:c"), {id}).toInt();
+    return m_t->db().Scalar(QStringLiteral("select dspidx from goodscategory where categoryid=:c"), {{"c", id}}).toInt();
 }
 
 void TstCategories::proposeNumber_data()
@@ -213,13 +213,13 @@ void TstCategories::reparentMovesBranchAndGoods()
     QCOMPARE(LoadCategory(db, u"010101"_s).ParentID, u"0101"_s);
     QCOMPARE(LoadCategory(db, u"01010101"_s).ParentID, u"010101"_s);
     auto goodsCategory = [&](const QString &g) {
-        return db.Scalar(QStringLiteral("select categoryid from goodsinfo where goodsid=:g"), {g}).toString();
+        return db.Scalar(QStringLiteral("select categoryid from goodsinfo where goodsid=:g"), {{"g", g}}).toString();
     };
     QCOMPARE(goodsCategory(u"G1"_s), u"0101"_s);
     QCOMPARE(goodsCategory(u"G2"_s), u"01010101"_s);
     QCOMPARE(goodsCategory(u"G3"_s), u"01"_s);
     // Every goods item of the branch is found by the branch's prefix.
-    QCOMPARE(db.Scalar(QStringLiteral("select count(*) from goodsinfo where categoryid like :p"), {u"0101%"_s}).toInt(),
+    QCOMPARE(db.Scalar(QStringLiteral("select count(*) from goodsinfo where categoryid like :p"), {{"p", u"0101%"_s}}).toInt(),
              2);
 
     // A save that fails half-way leaves nothing changed.
@@ -561,7 +561,7 @@ void TstCategories::managerLoadsMovesAndDeletes()
     const QStringList before = childrenInOrder(u"0"_s);
     const QString logged = u"无权使用“商品资料、商品类别窗口：修改”（111），已拒绝！"_s;
     const QString countLog = u"select count(*) from syslog where context=:ct"_s;
-    const int logsBefore = db.Scalar(countLog, QVariantList{logged}).toInt();
+    const int logsBefore = db.Scalar(countLog, {{"ct", logged}}).toInt();
     {
         BoxAnswerer boxes(QMessageBox::Ok);
         QVERIFY(limited.selectCategory(before.last()));
@@ -570,7 +570,7 @@ void TstCategories::managerLoadsMovesAndDeletes()
         QCOMPARE(boxes.seen, QStringList{u"对不起，您没有“修改”的操作权限！"_s});
     }
     QCOMPARE(childrenInOrder(u"0"_s), before);
-    QCOMPARE(db.Scalar(countLog, QVariantList{logged}).toInt(), logsBefore + 1);
+    QCOMPARE(db.Scalar(countLog, {{"ct", logged}}).toInt(), logsBefore + 1);
     HostState().OperRights = {QStringLiteral("110"), QStringLiteral("111"), QStringLiteral("112")};
 }
 

@@ -241,12 +241,12 @@ void TstCodeLists::checkoutModeUsedByMoneyLineIsKept()
     // a member top-up writes its money line under its fill code
     db().Exec(QStringLiteral("insert into transmoneylist(transcode,checkoutid,checkoutmoney,factmoney) "
                              "values('CZ2401010101',:c,10,10)"),
-              {QStringLiteral("05")});
+              {{"c", QStringLiteral("05")}});
     QCOMPARE(textOf(CheckoutModeDeleteCheck(db(), QStringLiteral("05"))), InUse);
     QCOMPARE(textOf(DeleteCheckoutMode(db(), QStringLiteral("05"))), InUse);
     QVERIFY(LoadCheckoutMode(db(), QStringLiteral("05")));
 
-    db().Exec(QStringLiteral("delete from transmoneylist where checkoutid=:c"), {QStringLiteral("05")});
+    db().Exec(QStringLiteral("delete from transmoneylist where checkoutid=:c"), {{"c", QStringLiteral("05")}});
     QVERIFY(!DeleteCheckoutMode(db(), QStringLiteral("05")));
     QVERIFY(!LoadCheckoutMode(db(), QStringLiteral("05")));
 }
@@ -289,15 +289,15 @@ void TstCodeLists::costTypeUsedByEntryIsKept()
     QVERIFY(!SaveCostType(db(), {QStringLiteral("31"), QStringLiteral("电费"), CostExpense, {}}, false));
     // a purchase from supplier "31" is no use of the item
     db().Exec(QStringLiteral("insert into transinfo(transcode,transtype,csid) values('CG2401010001','采购',:c)"),
-              {QStringLiteral("31")});
+              {{"c", QStringLiteral("31")}});
     QVERIFY(!CostTypeDeleteCheck(db(), QStringLiteral("31")));
 
     db().Exec(QStringLiteral("insert into transinfo(transcode,transtype,csid) values('ZC2401010001','支出',:c)"),
-              {QStringLiteral("31")});
+              {{"c", QStringLiteral("31")}});
     QCOMPARE(textOf(DeleteCostType(db(), QStringLiteral("31"))), InUse);
     QVERIFY(LoadCostType(db(), QStringLiteral("31")));
 
-    db().Exec(QStringLiteral("delete from transinfo where csid=:c"), {QStringLiteral("31")});
+    db().Exec(QStringLiteral("delete from transinfo where csid=:c"), {{"c", QStringLiteral("31")}});
     QVERIFY(!DeleteCostType(db(), QStringLiteral("31")));
     QVERIFY(!LoadCostType(db(), QStringLiteral("31")));
 }
@@ -351,16 +351,16 @@ void TstCodeLists::changeTypeUsedByDocumentIsKept()
     QVERIFY(!SaveSChange(db(), {QStringLiteral("41"), QStringLiteral("赠送"), SChangeOut}, false));
     // another document kind that happens to carry the same type text is not a change document
     db().Exec(QStringLiteral("insert into transinfo(transcode,transtype) values('XS2401010041',:t)"),
-              {QStringLiteral("赠送")});
+              {{"t", QStringLiteral("赠送")}});
     QVERIFY(!SChangeDeleteCheck(db(), QStringLiteral("41")));
 
     db().Exec(QStringLiteral("insert into transinfo(transcode,transtype,ioflag) values('QT2401010041',:t,-1)"),
-              {QStringLiteral("赠送")});
+              {{"t", QStringLiteral("赠送")}});
     QCOMPARE(textOf(SChangeDeleteCheck(db(), QStringLiteral("41"))), InUse);
     QCOMPARE(textOf(DeleteSChange(db(), QStringLiteral("41"))), InUse);
     QVERIFY(LoadSChange(db(), QStringLiteral("41")));
 
-    db().Exec(QStringLiteral("delete from transinfo where transtype=:t"), {QStringLiteral("赠送")});
+    db().Exec(QStringLiteral("delete from transinfo where transtype=:t"), {{"t", QStringLiteral("赠送")}});
     QVERIFY(!DeleteSChange(db(), QStringLiteral("41")));
     QVERIFY(!LoadSChange(db(), QStringLiteral("41")));
 }

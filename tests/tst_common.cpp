@@ -236,9 +236,9 @@ private slots:
         db().Exec(u"delete from goodsstorageinfo where goodsid='STK'"_s);
         db().Exec(u"delete from goodsinfo where goodsid='STK'"_s);
         if (isstorage >= 0)
-            db().Exec(u"insert into goodsinfo(goodsid,goodsname,isstorage) values('STK','库存测试',:s)"_s, {isstorage});
+            db().Exec(u"insert into goodsinfo(goodsid,goodsname,isstorage) values('STK','库存测试',:s)"_s, {{"s", isstorage}});
         if (before.isValid())
-            db().Exec(u"insert into goodsstorageinfo(storageid,goodsid,storagecount) values('001','STK',:c)"_s, {before});
+            db().Exec(u"insert into goodsstorageinfo(storageid,goodsid,storagecount) values('001','STK',:c)"_s, {{"c", before}});
         QCOMPARE(IsStorageGoods(db(), u"STK"_s), isstorage == 1);
 
         UpdateStockCount(db(), u"001"_s, u"STK"_s, change);
@@ -286,10 +286,10 @@ private slots:
         QFETCH(QString, expected);
         db().Exec(u"delete from goodsstorageinfo where goodsid='AVG'"_s);
         db().Exec(u"delete from goodsinfo where goodsid='AVG'"_s);
-        db().Exec(u"insert into goodsinfo(goodsid,goodsname,costprice) values('AVG','均价测试',:c)"_s, {Money::fromString(cost)});
+        db().Exec(u"insert into goodsinfo(goodsid,goodsname,costprice) values('AVG','均价测试',:c)"_s, {{"c", Money::fromString(cost)}});
         for (int i = 0; i < stocks.size(); ++i)
             db().Exec(u"insert into goodsstorageinfo(storageid,goodsid,storagecount) values(:s,'AVG',:n)"_s,
-                      {u"S%1"_s.arg(i), stocks.at(i)});
+                      {{"s", u"S%1"_s.arg(i)}, {"n", stocks.at(i)}});
         const Money result = NewAverageCost(db(), u"AVG"_s, Money::fromString(money), quantity);
         QCOMPARE(result.toString(), Money::fromString(expected).toString());
     }
@@ -370,7 +370,7 @@ private slots:
         for (const QStringList &d : docs)
             db().Exec(u"insert into transinfo(transcode,csid,transtype,transmoney,offersmoney,paidmoney) "
                       "values(:tc,:cs,:tt,:tm,:om,:pm)"_s,
-                      {d[0], d[1], d[2], Money::fromString(d[3]), Money::fromString(d[4]), Money::fromString(d[5])});
+                      {{"tc", d[0]}, {"cs", d[1]}, {"tt", d[2]}, {"tm", Money::fromString(d[3])}, {"om", Money::fromString(d[4])}, {"pm", Money::fromString(d[5])}});
         const Money owed = supplier ? SupplierArrears(db(), id) : CustomerArrears(db(), id);
         QCOMPARE(owed.toString(), Money::fromString(expected).toString());
     }
@@ -403,7 +403,7 @@ private slots:
         db().Exec(u"delete from memberinfo where memid='V1'"_s);
         if (exists)
             db().Exec(u"insert into memberinfo(memid,memname,memlevelid,totalintegral,autoupgrade) values('V1','王',:l,:p,:a)"_s,
-                      {level, points, autoUpgrade});
+                      {{"l", level}, {"p", points}, {"a", autoUpgrade}});
         UpgradeMemberLevel(db(), u"V1"_s);
         QCOMPARE(db().Scalar(u"select memlevelid from memberinfo where memid='V1'"_s).toString(), expected);
     }
@@ -422,7 +422,7 @@ private slots:
         };
         for (const QStringList &r : rows)
             db().Exec(u"insert into goodscategory(categoryid,category,parentid,dspidx) values(:i,:n,:p,:d)"_s,
-                      {r[0], r[1], r[2], r[3].toInt()});
+                      {{"i", r[0]}, {"n", r[1]}, {"p", r[2]}, {"d", r[3].toInt()}});
 
         LoadCategoryRows(db());
         QStringList order;
@@ -468,7 +468,7 @@ private slots:
         QFETCH(int, step);
         QFETCH(int, after);
         db().Exec(u"delete from goodscategory where categoryid='B1'"_s);
-        db().Exec(u"insert into goodscategory(categoryid,category,parentid,dspidx) values('B1','排序','0',:d)"_s, {before});
+        db().Exec(u"insert into goodscategory(categoryid,category,parentid,dspidx) values('B1','排序','0',:d)"_s, {{"d", before}});
         BumpCategoryOrder(db(), u"B1"_s, step);
         QCOMPARE(db().Scalar(u"select dspidx from goodscategory where categoryid='B1'"_s).toInt(), after);
         BumpCategoryOrder(db(), u"NOSUCH"_s, step); // an unknown category is no error and makes no row
@@ -668,11 +668,11 @@ private:
     void insertCode(const QString &kind, const QString &code)
     {
         if (kind == u"trans"_s)
-            db().Exec(u"insert into transinfo(transcode) values(:c)"_s, {code});
+            db().Exec(u"insert into transinfo(transcode) values(:c)"_s, {{"c", code}});
         else if (kind == u"pay"_s)
-            db().Exec(u"insert into paymenttransinfo(paycode) values(:c)"_s, {code});
+            db().Exec(u"insert into paymenttransinfo(paycode) values(:c)"_s, {{"c", code}});
         else
-            db().Exec(u"insert into fillmoneylog(fillcode) values(:c)"_s, {code});
+            db().Exec(u"insert into fillmoneylog(fillcode) values(:c)"_s, {{"c", code}});
     }
 };
 

@@ -158,9 +158,9 @@ private slots:
         for (const char *g : {"G1", "G2", "G3"}) {
             const QString id = QString::fromLatin1(g);
             db.Exec(QStringLiteral("insert into goodsinfo(goodsid,goodsname,simplecode,isstorage,isstop) values(:g,:n,'NRN',1,0)"),
-                    {id, QStringLiteral("牛肉面") + id});
+                    {{"g", id}, {"n", QStringLiteral("牛肉面") + id}});
             db.Exec(QStringLiteral("insert into goodsunitdetail(guincode,goodsid,unit,crates,isbase,barcode) values(:u,:g,'包',1,1,:b)"),
-                    {id + u'U', id, QStringLiteral("69000") + id});
+                    {{"u", id + u'U'}, {"g", id}, {"b", QStringLiteral("69000") + id}});
         }
         QVERIFY(ModuleTable().LoadPath(QStringLiteral("基础资料"), QStringLiteral(VONA_BUILD_DIR "/MasterDesk.so")));
         QVERIFY(ModuleTable().LoadPath(QStringLiteral("业务处理"), QStringLiteral(VONA_BUILD_DIR "/TradeDesk.so")));

@@ -51,7 +51,7 @@ private slots:
     void noRowsIsEmptyAndSucceeds()
     {
         RowSet rs;
-        QVERIFY(t->db().MyExecSQL(QStringLiteral("select * from probe where id=:id"), &rs, false, {42}));
+        QVERIFY(t->db().MyExecSQL(QStringLiteral("select * from probe where id=:id"), &rs, false, {{"id", 42}}));
         QVERIFY(rs.isEmpty());
         QVERIFY(rs.columns.isEmpty());
     }
@@ -64,7 +64,7 @@ private slots:
         db.Exec(QStringLiteral("insert into probe(id,tc) values(3,'C')"));
         // :tc twice, then :id: values are (tc, id)
         const RowSet rs = db.Query(QStringLiteral("select id from probe where tc=:tc or (tc<>:tc and id=:id) order by id"),
-                                   {QStringLiteral("A"), 3});
+                                   {{"tc", QStringLiteral("A")}, {"id", 3}});
         QCOMPARE(rs.count(), 2);
         QCOMPARE(rs.value(0, 0).toInt(), 1);
         QCOMPARE(rs.value(1, QStringLiteral("ID")).toInt(), 3);
@@ -108,17 +108,16 @@ private slots:
 
     void surplusValueFails()
     {
-        QVERIFY_THROWS_EXCEPTION(DbError, t->db().Exec(QStringLiteral("insert into probe(id) values(:a)"), {1, 2}));
+        QVERIFY_THROWS_EXCEPTION(DbError, t->db().Exec(QStringLiteral("insert into probe(id) values(:a)"),
+                                                       {{"a", 1}, {"b", 2}}));
     }
 
-    void missingValuesAreNull()
+    // A value left out is an error before anything is written, never a silent null.
+    void missingValueWritesNothing()
     {
         auto &db = t->db();
-        db.Exec(QStringLiteral("insert into probe(id,tc,s) values(:a,:b,:c)"), {7});
-        const RowSet rs = db.Query(QStringLiteral("select tc, s from probe where id=7"));
-        QCOMPARE(rs.count(), 1);
-        QVERIFY(rs.value(0, 0).isNull());
-        QVERIFY(rs.value(0, 1).isNull());
+        QVERIFY_THROWS_EXCEPTION(DbError, db.Exec(QStringLiteral("insert into probe(id,tc,s) values(:a,:b,:c)"), {{"a", 7}}));
+        QCOMPARE(db.Query(QStringLiteral("select tc, s from probe where id=7")).count(), 0);
     }
 
     void valuesTravelAsText_data()
@@ -138,7 +137,7 @@ private slots:
         QFETCH(QString, text);
         QCOMPARE(TDBOperator::BindText(value).toString(), text);
         // and the database stores exactly that text
-        t->db().Exec(QStringLiteral("insert into probe(id,s) values(1,:s)"), {value});
+        t->db().Exec(QStringLiteral("insert into probe(id,s) values(1,:s)"), {{"s", value}});
         QCOMPARE(t->db().Scalar(QStringLiteral("select s from probe where id=1")).toString(), text);
     }
 
@@ -147,7 +146,7 @@ private slots:
         auto &db = t->db();
         const QList<qint64> raws{1, 123456, 999999999, -3, 2900, 12345678901234};
         for (qint64 r : raws)
-            db.Exec(QStringLiteral("insert into probe(id,m) values(:id,:m)"), {int(r % 100000), Money::fromRaw(r)});
+            db.Exec(QStringLiteral("insert into probe(id,m) values(:id,:m)"), {{"id", int(r % 100000)}, {"m", Money::fromRaw(r)}});
         const RowSet rs = db.Query(QStringLiteral("select m, cast(m as varchar(30)) as mt from probe"));
         QCOMPARE(rs.count(), raws.size());
         for (int i = 0; i < rs.count(); ++i) {
@@ -156,7 +155,7 @@ private slots:
             QCOMPARE(Money::fromString(rs.text(i, QStringLiteral("mt"))), m);
         }
         // arithmetic in SQL on bound money stays exact
-        db.Exec(QStringLiteral("update probe set m=m+:d where id=1"), {Money::fromRaw(2)});
+        db.Exec(QStringLiteral("update probe set m=m+:d where id=1"), {{"d", Money::fromRaw(2)}});
         QCOMPARE(Money::fromVariant(db.Scalar(QStringLiteral("select m from probe where id=1"))), Money::fromRaw(3));
     }
 
@@ -177,13 +176,13 @@ private slots:
         auto &db = t->db();
         const Money m = Money::fromString(text);
         QCOMPARE(m.toString(), text);
-        db.Exec(QStringLiteral("insert into probe(id,m) values(1,:m)"), {QVariant::fromValue(m)});
+        db.Exec(QStringLiteral("insert into probe(id,m) values(1,:m)"), {{"m", QVariant::fromValue(m)}});
         const QVariant back = db.Scalar(QStringLiteral("select m from probe where id=1"));
         QCOMPARE(back.toString(), text);
         QCOMPARE(Money::fromVariant(back), m);
         // and arithmetic in SQL on it
         QCOMPARE(Money::fromVariant(db.Scalar(QStringLiteral("select m-cast(:d as numeric(18,4)) from probe where id=1"),
-                                              {QVariant::fromValue(Money::fromRaw(1))})),
+                                              {{"d", QVariant::fromValue(Money::fromRaw(1))}})),
                  m - Money::fromRaw(1));
     }
 

@@ -106,7 +106,7 @@ private slots:
     void goodsList();
 
 private:
-    int count(const QString &sql, const QVariantList &params = {});
+    int count(const QString &sql, const SqlArgs &params = {});
     void useDocument(const QString &goodsID, const QString &guincode);
 
     std::unique_ptr<TestDb> m_t;
@@ -121,9 +121,9 @@ void TstGoods::initTestCase()
     SysConf().setAmountDecimal(2);
     TDBOperator &db = m_t->db();
     const QString sql = u"insert into goodscategory(categoryid,category,parentid,dspidx) values(:i,:n,:p,0)"_s;
-    db.Exec(sql, {u"01"_s, u"食品"_s, u"0"_s});
-    db.Exec(sql, {u"0101"_s, u"饮料"_s, u"01"_s});
-    db.Exec(sql, {u"02"_s, u"日用品"_s, u"0"_s});
+    db.Exec(sql, {{"i", u"01"_s}, {"n", u"食品"_s}, {"p", u"0"_s}});
+    db.Exec(sql, {{"i", u"0101"_s}, {"n", u"饮料"_s}, {"p", u"01"_s}});
+    db.Exec(sql, {{"i", u"02"_s}, {"n", u"日用品"_s}, {"p", u"0"_s}});
 }
 
 void TstGoods::init()
@@ -134,7 +134,7 @@ void TstGoods::init()
     db.Exec(u"delete from goodsinfo"_s);
 }
 
-int TstGoods::count(const QString &sql, const QVariantList &params)
+int TstGoods::count(const QString &sql, const SqlArgs &params)
 {
     return m_t->db().Scalar(sql, params).toInt();
 }
@@ -142,7 +142,7 @@ int TstGoods::count(const QString &sql, const QVariantList &params)
 void TstGoods::useDocument(const QString &goodsID, const QString &guincode)
 {
     m_t->db().Exec(u"insert into transdetail(transcode,goodsid,guincode,num,factnum) values('CG13082801001',:g,:u,1,1)"_s,
-                   {goodsID, guincode});
+                   {{"g", goodsID}, {"u", guincode}});
 }
 
 // ---- Rules ------------------------------------------------------------------------------
@@ -235,7 +235,7 @@ void TstGoods::nextGoodsID()
     QFETCH(QStringList, stored);
     QFETCH(QString, expected);
     for (const QString &id : stored)
-        m_t->db().Exec(u"insert into goodsinfo(goodsid,goodsname,categoryid) values(:g,'x','01')"_s, {id});
+        m_t->db().Exec(u"insert into goodsinfo(goodsid,goodsname,categoryid) values(:g,'x','01')"_s, {{"g", id}});
     QCOMPARE(NextGoodsID(m_t->db(), flag), expected);
 }
 

@@ -32,9 +32,9 @@ class TestLedger : public QObject {
     void addGoods(const QString &gid, bool keepsStock = true)
     {
         db().Exec(QStringLiteral("insert into goodsinfo(goodsid,goodsname,costprice,isstorage) values(:g,:g,2,:s)"),
-                  {gid, keepsStock ? 1 : 0});
+                  {{"g", gid}, {"s", keepsStock ? 1 : 0}});
         db().Exec(QStringLiteral("insert into goodsunitdetail(guincode,goodsid,unit,CRates,inprice,isbase) values(:u,:g,'个',1,2,1)"),
-                  {gid + u'U', gid});
+                  {{"u", gid + u'U'}, {"g", gid}});
     }
 
     static TSettleLine line(const QString &gid, double num, Money price, int integral = 0)

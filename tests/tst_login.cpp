@@ -115,21 +115,21 @@ private:
 void TstLogin::setOperator(const QString &id, const QString &name, const QString &storedPsw)
 {
     TDBOperator &db = m_t->db();
-    db.Exec(QStringLiteral("delete from operinfo where operid=:id"), {id});
+    db.Exec(QStringLiteral("delete from operinfo where operid=:id"), {{"id", id}});
     db.Exec(QStringLiteral("insert into operinfo(operid,opername,psw,isdef) values(:id,:nm,:pw,0)"),
-            {id, name, storedPsw});
+            {{"id", id}, {"nm", name}, {"pw", storedPsw}});
 }
 
 int TstLogin::loginLogRows(const QString &operID)
 {
     return m_t->db()
-        .Scalar(QStringLiteral("select count(*) from syslog where operid=:id and context=:tx"), {operID, LoginLogText})
+        .Scalar(QStringLiteral("select count(*) from syslog where operid=:id and context=:tx"), {{"id", operID}, {"tx", LoginLogText}})
         .toInt();
 }
 
 QString TstLogin::storedPsw(const QString &operID)
 {
-    return m_t->db().Scalar(QStringLiteral("select psw from operinfo where operid=:id"), {operID}).toString();
+    return m_t->db().Scalar(QStringLiteral("select psw from operinfo where operid=:id"), {{"id", operID}}).toString();
 }
 
 void TstLogin::initTestCase()
@@ -451,7 +451,7 @@ void TstLogin::everyPasswordCheckCountsInTheDatabase()
     setOperator(QStringLiteral("005"), QStringLiteral("店长"), HashPassword(QStringLiteral("right")));
     db.Exec(QStringLiteral("update operinfo set rights='602' where operid='005'"));
     const auto logged = [&db, &logText] {
-        return db.Scalar(QStringLiteral("select count(*) from syslog where operid='005' and context=:tx"), {logText}).toInt();
+        return db.Scalar(QStringLiteral("select count(*) from syslog where operid='005' and context=:tx"), {{"tx", logText}}).toInt();
     };
     const int before = logged();
     for (int i = 0; i < PasswordFreeTries; ++i)
@@ -483,7 +483,7 @@ void TstLogin::failedLoginsLoggedAndSlowed()
     const auto failures = [this](const QString &id) {
         return m_t->db()
             .Scalar(QStringLiteral("select count(*) from syslog where operid=:id and context starting with :tx"),
-                    {id, QStringLiteral("登录失败")})
+                    {{"id", id}, {"tx", QStringLiteral("登录失败")}})
             .toInt();
     };
     const int wrongBefore = failures(QStringLiteral("001"));
@@ -564,7 +564,7 @@ void TstLogin::lockScreen()
     QVERIFY(f.isVisible());
 
     // a change made elsewhere after the screen opened is not seen
-    m_t->db().Exec(QStringLiteral("update operinfo set psw=:p where operid='007'"), {HashPassword(QStringLiteral("other"))});
+    m_t->db().Exec(QStringLiteral("update operinfo set psw=:p where operid='007'"), {{"p", HashPassword(QStringLiteral("other"))}});
     QTest::keyClicks(psw, QStringLiteral("other"));
     QTest::keyClick(psw, Qt::Key_Return); // Enter on the password tries at once
     QCOMPARE(boxes.seen, QStringList{errorBox(QStringLiteral("密码不正确，请重新输入！"))});
@@ -587,8 +587,8 @@ void TstLogin::lockScreenOfRemovedOperator()
     // and the stand-in is logged under that operator.
     setOperator(QStringLiteral("031"), QStringLiteral("收银员"), HashPassword(QStringLiteral("c1")));
     setOperator(QStringLiteral("032"), QStringLiteral("店长"), HashPassword(QStringLiteral("m1")));
-    m_t->db().Exec(QStringLiteral("update operinfo set rights=:r where operid='032'"), {QStringLiteral("101\n602")});
-    m_t->db().Exec(QStringLiteral("update operinfo set rights=:r where operid='031'"), {QStringLiteral("206")});
+    m_t->db().Exec(QStringLiteral("update operinfo set rights=:r where operid='032'"), {{"r", QStringLiteral("101\n602")}});
+    m_t->db().Exec(QStringLiteral("update operinfo set rights=:r where operid='031'"), {{"r", QStringLiteral("206")}});
     HostState().CurOperID = QStringLiteral("066");
     BoxCatcher boxes;
     TLockSysFrm f;

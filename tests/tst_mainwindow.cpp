@@ -333,7 +333,7 @@ private slots:
     {
         return t->db()
             .Scalar(QStringLiteral("select count(*) from syslog where operid=:op and context starting with :ct"),
-                    QVariantList{QStringLiteral("001"), text})
+                    {{"op", QStringLiteral("001")}, {"ct", text}})
             .toInt();
     }
 
@@ -698,7 +698,7 @@ private slots:
     void exitIsLogged()
     {
         const QString sql = QStringLiteral("select count(*) from syslog where operid=:op and context=:ct");
-        const QVariantList params{QStringLiteral("001"), QStringLiteral("操作员退出系统！")};
+        const SqlArgs params{{"op", QStringLiteral("001")}, {"ct", QStringLiteral("操作员退出系统！")}};
         const int before = t->db().Scalar(sql, params).toInt();
         {
             TForm1 other;

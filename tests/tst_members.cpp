@@ -99,9 +99,9 @@ private:
     int count(const QString &sql) { return db().Scalar(sql).toInt(); }
     Money balance(const QString &id)
     {
-        return Money::fromVariant(db().Scalar(u"select balance from memberinfo where memid=:m"_s, {id}));
+        return Money::fromVariant(db().Scalar(u"select balance from memberinfo where memid=:m"_s, {{"m", id}}));
     }
-    int points(const QString &id) { return db().Scalar(u"select integral from memberinfo where memid=:m"_s, {id}).toInt(); }
+    int points(const QString &id) { return db().Scalar(u"select integral from memberinfo where memid=:m"_s, {{"m", id}}).toInt(); }
     // The books agree as `vona-admin check` reads them.
     void ledgerClean() { QCOMPARE(LedgerBreachTexts(CheckLedger(db())), QStringList()); }
     void addMember(const QString &id, const QString &name = {}, const QString &level = u"01"_s,
@@ -143,7 +143,7 @@ void TstMembers::addMember(const QString &id, const QString &name, const QString
 {
     db().Exec(u"insert into memberinfo(memid,memname,simplecode,memlevelid,mcategoryid,tel,state,balance,integral,"
               "totalintegral,isdef,autoupgrade) values(:id,:nm,'',:lv,:cat,:tel,'正常',:bal,:ig,:ig,0,1)"_s,
-              {id, name.isEmpty() ? u"会员"_s + id : name, level, category, tel, bal, integral});
+              {{"id", id}, {"nm", name.isEmpty() ? u"会员"_s + id : name}, {"lv", level}, {"cat", category}, {"tel", tel}, {"bal", bal}, {"ig", integral}});
     // A card that starts with money or points carries them as recorded openings, as an import does.
     if (!bal.isZero())
         RecordBalanceChange(db(), TBalanceOwner::Member, id, bal, u"opening"_s, u"001"_s);
@@ -418,7 +418,7 @@ void TstMembers::recharge()
     const QDate today = QDate::currentDate();
     db().Exec(u"insert into memyh(yhid,begindate,enddate,startmoney,factmoney,maxmoney,operid) "
               "values('LUM1',:b,:e,100,0.2,15,'001')"_s,
-              {today.toString(u"yyyy-MM-dd"_s), today.toString(u"yyyy-MM-dd"_s)});
+              {{"b", today.toString(u"yyyy-MM-dd"_s)}, {"e", today.toString(u"yyyy-MM-dd"_s)}});
     const TRechargeResult r = Recharge(db(), ctx(), {u"10001"_s, u"01"_s, Money::fromYuan(100), u" 备注 "_s});
     QCOMPARE(r.Gift, Money::fromYuan(15));
     QCOMPARE(r.BalanceAfter, Money::fromYuan(120));
@@ -602,8 +602,8 @@ void TstMembers::pointsAndExchange()
     QCOMPARE(points(u"10001"_s), 40);
     QCOMPARE(db().Scalar(u"select totalintegral from memberinfo where memid='10001'"_s).toInt(), 100);
     QCOMPARE(db().Scalar(u"select storagecount from goodsstorageinfo where goodsid='G1'"_s).toDouble(), -1.0);
-    QCOMPARE(db().Scalar(u"select mcintegral from mintegralchangelog where mctranscode=:c"_s, {code}).toInt(), -60);
-    QCOMPARE(db().Scalar(u"select transtype from transinfo where transcode=:c"_s, {code}).toString(), u"积分兑换"_s);
+    QCOMPARE(db().Scalar(u"select mcintegral from mintegralchangelog where mctranscode=:c"_s, {{"c", code}}).toInt(), -60);
+    QCOMPARE(db().Scalar(u"select transtype from transinfo where transcode=:c"_s, {{"c", code}}).toString(), u"积分兑换"_s);
     const QString today = QDate::currentDate().toString(u"yyyy-MM-dd"_s);
     QCOMPARE(LoadExchangeReport(db(), today, today, u"甲"_s, false).count(), 1);
     // The points are checked again at the save: the card has 40 now.
@@ -736,13 +736,13 @@ void TstMembers::memberRechargedPaysCounterSale()
     QCOMPARE(after->MemLevelID, goldID); // the lifetime points reached the gold level
     // What was paid in less what the card paid equals the balance; the points log sums to the points.
     const Money paidIn = Money::fromVariant(
-        db().Scalar(u"select sum(fillmoney+addmoney) from fillmoneylog where flag=0 and memid=:m"_s, {m.MemID}));
+        db().Scalar(u"select sum(fillmoney+addmoney) from fillmoneylog where flag=0 and memid=:m"_s, {{"m", m.MemID}}));
     const Money paidOut = Money::fromVariant(db().Scalar(
         u"select sum(l.checkoutmoney) from transmoneylist l join transinfo t on t.transcode=l.transcode "
         "where l.checkoutid='02' and t.csid=:m"_s,
-        {m.MemID}));
+        {{"m", m.MemID}}));
     QCOMPARE(paidIn - paidOut, balance(m.MemID));
-    QCOMPARE(db().Scalar(u"select sum(mcintegral) from mintegralchangelog where memid=:m"_s, {m.MemID}).toInt(), 50);
+    QCOMPARE(db().Scalar(u"select sum(mcintegral) from mintegralchangelog where memid=:m"_s, {{"m", m.MemID}}).toInt(), 50);
     QCOMPARE(LoadConsumeStats(db(), today.toString(u"yyyy-MM-dd"_s), today.toString(u"yyyy-MM-dd"_s), u"钱"_s).count(), 1);
     QVERIFY(!sale.BillNo.isEmpty());
     // The card changes hands with its history: the sale and the recharge follow the new number.

@@ -92,7 +92,7 @@ void TstPartners::addSupplier(const QString &id, const QString &name, bool def, 
 {
     db().Exec(u"insert into supplierinfo(supplierid,supplier,simplecode,tel,linker,balance,isdef,isstop) "
               "values(:id,:nm,'','','',0,:d,:s)"_s,
-              {id, name, def ? 1 : 0, stop ? 1 : 0});
+              {{"id", id}, {"nm", name}, {"d", def ? 1 : 0}, {"s", stop ? 1 : 0}});
 }
 
 void TstPartners::proposals_data()
@@ -125,9 +125,9 @@ void TstPartners::proposals()
         if (table == u"supplierinfo"_s)
             addSupplier(id, id);
         else if (table == u"staffinfo"_s)
-            db().Exec(u"insert into staffinfo(staffid,staffname) values(:id,:id)"_s, {id});
+            db().Exec(u"insert into staffinfo(staffid,staffname) values(:id,:id)"_s, {{"id", id}});
         else
-            db().Exec(u"insert into storageinfo(storageid,storage) values(:id,:id)"_s, {id});
+            db().Exec(u"insert into storageinfo(storageid,storage) values(:id,:id)"_s, {{"id", id}});
     }
     const QString proposed = table == u"supplierinfo"_s ? ProposeSupplierID(db())
                              : table == u"staffinfo"_s  ? ProposeStaffID(db())
@@ -273,14 +273,14 @@ void TstPartners::useChecks()
     addSupplier(u"002"_s, u"预付过"_s);
     addSupplier(u"003"_s, u"没用过"_s);
     for (const char *s : {"01", "02"})
-        db().Exec(u"insert into staffinfo(staffid,staffname) values(:id,:id)"_s, {QString::fromLatin1(s)});
+        db().Exec(u"insert into staffinfo(staffid,staffname) values(:id,:id)"_s, {{"id", QString::fromLatin1(s)}});
     for (const char *s : {"001", "002", "003"})
-        db().Exec(u"insert into storageinfo(storageid,storage) values(:id,:id)"_s, {QString::fromLatin1(s)});
+        db().Exec(u"insert into storageinfo(storageid,storage) values(:id,:id)"_s, {{"id", QString::fromLatin1(s)}});
     auto doc = [&](const QString &code, const QString &type, const QString &csid, const QString &staff,
                    const QString &storage, const QString &inStorage) {
         db().Exec(u"insert into transinfo(transcode,transtype,csid,staffid,storageid,istorageid) "
                   "values(:c,:t,:cs,:sf,:st,:ist)"_s,
-                  {code, type, csid, staff, storage, inStorage});
+                  {{"c", code}, {"t", type}, {"cs", csid}, {"sf", staff}, {"st", storage}, {"ist", inStorage}});
     };
     doc(u"JH1"_s, u"采购入库"_s, u"001"_s, u"01"_s, u"001"_s, QString());
     // A member with a supplier's number on a sale does not make the supplier used.

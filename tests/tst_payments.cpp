@@ -54,14 +54,14 @@ class TestPayments : public QObject {
     {
         const QString sid = uid("S");
         db().Exec(QStringLiteral("insert into supplierinfo(supplierID,supplier,simplecode,balance) values(:s,:n,:c,:b)"),
-                  {sid, name.isEmpty() ? QStringLiteral("供货商") + sid : name, QStringLiteral("GHS") + sid, balance});
+                  {{"s", sid}, {"n", name.isEmpty() ? QStringLiteral("供货商") + sid : name}, {"c", QStringLiteral("GHS") + sid}, {"b", balance}});
         return sid;
     }
     QString addMember(Money balance)
     {
         const QString mid = uid("M");
         db().Exec(QStringLiteral("insert into memberinfo(MemID,MemName,MemLevelID,balance,IsDef) values(:m,:n,'01',:b,0)"),
-                  {mid, QStringLiteral("会员") + mid, balance});
+                  {{"m", mid}, {"n", QStringLiteral("会员") + mid}, {"b", balance}});
         return mid;
     }
     // A document header with what is still open on it.
@@ -70,17 +70,17 @@ class TestPayments : public QObject {
         const QString code = uid(type.startsWith(QStringLiteral("采购")) ? "CG" : "XS");
         db().Exec(QStringLiteral("insert into transinfo(transcode,transtype,transdate,storageid,csid,staffid,transmoney,paidmoney,operid) "
                                  "values(:c,:t,:d,'001',:cs,'01',:m,:p,'001')"),
-                  {code, type, date, partner, QString::fromLatin1(money), QString::fromLatin1(paid)});
+                  {{"c", code}, {"t", type}, {"d", date}, {"cs", partner}, {"m", QString::fromLatin1(money)}, {"p", QString::fromLatin1(paid)}});
         if (QString::fromLatin1(paid) != QLatin1String("0"))
             db().Exec(QStringLiteral("insert into transmoneylist(transcode,checkoutid,checkoutmoney,eventdate) values(:c,'01',:m,:d)"),
-                      {code, QString::fromLatin1(paid), date});
+                      {{"c", code}, {"m", QString::fromLatin1(paid)}, {"d", date}});
         return code;
     }
-    Money money(const QString &sql, const QVariantList &p = {}) { return Money::fromVariant(db().Scalar(sql, p)); }
-    Money paidOf(const QString &code) { return money(QStringLiteral("select paidmoney from transinfo where transcode=:c"), {code}); }
+    Money money(const QString &sql, const SqlArgs &p = {}) { return Money::fromVariant(db().Scalar(sql, p)); }
+    Money paidOf(const QString &code) { return money(QStringLiteral("select paidmoney from transinfo where transcode=:c"), {{"c", code}}); }
     Money linesOf(const QString &code)
     {
-        return money(QStringLiteral("select coalesce(sum(checkoutmoney),0) from transmoneylist where transcode=:c"), {code});
+        return money(QStringLiteral("select coalesce(sum(checkoutmoney),0) from transmoneylist where transcode=:c"), {{"c", code}});
     }
     QString lastLog() { return db().Scalar(QStringLiteral("select context from syslog order by ID desc rows 1")).toString(); }
 
@@ -161,9 +161,9 @@ private slots:
         }
         for (const QString &c : codes + QStringList{settled})
             QCOMPARE(linesOf(c), paidOf(c)); // money lines always sum to paidmoney
-        QCOMPARE(money(QStringLiteral("select paymoney from paymenttransinfo where paycode=:p"), {r->Pay.PayCode}),
+        QCOMPARE(money(QStringLiteral("select paymoney from paymenttransinfo where paycode=:p"), {{"p", r->Pay.PayCode}}),
                  Money::fromString(paymoney));
-        QCOMPARE(db().Scalar(QStringLiteral("select count(*) from transmoneylist where paycode=:p"), {r->Pay.PayCode}).toInt(),
+        QCOMPARE(db().Scalar(QStringLiteral("select count(*) from transmoneylist where paycode=:p"), {{"p", r->Pay.PayCode}}).toInt(),
                  shares.size());
         QVERIFY(lastLog().startsWith(QStringLiteral("收付款【名:%1】,单号：%2").arg(partner, r->Pay.PayCode)));
         // nothing open any more for this partner: nothing is stored
@@ -197,7 +197,7 @@ private slots:
             }
         }
         QCOMPARE(db().Scalar(QStringLiteral("select count(*) from paymenttransinfo")).toLongLong(), before);
-        QCOMPARE(money(QStringLiteral("select balance from supplierinfo where supplierid=:s"), {sid}), M("10"));
+        QCOMPARE(money(QStringLiteral("select balance from supplierinfo where supplierid=:s"), {{"s", sid}}), M("10"));
         QVERIFY(!db().InTransaction());
     }
 
@@ -226,16 +226,16 @@ private slots:
         in.StaffID = QStringLiteral("01");
         const TPayResult r = PaySingleDocument(db(), ctx, in);
         QCOMPARE(r.Paid, M("50"));
-        QCOMPARE(money(QStringLiteral("select balance from memberinfo where memid=:m"), {mid}), M("80"));
+        QCOMPARE(money(QStringLiteral("select balance from memberinfo where memid=:m"), {{"m", mid}}), M("80"));
         QCOMPARE(linesOf(code), M("50"));
         QCOMPARE(paidOf(code), M("50"));
-        QCOMPARE(db().Scalar(QStringLiteral("select objectflag from paymenttransinfo where paycode=:p"), {r.PayCode}).toInt(), 2);
+        QCOMPARE(db().Scalar(QStringLiteral("select objectflag from paymenttransinfo where paycode=:p"), {{"p", r.PayCode}}).toInt(), 2);
 
         // 40 more would pay beyond the 30 still open; stored value beyond the balance
         for (const auto &[shares, message] : std::initializer_list<std::pair<QList<TPayShare>, QString>>{
                  {{{QStringLiteral("01"), QStringLiteral("现金"), M("40")}}, QStringLiteral("不符")},
                  {{{QStringLiteral("02"), QStringLiteral("储值卡"), M("30")}}, QStringLiteral("您的余额不足！")}}) {
-            db().Exec(QStringLiteral("update memberinfo set balance=10 where memid=:m"), {mid});
+            db().Exec(QStringLiteral("update memberinfo set balance=10 where memid=:m"), {{"m", mid}});
             in.Shares = shares;
             in.Tendered = M("40");
             try {
@@ -289,7 +289,7 @@ private slots:
         in.Remark = QStringLiteral("纸箱 50%");
         in.Date = QDate(2024, 7, 1);
         const QString c = SaveOtherIO(db(), ctx, in);
-        QCOMPARE(db().Scalar(QStringLiteral("select transmoney||'/'||ioflag from transinfo where transcode=:c"), {a}).toString(),
+        QCOMPARE(db().Scalar(QStringLiteral("select transmoney||'/'||ioflag from transinfo where transcode=:c"), {{"c", a}}).toString(),
                  QStringLiteral("200.0000/-1"));
         QCOMPARE(linesOf(c), M("50"));
 
@@ -314,7 +314,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(TRefused, SaveOtherIO(db(), ctx, in));
 
         RemoveOtherIO(db(), ctx, a);
-        QCOMPARE(db().Scalar(QStringLiteral("select count(*) from transmoneylist where transcode=:c"), {a}).toInt(), 0);
+        QCOMPARE(db().Scalar(QStringLiteral("select count(*) from transmoneylist where transcode=:c"), {{"c", a}}).toInt(), 0);
         QCOMPARE(lastLog(), QStringLiteral("删除收支记录，单据编号：%1").arg(a));
         const QString cg = doc(QStringLiteral("采购进货"), addSupplier(M("0")), "1", "0", QStringLiteral("2024-05-01 10:00:00"));
         QVERIFY_THROWS_EXCEPTION(TRefused, RemoveOtherIO(db(), ctx, cg));
@@ -330,7 +330,7 @@ private slots:
         // money back from the supplier lowers the balance, but never below nothing
         r = SaveSupplierPrepay(db(), ctx, sid, QStringLiteral("01"), M("-100"), QString(), when);
         QCOMPARE(r.FillCode, QStringLiteral("YF2408010102"));
-        QCOMPARE(money(QStringLiteral("select balance from supplierinfo where supplierid=:s"), {sid}), M("400"));
+        QCOMPARE(money(QStringLiteral("select balance from supplierinfo where supplierid=:s"), {{"s", sid}}), M("400"));
         QVERIFY_THROWS_EXCEPTION(TRefused, SaveSupplierPrepay(db(), ctx, sid, QStringLiteral("01"), M("-401"), QString(), when));
         QVERIFY_THROWS_EXCEPTION(TRefused, SaveSupplierPrepay(db(), ctx, QString(), QStringLiteral("01"), M("1"), QString(), when));
         QVERIFY_THROWS_EXCEPTION(TRefused, SaveSupplierPrepay(db(), ctx, sid, QStringLiteral("01"), Money(), QString(), when));
@@ -446,7 +446,7 @@ private slots:
         }
         QCOMPARE(child<TMoneyEdit>(f, "ceMoney")->value(), Money());
         QVERIFY(f.Code() != code);
-        QCOMPARE(money(QStringLiteral("select transmoney from transinfo where transcode=:c"), {code}), M("88"));
+        QCOMPARE(money(QStringLiteral("select transmoney from transinfo where transcode=:c"), {{"c", code}}), M("88"));
 
         TOtherIOMngFrm m;
         m.show();
@@ -459,7 +459,7 @@ private slots:
             BoxAnswerer yes(QMessageBox::Yes);
             m.RemoveCurrent();
         }
-        QCOMPARE(db().Scalar(QStringLiteral("select count(*) from transinfo where transcode=:c"), {code}).toInt(), 0);
+        QCOMPARE(db().Scalar(QStringLiteral("select count(*) from transinfo where transcode=:c"), {{"c", code}}).toInt(), 0);
         QCOMPARE(m.Grid()->model()->findRow(QStringLiteral("transcode"), code), -1);
     }
 
@@ -481,7 +481,7 @@ private slots:
             QVERIFY(f.Save());
             QCOMPARE(ok.seen, QStringList{QStringLiteral("预付货款完成！")});
         }
-        QCOMPARE(money(QStringLiteral("select balance from supplierinfo where supplierid=:s"), {sid}), M("50"));
+        QCOMPARE(money(QStringLiteral("select balance from supplierinfo where supplierid=:s"), {{"s", sid}}), M("50"));
 
         TSuppFillRptFrm r;
         r.show();

@@ -63,15 +63,15 @@ class TestPos : public QObject {
     {
         db().Exec(QStringLiteral("insert into goodsinfo(goodsid,goodsname,simplecode,costprice,integral,isstorage) "
                                  "values(:g,:n,:s,1,:i,1)"),
-                  {gid, name, simple, integral});
+                  {{"g", gid}, {"n", name}, {"s", simple}, {"i", integral}});
         db().Exec(QStringLiteral("insert into goodsunitdetail(guincode,goodsid,unit,barcode,CRates,saleprice1,saleprice2,isbase) "
                                  "values(:u,:g,'个',:b,1,:p1,:p2,1)"),
-                  {gid + QStringLiteral("01"), gid, barcode, retail, member});
+                  {{"u", gid + QStringLiteral("01")}, {"g", gid}, {"b", barcode}, {"p1", retail}, {"p2", member}});
         if (stock != 0)
             db().Exec(QStringLiteral("insert into goodsstorageinfo(storageid,goodsid,storagecount) values('001',:g,:c)"),
-                      {gid, stock});
+                      {{"g", gid}, {"c", stock}});
     }
-    Money moneyOf(const QString &sql, const QVariantList &p = {}) { return Money::fromVariant(db().Scalar(sql, p)); }
+    Money moneyOf(const QString &sql, const SqlArgs &p = {}) { return Money::fromVariant(db().Scalar(sql, p)); }
 
 private slots:
     void initTestCase()
@@ -347,9 +347,9 @@ private slots:
         QVERIFY2(code.startsWith(QStringLiteral("XS")), qPrintable(code));
         QCOMPARE(Money::fromVariant(h.value(0, QStringLiteral("transmoney"))), M("75"));
         QCOMPARE(h.value(0, QStringLiteral("ioflag")).toInt(), -1);
-        QCOMPARE(moneyOf(QStringLiteral("select checkoutmoney from transmoneylist where transcode=:c and checkoutid='02'"), {code}),
+        QCOMPARE(moneyOf(QStringLiteral("select checkoutmoney from transmoneylist where transcode=:c and checkoutid='02'"), {{"c", code}}),
                  M("30"));
-        QCOMPARE(moneyOf(QStringLiteral("select checkoutmoney from transmoneylist where transcode=:c and checkoutid='01'"), {code}),
+        QCOMPARE(moneyOf(QStringLiteral("select checkoutmoney from transmoneylist where transcode=:c and checkoutid='01'"), {{"c", code}}),
                  M("45"));
         // Stock: 10 - 2 bags, 50 - 1 cola.
         QCOMPARE(GoodsStock(db(), QStringLiteral("2001"), QStringLiteral("001")), 8.0);

@@ -53,7 +53,7 @@ private slots:
         QFETCH(QString, table);
         QFETCH(QStringList, columns);
         const RowSet rs = t->db().Query(
-            QStringLiteral("select trim(rdb$field_name) from rdb$relation_fields where rdb$relation_name=upper(:t)"), {table});
+            QStringLiteral("select trim(rdb$field_name) from rdb$relation_fields where rdb$relation_name=upper(:t)"), {{"t", table}});
         QVERIFY2(!rs.isEmpty(), qPrintable(table + QStringLiteral(" is missing")));
         QStringList have;
         for (const QVariantList &r : rs.rows)
@@ -191,11 +191,11 @@ private slots:
             if (!newer.contains(code) && code != takenAway)
                 had << QString::number(code);
         }
-        db.Exec(QStringLiteral("update operinfo set rights=:r where operid='001'"), {had.join(u'\n')});
+        db.Exec(QStringLiteral("update operinfo set rights=:r where operid='001'"), {{"r", had.join(u'\n')}});
         db.Exec(QStringLiteral("insert into operinfo(operid,opername,psw,rights,isdef) values('002','收银员','',:r,0)"),
-                {QStringLiteral("206")});
+                {{"r", QStringLiteral("206")}});
         db.Exec(QStringLiteral("update schemainfo set commands=:c where id=1"),
-                {recorded ? QVariant(known.join(u',')) : QVariant()});
+                {{"c", recorded ? QVariant(known.join(u',')) : QVariant()}});
 
         const QStringList added = UpgradeDatabase(db);
         QVERIFY2(!added.isEmpty(), "the upgrade gave nothing");

@@ -268,7 +268,7 @@ private slots:
         };
         const auto stampRows = [&] { return db.Scalar(QStringLiteral("select count(*) from searchstamp where kind=1")).toInt(); };
         const auto rename = [](TDBOperator &on, const QString &name) {
-            on.Exec(QStringLiteral("update goodsinfo set goodsname=:n where goodsid='F1'"), {name});
+            on.Exec(QStringLiteral("update goodsinfo set goodsname=:n where goodsid='F1'"), {{"n", name}});
         };
         db2.Exec(QStringLiteral("insert into goodsinfo(goodsid,goodsname,isstorage,isstop) values('F1','折叠甲',1,0)"));
         db2.Exec(QStringLiteral("insert into goodsunitdetail(guincode,goodsid,unit,isbase) values('F101','F1','个',1)"));

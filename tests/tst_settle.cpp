@@ -37,7 +37,7 @@ const QString Storage = QStringLiteral("001");
 // connection of its own, held for a while, then committed.
 class OtherWorkstation {
 public:
-    OtherWorkstation(const QString &path, const QString &sql, const QVariantList &params, int holdMs)
+    OtherWorkstation(const QString &path, const QString &sql, const SqlArgs &params, int holdMs)
     {
         m_thread = std::thread([this, path, sql, params, holdMs] { run(path, sql, params, holdMs); });
         m_ready.acquire();
@@ -55,7 +55,7 @@ public:
     }
 
 private:
-    void run(const QString &path, const QString &sql, const QVariantList &params, int holdMs)
+    void run(const QString &path, const QString &sql, const SqlArgs &params, int holdMs)
     {
         const QString conn = QStringLiteral("other-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
         bool released = false;
@@ -98,14 +98,14 @@ class TestSettle : public QObject {
     {
         const QString gid = uid("G");
         db().Exec(QStringLiteral("insert into goodsinfo(goodsid,goodsname,costprice,isstorage) values(:g,:n,:c,:s)"),
-                  {gid, gid, cost, keepsStock ? 1 : 0});
+                  {{"g", gid}, {"n", gid}, {"c", cost}, {"s", keepsStock ? 1 : 0}});
         db().Exec(QStringLiteral("insert into goodsunitdetail(guincode,goodsid,unit,CRates,inprice,isbase) values(:u,:g,'个',1,:ip,1)"),
-                  {gid + u'U', gid, cost});
+                  {{"u", gid + u'U'}, {"g", gid}, {"ip", cost}});
         db().Exec(QStringLiteral("insert into goodsunitdetail(guincode,goodsid,unit,CRates,inprice,isbase) values(:u,:g,'箱',6,0,0)"),
-                  {gid + u'B', gid});
+                  {{"u", gid + u'B'}, {"g", gid}});
         if (stock != 0)
             db().Exec(QStringLiteral("insert into GoodsStorageInfo(storageid,goodsid,StorageCount) values(:s,:g,:c)"),
-                      {Storage, gid, stock});
+                      {{"s", Storage}, {"g", gid}, {"c", stock}});
         return gid;
     }
     QString addMember(Money balance, int integral = 0, int total = 0, bool autoUpgrade = false)
@@ -113,37 +113,37 @@ class TestSettle : public QObject {
         const QString mid = uid("M");
         db().Exec(QStringLiteral("insert into memberinfo(MemID,MemName,MemLevelID,balance,Integral,TotalIntegral,AutoUpgrade,IsDef,"
                                  "tel,Address) values(:m,:n,'01',:b,:i,:t,:a,0,'13800000000','东街1号')"),
-                  {mid, QStringLiteral("会员") + mid, balance, integral, total, autoUpgrade ? 1 : 0});
+                  {{"m", mid}, {"n", QStringLiteral("会员") + mid}, {"b", balance}, {"i", integral}, {"t", total}, {"a", autoUpgrade ? 1 : 0}});
         return mid;
     }
     QString addSupplier(Money balance)
     {
         const QString sid = uid("S");
-        db().Exec(QStringLiteral("insert into supplierinfo(supplierID,supplier,balance) values(:s,:n,:b)"), {sid, sid, balance});
+        db().Exec(QStringLiteral("insert into supplierinfo(supplierID,supplier,balance) values(:s,:n,:b)"), {{"s", sid}, {"n", sid}, {"b", balance}});
         return sid;
     }
 
     double stockOf(const QString &gid)
     {
         return db().Scalar(QStringLiteral("select StorageCount from GoodsStorageInfo where storageid=:s and goodsid=:g"),
-                           {Storage, gid})
+                           {{"s", Storage}, {"g", gid}})
             .toDouble();
     }
-    Money moneyOf(const QString &sql, const QVariantList &params = {})
+    Money moneyOf(const QString &sql, const SqlArgs &params = {})
     {
         return Money::fromVariant(db().Scalar(sql, params));
     }
-    int countOf(const QString &sql, const QVariantList &params = {})
+    int countOf(const QString &sql, const SqlArgs &params = {})
     {
         return db().Scalar(sql, params).toInt();
     }
     Money memberBalance(const QString &mid)
     {
-        return moneyOf(QStringLiteral("select balance from memberinfo where memid=:m"), {mid});
+        return moneyOf(QStringLiteral("select balance from memberinfo where memid=:m"), {{"m", mid}});
     }
     Money supplierBalance(const QString &sid)
     {
-        return moneyOf(QStringLiteral("select balance from supplierinfo where supplierid=:s"), {sid});
+        return moneyOf(QStringLiteral("select balance from supplierinfo where supplierid=:s"), {{"s", sid}});
     }
     QString lastLog() { return db().Scalar(QStringLiteral("select context from syslog order by ID desc rows 1")).toString(); }
 
@@ -157,12 +157,12 @@ class TestSettle : public QObject {
                 QString::number(countOf(QStringLiteral("select count(*) from mintegralchangelog"))),
                 QString::number(countOf(QStringLiteral("select count(*) from syslog"))),
                 QString::number(stockOf(gid)),
-                moneyOf(QStringLiteral("select costprice from goodsinfo where goodsid=:g"), {gid}).toString(),
-                moneyOf(QStringLiteral("select inprice from goodsunitdetail where guincode=:u"), {gid + u'U'}).toString(),
-                db().Scalar(QStringLiteral("select coalesce(lastsale,'') from goodsinfo where goodsid=:g"), {gid}).toString(),
+                moneyOf(QStringLiteral("select costprice from goodsinfo where goodsid=:g"), {{"g", gid}}).toString(),
+                moneyOf(QStringLiteral("select inprice from goodsunitdetail where guincode=:u"), {{"u", gid + u'U'}}).toString(),
+                db().Scalar(QStringLiteral("select coalesce(lastsale,'') from goodsinfo where goodsid=:g"), {{"g", gid}}).toString(),
                 db().Scalar(QStringLiteral("select balance||'/'||integral||'/'||totalintegral||'/'||coalesce(lastdate,'') "
                                            "from memberinfo where memid=:m"),
-                            {partner})
+                            {{"m", partner}})
                     .toString(),
                 supplierBalance(partner).toString()};
     }
@@ -289,7 +289,7 @@ private slots:
         QCOMPARE(r.BillNo, prefix + QDate::currentDate().toString(QStringLiteral("yyMMdd")) + QStringLiteral("01")
                                + r.BillNo.right(3));
         QCOMPARE(r.Points, points);
-        const RowSet h = db().Query(QStringLiteral("select * from transinfo where transcode=:c"), {r.BillNo});
+        const RowSet h = db().Query(QStringLiteral("select * from transinfo where transcode=:c"), {{"c", r.BillNo}});
         QCOMPARE(h.count(), 1);
         QCOMPARE(h.text(0, "transtype"), sign > 0 ? QStringLiteral("销售出库") : QStringLiteral("销售退货"));
         QCOMPARE(h.text(0, "transdate"), Day);
@@ -304,7 +304,7 @@ private slots:
         QCOMPARE(h.text(0, "operid"), QStringLiteral("001"));
         QCOMPARE(h.value(0, "IsVerify").toInt(), 1);
 
-        const RowSet d = db().Query(QStringLiteral("select * from transdetail where transcode=:c order by ID"), {r.BillNo});
+        const RowSet d = db().Query(QStringLiteral("select * from transdetail where transcode=:c order by ID"), {{"c", r.BillNo}});
         QCOMPARE(d.count(), 2);
         QCOMPARE(d.value(0, "num").toDouble(), 2.0 * sign);
         QCOMPARE(d.value(0, "factnum").toDouble(), 2.0 * sign);
@@ -316,14 +316,14 @@ private slots:
         QVERIFY(d.value(0, "serialno").isNull());
 
         QCOMPARE(stockOf(ga), 10.0 - 2 * sign);
-        QCOMPARE(db().Scalar(QStringLiteral("select lastsale from goodsinfo where goodsid=:g"), {ga}).toString(), Day);
+        QCOMPARE(db().Scalar(QStringLiteral("select lastsale from goodsinfo where goodsid=:g"), {{"g", ga}}).toString(), Day);
 
-        const RowSet m = db().Query(QStringLiteral("select * from memberinfo where memid=:m"), {mid});
+        const RowSet m = db().Query(QStringLiteral("select * from memberinfo where memid=:m"), {{"m", mid}});
         QCOMPARE(m.value(0, "integral").toInt(), 50 + points);
         QCOMPARE(m.value(0, "totalintegral").toInt(), 90 + points);
         QCOMPARE(m.text(0, "lastdate"), Day);
         QCOMPARE(m.text(0, "memlevelid"), level);
-        const RowSet pl = db().Query(QStringLiteral("select * from mintegralchangelog where mctranscode=:c"), {r.BillNo});
+        const RowSet pl = db().Query(QStringLiteral("select * from mintegralchangelog where mctranscode=:c"), {{"c", r.BillNo}});
         QCOMPARE(pl.count(), points != 0 ? 1 : 0);
         if (points != 0) {
             QCOMPARE(pl.value(0, "mcintegral").toInt(), points);
@@ -331,7 +331,7 @@ private slots:
             QCOMPARE(pl.text(0, "memid"), mid);
         }
 
-        const RowSet ml = db().Query(QStringLiteral("select * from transmoneylist where transcode=:c"), {r.BillNo});
+        const RowSet ml = db().Query(QStringLiteral("select * from transmoneylist where transcode=:c"), {{"c", r.BillNo}});
         QCOMPARE(ml.count(), 1);
         QCOMPARE(ml.text(0, "checkoutid"), QStringLiteral("01"));
         QCOMPARE(Money::fromVariant(ml.value(0, "checkoutmoney")), M("35.5") * sign);
@@ -455,15 +455,15 @@ private slots:
         QCOMPARE(r.BillNo, in.BillNo);
 
         QCOMPARE(stockOf(gid), stockAfter);
-        QCOMPARE(moneyOf(QStringLiteral("select costprice from goodsinfo where goodsid=:g"), {gid}), costAfter);
-        QCOMPARE(moneyOf(QStringLiteral("select inprice from goodsunitdetail where guincode=:u"), {l.GUinCode}),
+        QCOMPARE(moneyOf(QStringLiteral("select costprice from goodsinfo where goodsid=:g"), {{"g", gid}}), costAfter);
+        QCOMPARE(moneyOf(QStringLiteral("select inprice from goodsunitdetail where guincode=:u"), {{"u", l.GUinCode}}),
                  gift ? costBefore : inpriceAfter);
 
-        const RowSet h = db().Query(QStringLiteral("select * from transinfo where transcode=:c"), {in.BillNo});
+        const RowSet h = db().Query(QStringLiteral("select * from transinfo where transcode=:c"), {{"c", in.BillNo}});
         QCOMPARE(h.text(0, "transtype"), sign > 0 ? QStringLiteral("采购进货") : QStringLiteral("采购退货"));
         QCOMPARE(Money::fromVariant(h.value(0, "transmoney")), amount * lines * sign);
         QCOMPARE(h.value(0, "ioflag").toInt(), 1);
-        const RowSet d = db().Query(QStringLiteral("select * from transdetail where transcode=:c order by ID"), {in.BillNo});
+        const RowSet d = db().Query(QStringLiteral("select * from transdetail where transcode=:c order by ID"), {{"c", in.BillNo}});
         QCOMPARE(d.count(), lines);
         QCOMPARE(d.value(0, "num").toDouble(), num * sign);
         QCOMPARE(d.value(0, "factnum").toDouble(), num * (box ? 6 : 1) * sign);
@@ -483,7 +483,7 @@ private slots:
         in.Lines = {line(gid, 1, M("5"), M("5"))};
         in.Payments = {pay(QStringLiteral("01"), M("5"))};
         SaveSettlement(db(), in);
-        QCOMPARE(countOf(QStringLiteral("select count(*) from GoodsStorageInfo where goodsid=:g"), {gid}), 0);
+        QCOMPARE(countOf(QStringLiteral("select count(*) from GoodsStorageInfo where goodsid=:g"), {{"g", gid}}), 0);
     }
 
     void changeToDeposit_data()
@@ -525,10 +525,10 @@ private slots:
         const TSettleResult r = SaveSettlement(db(), in);
         QCOMPARE(r.Change, M("31.5"));
         QCOMPARE(r.Tendered, M("100"));
-        QCOMPARE(moneyOf(QStringLiteral("select paidmoney from transinfo where transcode=:c"), {r.BillNo}), M("68.5"));
+        QCOMPARE(moneyOf(QStringLiteral("select paidmoney from transinfo where transcode=:c"), {{"c", r.BillNo}}), M("68.5"));
         const Money balance = sale ? memberBalance(partner) : supplierBalance(partner);
         QCOMPARE(balance, deposited ? M("36.5") : M("5"));
-        const RowSet f = db().Query(QStringLiteral("select * from fillmoneylog where MemID=:m"), {partner});
+        const RowSet f = db().Query(QStringLiteral("select * from fillmoneylog where MemID=:m"), {{"m", partner}});
         QCOMPARE(f.count(), deposited ? 1 : 0);
         QCOMPARE(r.DepositCode.isEmpty(), !deposited);
         if (!deposited) {
@@ -545,7 +545,7 @@ private slots:
         QCOMPARE(f.text(0, "operid"), QStringLiteral("001"));
         QCOMPARE(f.value(0, "flag").toInt(), sale ? 0 : 1);
         QCOMPARE(f.text(0, "storageid"), Storage);
-        const RowSet ml = db().Query(QStringLiteral("select * from transmoneylist where transcode=:c"), {r.DepositCode});
+        const RowSet ml = db().Query(QStringLiteral("select * from transmoneylist where transcode=:c"), {{"c", r.DepositCode}});
         QCOMPARE(ml.count(), 1);
         QCOMPARE(ml.text(0, "checkoutid"), QStringLiteral("01"));
         QCOMPARE(Money::fromVariant(ml.value(0, "checkoutmoney")), M("31.5"));
@@ -586,7 +586,7 @@ private slots:
         const Money expected = M("50") - paid02 * sign;
         QCOMPARE(sale ? memberBalance(partner) : supplierBalance(partner), expected);
         QCOMPARE(r.BalanceAfter, expected);
-        const RowSet ml = db().Query(QStringLiteral("select * from transmoneylist where transcode=:c order by ID"), {r.BillNo});
+        const RowSet ml = db().Query(QStringLiteral("select * from transmoneylist where transcode=:c order by ID"), {{"c", r.BillNo}});
         QCOMPARE(ml.count(), 2);
         QCOMPARE(ml.text(1, "checkoutid"), QStringLiteral("02"));
         QCOMPARE(Money::fromVariant(ml.value(1, "checkoutmoney")), paid02 * sign);
@@ -606,7 +606,7 @@ private slots:
         in.Payments = {pay(QStringLiteral("01"), M("30"))};
         const TSettleResult r = SaveSettlement(db(), in);
         QCOMPARE(r.Change, M("-20"));
-        const RowSet h = db().Query(QStringLiteral("select * from transinfo where transcode=:c"), {r.BillNo});
+        const RowSet h = db().Query(QStringLiteral("select * from transinfo where transcode=:c"), {{"c", r.BillNo}});
         QCOMPARE(Money::fromVariant(h.value(0, "transmoney")) - Money::fromVariant(h.value(0, "offersmoney"))
                      - Money::fromVariant(h.value(0, "paidmoney")),
                  M("20"));
@@ -757,7 +757,7 @@ private slots:
         in.ChangeToDeposit = true;
         if (purchase) {
             in.BillNo = uid("CG");
-            db().Exec(QStringLiteral("insert into transinfo(transcode,transtype) values(:c,'采购进货')"), {in.BillNo});
+            db().Exec(QStringLiteral("insert into transinfo(transcode,transtype) values(:c,'采购进货')"), {{"c", in.BillNo}});
         } else {
             in.Lines[1].GUinCode = QString(40, u'X'); // longer than the column
         }
@@ -811,14 +811,14 @@ private slots:
                                stockRow ? QStringLiteral("update GoodsStorageInfo set StorageCount=StorageCount-1 "
                                                          "where storageid='001' and goodsid=:g")
                                         : QStringLiteral("update memberinfo set balance=balance-5 where memid=:g"),
-                               {stockRow ? gid : mid}, 1500);
+                               {{"g", stockRow ? gid : mid}}, 1500);
         QCOMPARE(SaveSettlement(db(), in).BillNo, in.BillNo);
         QCOMPARE(other.finish(), QString());
         QVERIFY(timer.elapsed() < 60000);
         QVERIFY(!db().InTransaction());
-        QCOMPARE(countOf(QStringLiteral("select count(*) from transinfo where transcode=:c"), {in.BillNo}), 1);
+        QCOMPARE(countOf(QStringLiteral("select count(*) from transinfo where transcode=:c"), {{"c", in.BillNo}}), 1);
         QCOMPARE(stockOf(gid), stockRow ? 7.0 : 8.0);
-        QCOMPARE(moneyOf(QStringLiteral("select balance from memberinfo where memid=:m"), {mid}),
+        QCOMPARE(moneyOf(QStringLiteral("select balance from memberinfo where memid=:m"), {{"m", mid}}),
                  stockRow ? M("30") : M("25"));
     }
 
@@ -835,16 +835,16 @@ private slots:
         const QString taken = NewTransCode(db(), QStringLiteral("XS"), QDate::currentDate());
 
         OtherWorkstation other(t->path(), QStringLiteral("insert into transinfo(transcode,transtype,csid) values(:c,'销售出库','OTHER')"),
-                               {taken}, 1000);
+                               {{"c", taken}}, 1000);
         const TSettleResult r = SaveSettlement(db(), in);
         QCOMPARE(other.finish(), QString());
         QCOMPARE(r.BillNo.right(3).toInt(), taken.right(3).toInt() + 1);
-        QCOMPARE(db().Scalar(QStringLiteral("select csid from transinfo where transcode=:c"), {taken}).toString(),
+        QCOMPARE(db().Scalar(QStringLiteral("select csid from transinfo where transcode=:c"), {{"c", taken}}).toString(),
                  QStringLiteral("OTHER"));
-        QCOMPARE(countOf(QStringLiteral("select count(*) from transdetail where transcode=:c"), {taken}), 0);
-        QCOMPARE(countOf(QStringLiteral("select count(*) from transdetail where transcode=:c"), {r.BillNo}), 1);
+        QCOMPARE(countOf(QStringLiteral("select count(*) from transdetail where transcode=:c"), {{"c", taken}}), 0);
+        QCOMPARE(countOf(QStringLiteral("select count(*) from transdetail where transcode=:c"), {{"c", r.BillNo}}), 1);
         QCOMPARE(stockOf(gid), 9.0);
-        QCOMPARE(db().Scalar(QStringLiteral("select integral from memberinfo where memid=:m"), {mid}).toInt(), 10);
+        QCOMPARE(db().Scalar(QStringLiteral("select integral from memberinfo where memid=:m"), {{"m", mid}}).toInt(), 10);
     }
 
     void spendOverDiscount_data()
@@ -896,16 +896,20 @@ private slots:
         db().Exec(QStringLiteral("delete from PromotionsInfo"));
         for (const QString &rule : rules.split(u';')) {
             const QStringList f = rule.split(u'|');
-            QVariantList week;
+            SqlArgs row{{"p1", QStringLiteral("超额直减")},
+                        {"p2", NowText()},
+                        {"p3", today.addDays(f[0].toInt()).toString(QStringLiteral("yyyy-MM-dd"))},
+                        {"p4", today.addDays(f[1].toInt()).toString(QStringLiteral("yyyy-MM-dd"))},
+                        {"p12", M(qPrintable(f[4]))},
+                        {"p13", M(qPrintable(f[5]))},
+                        {"p14", f[6].toInt()},
+                        {"p15", f[3].toInt()}};
             for (int d = 1; d <= 7; ++d)
-                week << ((d == today.dayOfWeek()) ? f[2].toInt() : 1);
+                row.add(QStringLiteral("p%1").arg(d + 4), (d == today.dayOfWeek()) ? f[2].toInt() : 1);
             db().Exec(QStringLiteral("insert into PromotionsInfo(transtype,transdate,begindate,enddate,week_1,week_2,week_3,"
                                      "week_4,week_5,week_6,week_7,sprice,nprice,beijian,remark,operid,iflag,ismem) "
                                      "values(:p1,:p2,:p3,:p4,:p5,:p6,:p7,:p8,:p9,:p10,:p11,:p12,:p13,:p14,'','001',1,:p15)"),
-                      QVariantList{QStringLiteral("超额直减"), NowText(),
-                                   today.addDays(f[0].toInt()).toString(QStringLiteral("yyyy-MM-dd")),
-                                   today.addDays(f[1].toInt()).toString(QStringLiteral("yyyy-MM-dd"))}
-                          + week + QVariantList{M(qPrintable(f[4])), M(qPrintable(f[5])), f[6].toInt(), f[3].toInt()});
+                      row);
         }
         const std::optional<TSpendOver> so = FindSpendOver(db(), today, M("250"), walkIn);
         QCOMPARE(so.has_value(), !remark.isEmpty());

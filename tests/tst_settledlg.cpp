@@ -98,20 +98,20 @@ class TestSettleDlg : public QObject {
     {
         const QString gid = QStringLiteral("G%1").arg(++m_seq);
         db().Exec(QStringLiteral("insert into goodsinfo(goodsid,goodsname,costprice,isstorage) values(:g,:n,:c,1)"),
-                  {gid, QStringLiteral("商品") + gid, cost});
+                  {{"g", gid}, {"n", QStringLiteral("商品") + gid}, {"c", cost}});
         db().Exec(QStringLiteral("insert into goodsunitdetail(guincode,goodsid,unit,CRates,inprice,isbase) values(:u,:g,'个',1,:c,1)"),
-                  {gid + u'U', gid, cost});
+                  {{"u", gid + u'U'}, {"g", gid}, {"c", cost}});
         db().Exec(QStringLiteral("insert into goodsunitdetail(guincode,goodsid,unit,CRates,inprice,isbase) values(:u,:g,'箱',6,0,0)"),
-                  {gid + u'B', gid});
+                  {{"u", gid + u'B'}, {"g", gid}});
         return gid;
     }
     double stockOf(const QString &gid)
     {
-        return db().Scalar(QStringLiteral("select StorageCount from GoodsStorageInfo where storageid='001' and goodsid=:g"), {gid})
+        return db().Scalar(QStringLiteral("select StorageCount from GoodsStorageInfo where storageid='001' and goodsid=:g"), {{"g", gid}})
             .toDouble();
     }
-    int countOf(const QString &sql, const QVariantList &params = {}) { return db().Scalar(sql, params).toInt(); }
-    Money moneyOf(const QString &sql, const QVariantList &params = {}) { return Money::fromVariant(db().Scalar(sql, params)); }
+    int countOf(const QString &sql, const SqlArgs &params = {}) { return db().Scalar(sql, params).toInt(); }
+    Money moneyOf(const QString &sql, const SqlArgs &params = {}) { return Money::fromVariant(db().Scalar(sql, params)); }
 
     // A caller's line table as a document screen keeps it.
     static void addLine(TGridModel &table, const QString &gid, const QString &unit, double num, double factnum, Money price,
@@ -285,8 +285,8 @@ private slots:
         QCOMPARE(stockOf(g1), 12.0);
         QCOMPARE(stockOf(g2), 5.0);
         // 12 base units for 60.00 on an empty stock: 5.00 a unit; the box's purchase price is 30.
-        QCOMPARE(moneyOf(QStringLiteral("select costprice from goodsinfo where goodsid=:g"), {g1}), M("5"));
-        QCOMPARE(moneyOf(QStringLiteral("select inprice from goodsunitdetail where guincode=:u"), {g1 + u'B'}), M("30"));
+        QCOMPARE(moneyOf(QStringLiteral("select costprice from goodsinfo where goodsid=:g"), {{"g", g1}}), M("5"));
+        QCOMPARE(moneyOf(QStringLiteral("select inprice from goodsunitdetail where guincode=:u"), {{"u", g1 + u'B'}}), M("30"));
         // The change was handed back, not kept as a prepayment.
         QCOMPARE(moneyOf(QStringLiteral("select balance from supplierinfo where supplierid='S1'")), Money());
     }
@@ -343,7 +343,7 @@ private slots:
         SysConf().LoadSet();
         QVERIFY(SysConf().AllowArrearsReckon()); // stored, not only switched in this dialog
         QCOMPARE(countOf(QStringLiteral("select count(*) from syslog where context=:t"),
-                         {QStringLiteral("修改系统设置：允许欠款结算（少收款）")}), 1);
+                         {{"t", QStringLiteral("修改系统设置：允许欠款结算（少收款）")}}), 1);
 
         QCOMPARE(focusName(dlg), QStringLiteral("acePayMoney"));
         press(dlg, Qt::Key_F5);
@@ -351,7 +351,7 @@ private slots:
         press(dlg, Qt::Key_Return);
         QCOMPARE(dlg.result(), 1);
         QCOMPARE(boxes.seen.size(), 1);
-        const RowSet h = db().Query(QStringLiteral("select * from transinfo where transcode=:c"), {code});
+        const RowSet h = db().Query(QStringLiteral("select * from transinfo where transcode=:c"), {{"c", code}});
         QCOMPARE(h.count(), 1);
         QCOMPARE(Money::fromVariant(h.value(0, "transmoney")), M("25"));
         QCOMPARE(Money::fromVariant(h.value(0, "paidmoney")), M("10"));
@@ -362,7 +362,7 @@ private slots:
     void memberSaleFromStoredValue()
     {
         const QString g = addGoods(M("3"));
-        db().Exec(QStringLiteral("insert into GoodsStorageInfo(storageid,goodsid,StorageCount) values('001',:g,10)"), {g});
+        db().Exec(QStringLiteral("insert into GoodsStorageInfo(storageid,goodsid,StorageCount) values('001',:g,10)"), {{"g", g}});
         TGridModel lines;
         addLine(lines, g, QStringLiteral("U"), 4, 4, M("20"), M("80"), 0);
         Caller caller;
@@ -402,7 +402,7 @@ private slots:
         QCOMPARE(dlg.property("Points").toInt(), 80);
         QCOMPARE(moneyOf(QStringLiteral("select balance from memberinfo where memid='M1'")), M("70"));
         QCOMPARE(countOf(QStringLiteral("select integral from memberinfo where memid='M1'")), 85);
-        QCOMPARE(moneyOf(QStringLiteral("select checkoutmoney from transmoneylist where transcode=:c and checkoutid='02'"), {code}),
+        QCOMPARE(moneyOf(QStringLiteral("select checkoutmoney from transmoneylist where transcode=:c and checkoutid='02'"), {{"c", code}}),
                  M("30"));
         QCOMPARE(stockOf(g), 6.0);
         QCOMPARE(caller.last, (QList<double>{80, 0, 80, 0}));
@@ -424,7 +424,7 @@ private slots:
     void receiptNotPrintedIsSaid()
     {
         const QString g = addGoods(M("2"));
-        db().Exec(QStringLiteral("insert into GoodsStorageInfo(storageid,goodsid,StorageCount) values('001',:g,10)"), {g});
+        db().Exec(QStringLiteral("insert into GoodsStorageInfo(storageid,goodsid,StorageCount) values('001',:g,10)"), {{"g", g}});
         TGridModel lines;
         addLine(lines, g, QStringLiteral("U"), 3, 3, M("2"), M("6"));
         BoxCatcher boxes;
@@ -445,7 +445,7 @@ private slots:
         QCOMPARE(tries, 1);
         QCOMPARE(boxes.seen, QStringList{QStringLiteral("系统提示|单据已保存，但小票没有打印出来，请检查打印机！")});
         QCOMPARE(dlg.result(), 1);
-        QCOMPARE(countOf(QStringLiteral("select count(*) from transinfo where transcode=:c"), {dlg.property("BillNo")}), 1);
+        QCOMPARE(countOf(QStringLiteral("select count(*) from transinfo where transcode=:c"), {{"c", dlg.property("BillNo")}}), 1);
         QCOMPARE(stockOf(g), 7.0);
     }
 
@@ -457,7 +457,7 @@ private slots:
         db().Exec(QStringLiteral("insert into transinfo(transcode,transtype,transdate,storageid,csid,staffid,transmoney,"
                                  "paidmoney,offersmoney,ioflag,fromflag,operid,IsVerify) values('JH-TAKEN','采购进货',:d,"
                                  "'001','S1','01',1,1,0,1,'01','001',1)"),
-                  {Day});
+                  {{"d", Day}});
         TGridModel lines;
         addLine(lines, g, QStringLiteral("U"), 3, 3, M("2"), M("6"));
         const int details = countOf(QStringLiteral("select count(*) from transdetail"));
@@ -526,7 +526,7 @@ private slots:
         press(dlg, Qt::Key_Return);
         QCOMPARE(boxes.seen, QStringList());
         QCOMPARE(dlg.result(), 1);
-        const RowSet h = db().Query(QStringLiteral("select * from transinfo where transcode=:c"), {dlg.property("BillNo")});
+        const RowSet h = db().Query(QStringLiteral("select * from transinfo where transcode=:c"), {{"c", dlg.property("BillNo")}});
         QCOMPARE(h.count(), 1);
         QCOMPARE(Money::fromVariant(h.value(0, "transmoney")), M("50"));
         QCOMPARE(Money::fromVariant(h.value(0, "offersmoney")), M("5"));

@@ -114,14 +114,14 @@ class TestStock : public QObject {
     {
         db().Exec(QStringLiteral("insert into goodsinfo(goodsid,goodsname,simplecode,categoryid,isstorage,isstop,costprice) "
                                  "values(:g,:n,:s,:c,:st,:sp,:cp)"),
-                  {gid, name, sc, cat, storage, stop, cost});
+                  {{"g", gid}, {"n", name}, {"s", sc}, {"c", cat}, {"st", storage}, {"sp", stop}, {"cp", cost}});
     }
     void unit(const QString &code, const QString &gid, const QString &u, const QString &bar, double rates,
               const QString &inprice, int base)
     {
         db().Exec(QStringLiteral("insert into goodsunitdetail(guincode,goodsid,unit,barcode,CRates,inprice,isbase,spec) "
                                  "values(:c,:g,:u,:b,:r,:i,:base,'')"),
-                  {code, gid, u, bar, rates, inprice, base});
+                  {{"c", code}, {"g", gid}, {"u", u}, {"b", bar}, {"r", rates}, {"i", inprice}, {"base", base}});
     }
 
     std::unique_ptr<TStockFrm> openForm(int tag)
@@ -554,7 +554,7 @@ private slots:
         pressSave(w);
         QCOMPARE(dlgBill, code);
         QCOMPARE(dlgMoney, M("58"));
-        const RowSet h = db().Query(QStringLiteral("select * from transinfo where transcode=:c"), {code});
+        const RowSet h = db().Query(QStringLiteral("select * from transinfo where transcode=:c"), {{"c", code}});
         QCOMPARE(h.count(), 1);
         QCOMPARE(h.text(0, "transtype"), QStringLiteral("采购进货"));
         QCOMPARE(h.text(0, "csid"), QStringLiteral("S1"));
@@ -568,7 +568,7 @@ private slots:
         QVERIFY(StoredPurchaseMoney(db(), QStringLiteral("CG-NOT-STORED")).isEmpty());
         QVERIFY(child<QLineEdit>(w, "txtRemark")->text().isEmpty()); // not carried into the next document
         QCOMPARE(Money::fromVariant(h.value(0, "transmoney")), M("58"));
-        QCOMPARE(db().Scalar(QStringLiteral("select count(*) from transdetail where transcode=:c"), {code}).toInt(), 2);
+        QCOMPARE(db().Scalar(QStringLiteral("select count(*) from transdetail where transcode=:c"), {{"c", code}}).toInt(), 2);
         QCOMPARE(db().Scalar(QStringLiteral("select StorageCount from GoodsStorageInfo where storageid='001' and goodsid='G002'")).toDouble(), 11.0);
         QCOMPARE(db().Scalar(QStringLiteral("select StorageCount from GoodsStorageInfo where storageid='001' and goodsid='G001'")).toDouble(), 24.0);
         QCOMPARE(Money::fromVariant(db().Scalar(QStringLiteral("select costprice from goodsinfo where goodsid='G002'"))), cost2);
@@ -579,7 +579,7 @@ private slots:
 
         // A code that another workstation stored meanwhile is replaced before the dialog opens.
         const QString taken = f->BillNo();
-        db().Exec(QStringLiteral("insert into transinfo(transcode,transtype) values(:c,'采购进货')"), {taken});
+        db().Exec(QStringLiteral("insert into transinfo(transcode,transtype) values(:c,'采购进货')"), {{"c", taken}});
         f->Lines()->appendRow({{QStringLiteral("goodsid"), QStringLiteral("G002")}, {QStringLiteral("guincode"), QStringLiteral("G002U")},
                                {QStringLiteral("num"), 1.0}, {QStringLiteral("CRates"), 1.0},
                                {QStringLiteral("goodsprice"), QVariant::fromValue(M("3"))},
@@ -627,7 +627,7 @@ private slots:
             pressSave(*f);
             QCOMPARE(kind, 5);
             QCOMPARE(sign, -1);
-            QCOMPARE(db().Scalar(QStringLiteral("select transtype from transinfo where transcode=:c"), {code}).toString(),
+            QCOMPARE(db().Scalar(QStringLiteral("select transtype from transinfo where transcode=:c"), {{"c", code}}).toString(),
                      QStringLiteral("采购退货"));
             saved << code;
         }
@@ -696,7 +696,7 @@ private slots:
         QFETCH(QString, granted);
         QFETCH(QString, refusal);
         const QString countRefusals = QStringLiteral("select count(*) from syslog where context starting with :ct");
-        const int before = db().Scalar(countRefusals, QVariantList{QStringLiteral("无权使用")}).toInt();
+        const int before = db().Scalar(countRefusals, {{"ct", QStringLiteral("无权使用")}}).toInt();
         HostState().RightsLoaded = true;
         HostState().OperRights = {QStringLiteral("201"), granted};
         {
@@ -711,7 +711,7 @@ private slots:
             a->trigger();
             QCOMPARE(boxes.seen, QStringList{refusal});
         }
-        QCOMPARE(db().Scalar(countRefusals, QVariantList{QStringLiteral("无权使用")}).toInt(), before + 1);
+        QCOMPARE(db().Scalar(countRefusals, {{"ct", QStringLiteral("无权使用")}}).toInt(), before + 1);
 
         // with the add right too the editor is asked for (no master-data library in this test)
         HostState().OperRights << QStringLiteral("110");
@@ -722,7 +722,7 @@ private slots:
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("基础资料.*") + editor));
             QTest::keyClick(f.get(), Qt::Key(key));
         }
-        QCOMPARE(db().Scalar(countRefusals, QVariantList{QStringLiteral("无权使用")}).toInt(), before + 1);
+        QCOMPARE(db().Scalar(countRefusals, {{"ct", QStringLiteral("无权使用")}}).toInt(), before + 1);
         HostState().RightsLoaded = false;
         HostState().OperRights.clear();
     }

@@ -88,17 +88,17 @@ int count(TDBOperator &db, const QString &table)
 
 QString storedRights(TDBOperator &db, const QString &id)
 {
-    return db.Scalar(QStringLiteral("select rights from operinfo where operid=:id"), {id}).toString();
+    return db.Scalar(QStringLiteral("select rights from operinfo where operid=:id"), {{"id", id}}).toString();
 }
 
 QString storedPsw(TDBOperator &db, const QString &id)
 {
-    return db.Scalar(QStringLiteral("select psw from operinfo where operid=:id"), {id}).toString();
+    return db.Scalar(QStringLiteral("select psw from operinfo where operid=:id"), {{"id", id}}).toString();
 }
 
 void log(TDBOperator &db, const QString &when, const QString &operID, const QString &text)
 {
-    db.Exec(QStringLiteral("insert into syslog(eventdate,operid,context) values(:d,:o,:t)"), {when, operID, text});
+    db.Exec(QStringLiteral("insert into syslog(eventdate,operid,context) values(:d,:o,:t)"), {{"d", when}, {"o", operID}, {"t", text}});
 }
 
 QMap<QString, QString> iniValues(const QString &path)
@@ -650,7 +650,7 @@ void TstSysConf::operMngForm()
     QCOMPARE(storedPsw(db, QStringLiteral("001")), adminPsw);
 
     // a code the tree does not offer survives an edit
-    db.Exec(QStringLiteral("update operinfo set rights=:r where operid='021'"), {QStringLiteral("201\n9001")});
+    db.Exec(QStringLiteral("update operinfo set rights=:r where operid='021'"), {{"r", QStringLiteral("201\n9001")}});
     form.loadOperators(QStringLiteral("021"));
     tree->findNode(202)->setCheckState(0, Qt::Checked);
     QVERIFY(form.saveOperator());

@@ -52,11 +52,11 @@ class TestTransQuery : public QObject {
     {
         const QString gid = uid("G");
         db().Exec(QStringLiteral("insert into goodsinfo(goodsid,goodsname,costprice,isstorage) values(:g,:n,:c,1)"),
-                  {gid, gid, cost});
+                  {{"g", gid}, {"n", gid}, {"c", cost}});
         db().Exec(QStringLiteral("insert into goodsunitdetail(guincode,goodsid,unit,CRates,inprice,isbase) values(:u,:g,'个',1,:ip,1)"),
-                  {gid + u'U', gid, cost});
+                  {{"u", gid + u'U'}, {"g", gid}, {"ip", cost}});
         db().Exec(QStringLiteral("insert into GoodsStorageInfo(storageid,goodsid,StorageCount) values(:s,:g,:c)"),
-                  {Storage, gid, stock});
+                  {{"s", Storage}, {"g", gid}, {"c", stock}});
         return gid;
     }
     QString addMember(Money balance, int integral)
@@ -64,32 +64,32 @@ class TestTransQuery : public QObject {
         const QString mid = uid("M");
         db().Exec(QStringLiteral("insert into memberinfo(MemID,MemName,MemLevelID,balance,Integral,TotalIntegral,AutoUpgrade,IsDef) "
                                  "values(:m,:n,'01',:b,:i,:i,1,0)"),
-                  {mid, QStringLiteral("会员") + mid, balance, integral});
+                  {{"m", mid}, {"n", QStringLiteral("会员") + mid}, {"b", balance}, {"i", integral}});
         return mid;
     }
     QString addSupplier(Money balance)
     {
         const QString sid = uid("S");
         db().Exec(QStringLiteral("insert into supplierinfo(supplierID,supplier,balance) values(:s,:n,:b)"),
-                  {sid, QStringLiteral("供货商") + sid, balance});
+                  {{"s", sid}, {"n", QStringLiteral("供货商") + sid}, {"b", balance}});
         return sid;
     }
 
     // Everything a document or its removal touches, in one comparable list.
     QStringList state(const QString &gid, const QString &partner)
     {
-        auto one = [this](const QString &sql, const QVariantList &p = {}) { return db().Scalar(sql, p).toString(); };
+        auto one = [this](const QString &sql, const SqlArgs &p = {}) { return db().Scalar(sql, p).toString(); };
         return {one(QStringLiteral("select count(*) from transinfo")),
                 one(QStringLiteral("select count(*) from transdetail")),
                 one(QStringLiteral("select count(*) from transmoneylist")),
                 one(QStringLiteral("select count(*) from fillmoneylog")),
                 one(QStringLiteral("select count(*) from mintegralchangelog")),
-                one(QStringLiteral("select storagecount from goodsstorageinfo where goodsid=:g"), {gid}),
-                Money::fromVariant(db().Scalar(QStringLiteral("select costprice from goodsinfo where goodsid=:g"), {gid})).toString(),
+                one(QStringLiteral("select storagecount from goodsstorageinfo where goodsid=:g"), {{"g", gid}}),
+                Money::fromVariant(db().Scalar(QStringLiteral("select costprice from goodsinfo where goodsid=:g"), {{"g", gid}})).toString(),
                 one(QStringLiteral("select balance||'/'||integral||'/'||totalintegral||'/'||memlevelid from memberinfo "
                                    "where memid=:m"),
-                    {partner}),
-                Money::fromVariant(db().Scalar(QStringLiteral("select balance from supplierinfo where supplierid=:s"), {partner}))
+                    {{"m", partner}}),
+                Money::fromVariant(db().Scalar(QStringLiteral("select balance from supplierinfo where supplierid=:s"), {{"s", partner}}))
                     .toString()};
     }
 
@@ -116,7 +116,7 @@ class TestTransQuery : public QObject {
         l.GoodsPrice = amount.dividedBy(num);
         l.RePrice = l.GoodsPrice;
         l.NMoney = amount;
-        l.CostPrice = Money::fromVariant(db().Scalar(QStringLiteral("select costprice from goodsinfo where goodsid=:g"), {gid}));
+        l.CostPrice = Money::fromVariant(db().Scalar(QStringLiteral("select costprice from goodsinfo where goodsid=:g"), {{"g", gid}}));
         l.Integral = 0;
         in.Lines << l;
         in.BillMoney = amount;
@@ -195,7 +195,7 @@ private slots:
         RemoveTransDocument(db(), ctx, r.BillNo, QStringLiteral("录错了"));
         QCOMPARE(state(gid, partner), before);
         QCOMPARE(lastLog(), QStringLiteral("删除单据，单据编号：%1,删除原因：录错了").arg(r.BillNo));
-        QCOMPARE(db().Scalar(QStringLiteral("select count(*) from transmoneylist where transcode=:c or paycode=:c"), {r.BillNo}).toInt(), 0);
+        QCOMPARE(db().Scalar(QStringLiteral("select count(*) from transmoneylist where transcode=:c or paycode=:c"), {{"c", r.BillNo}}).toInt(), 0);
     }
 
     // Refusals leave every row as it was.
@@ -223,12 +223,12 @@ private slots:
         QString reason = QStringLiteral("错单");
         if (setup == QLatin1String("paid")) {
             db().Exec(QStringLiteral("insert into transmoneylist(transcode,checkoutid,checkoutmoney,paycode) values(:c,'01',20,'FK24032901001')"),
-                      {code});
+                      {{"c", code}});
         } else if (setup == QLatin1String("nolines")) {
-            db().Exec(QStringLiteral("delete from transdetail where transcode=:c"), {code});
+            db().Exec(QStringLiteral("delete from transdetail where transcode=:c"), {{"c", code}});
         } else if (setup == QLatin1String("income")) {
             code = uid("SZ");
-            db().Exec(QStringLiteral("insert into transinfo(transcode,transtype,transmoney) values(:c,'收入',10)"), {code});
+            db().Exec(QStringLiteral("insert into transinfo(transcode,transtype,transmoney) values(:c,'收入',10)"), {{"c", code}});
         } else if (setup == QLatin1String("unknown")) {
             code = QStringLiteral("CG999");
         } else if (setup == QLatin1String("spent")) {
@@ -236,7 +236,7 @@ private slots:
             dep.Tendered = M("15");
             dep.ChangeToDeposit = true;
             code = SaveSettlement(db(), dep).BillNo;
-            db().Exec(QStringLiteral("update supplierinfo set balance=2 where supplierid=:s"), {sid});
+            db().Exec(QStringLiteral("update supplierinfo set balance=2 where supplierid=:s"), {{"s", sid}});
         } else {
             reason = QStringLiteral("  ");
         }
@@ -283,16 +283,16 @@ private slots:
         in.Balance = M("100");
         const QString code = SaveSettlement(db(), in).BillNo;
         auto balance = [&] {
-            return Money::fromVariant(db().Scalar(QStringLiteral("select balance from supplierinfo where supplierid=:s"), {sid}));
+            return Money::fromVariant(db().Scalar(QStringLiteral("select balance from supplierinfo where supplierid=:s"), {{"s", sid}}));
         };
         QCOMPARE(balance(), M("105") - fromPrepayment);
-        db().Exec(QStringLiteral("update supplierinfo set balance=:b where supplierid=:s"), {Money::fromString(left), sid});
+        db().Exec(QStringLiteral("update supplierinfo set balance=:b where supplierid=:s"), {{"b", Money::fromString(left)}, {"s", sid}});
         const QStringList before = state(gid, sid);
         try {
             RemoveTransDocument(db(), ctx, code, QStringLiteral("录错了"));
             QVERIFY2(!after.isEmpty(), "removed although the balance would turn negative");
             QCOMPARE(balance(), Money::fromString(after));
-            QCOMPARE(db().Scalar(QStringLiteral("select count(*) from transinfo where transcode=:c"), {code}).toInt(), 0);
+            QCOMPARE(db().Scalar(QStringLiteral("select count(*) from transinfo where transcode=:c"), {{"c", code}}).toInt(), 0);
         } catch (const TRefused &e) {
             QVERIFY2(after.isEmpty(), qPrintable(e.message()));
             QVERIFY(e.message().contains(QStringLiteral("已被使用")));
@@ -310,7 +310,7 @@ private slots:
                         const char *money, const char *paid) {
             db().Exec(QStringLiteral("insert into transinfo(transcode,transtype,transdate,storageid,csid,staffid,transmoney,paidmoney,"
                                      "operid) values(:c,:t,:d,'001',:cs,:st,:m,:p,'001')"),
-                      {code, type, date, cs, staff, QString::fromLatin1(money), QString::fromLatin1(paid)});
+                      {{"c", code}, {"t", type}, {"d", date}, {"cs", cs}, {"st", staff}, {"m", QString::fromLatin1(money)}, {"p", QString::fromLatin1(paid)}});
         };
         head(QStringLiteral("CG25032901001"), QStringLiteral("采购进货"), QStringLiteral("2025-03-29 09:00:00"), sid, QStringLiteral("q1"), "100", "100");
         head(QStringLiteral("CT25032901001"), QStringLiteral("采购退货"), QStringLiteral("2025-03-29 10:00:00"), sid, QStringLiteral("gone"), "-30", "0");
@@ -373,8 +373,7 @@ private slots:
         for (int i = 0; i < dates.size(); ++i)
             db().Exec(QStringLiteral("insert into transinfo(transcode,transtype,transdate,storageid,csid,transmoney,paidmoney,"
                                      "offersmoney,operid) values(:c,'采购进货',:d,'001',:cs,:m,:p,:o,'001')"),
-                      {QStringLiteral("PG2305%1").arg(7 - i, 2, 10, QLatin1Char('0')), dates.at(i), sid,
-                       M("10.15").times(double(i + 1)), M("3.3333"), M(i % 2 ? "0.01" : "0")});
+                      {{"c", QStringLiteral("PG2305%1").arg(7 - i, 2, 10, QLatin1Char('0'))}, {"d", dates.at(i)}, {"cs", sid}, {"m", M("10.15").times(double(i + 1))}, {"p", M("3.3333")}, {"o", M(i % 2 ? "0.01" : "0")}});
         TTransFilter f;
         f.From = QDate(2023, 5, 1);
         f.To = QDate(2023, 5, 31);
@@ -483,7 +482,7 @@ private slots:
             child<QAction>(f, "actDelete")->trigger();
         }
         TQueryTransFrm::SetReasonPrompt({});
-        QCOMPARE(db().Scalar(QStringLiteral("select count(*) from transinfo where transcode=:c"), {owed}).toInt(), 0);
+        QCOMPARE(db().Scalar(QStringLiteral("select count(*) from transinfo where transcode=:c"), {{"c", owed}}).toInt(), 0);
         QCOMPARE(f.Docs()->model()->findRow(QStringLiteral("transcode"), owed), -1);
         QVERIFY(f.Docs()->model()->findRow(QStringLiteral("transcode"), paid) >= 0);
     }
@@ -497,7 +496,7 @@ private slots:
         for (int i = 0; i < MemberPartnerLimit + 5; ++i) {
             const QString mid = QStringLiteral("P%1").arg(i, 4, 10, QChar(u'0'));
             db().Exec(QStringLiteral("insert into memberinfo(MemID,MemName,MemLevelID,tel) values(:m,:n,'01',:t)"),
-                      {mid, QStringLiteral("伙伴%1").arg(i), QStringLiteral("139%1").arg(i, 8, 10, QChar(u'0'))});
+                      {{"m", mid}, {"n", QStringLiteral("伙伴%1").arg(i)}, {"t", QStringLiteral("139%1").arg(i, 8, 10, QChar(u'0'))}});
             mine << mid;
         }
         const auto ids = [](const RowSet &rs) {
@@ -544,7 +543,7 @@ private slots:
             for (int i = 0; i < 450; ++i)
                 db().Exec(QStringLiteral("insert into transinfo(transcode,transtype,transdate,storageid,csid,transmoney,paidmoney,"
                                          "operid) values(:c,'采购进货',:d,'001',:cs,'1.25','1','001')"),
-                          {QStringLiteral("PL%1").arg(i, 4, 10, QLatin1Char('0')), day + QStringLiteral(" 12:00:00"), sid});
+                          {{"c", QStringLiteral("PL%1").arg(i, 4, 10, QLatin1Char('0'))}, {"d", day + QStringLiteral(" 12:00:00")}, {"cs", sid}});
             tg.commit();
         }
         TTransFilter all;

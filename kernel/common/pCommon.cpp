@@ -265,9 +265,10 @@ Money NewAverageCost(const QString &goodsID, Money money, double quantity)
 
 namespace {
 
+// The first value of a query of the row marked as the default (its flag column is 1).
 QString FirstText(TDBOperator &db, const QString &sql)
 {
-    const RowSet rs = db.Query(sql, {1});
+    const RowSet rs = db.Query(sql, {{"def", 1}});
     return rs.isEmpty() ? QString() : rs.value(0, 0).toString();
 }
 
@@ -275,7 +276,7 @@ QString FirstText(TDBOperator &db, const QString &sql)
 
 QString DefaultCheckoutID(TDBOperator &db)
 {
-    const QString id = FirstText(db, QStringLiteral("select checkoutid from CheckOutModeInfo where isdefpay=:dp"));
+    const QString id = FirstText(db, QStringLiteral("select checkoutid from CheckOutModeInfo where isdefpay=:def"));
     return id.isEmpty() ? QStringLiteral("01") : id;
 }
 
@@ -286,7 +287,7 @@ QString DefaultCheckoutID()
 
 QString DefaultSupplierID(TDBOperator &db)
 {
-    return FirstText(db, QStringLiteral("select supplierid from supplierinfo where isdef=:id"));
+    return FirstText(db, QStringLiteral("select supplierid from supplierinfo where isdef=:def"));
 }
 
 QString DefaultSupplierID()
@@ -296,7 +297,7 @@ QString DefaultSupplierID()
 
 QString DefaultStaffID(TDBOperator &db)
 {
-    return FirstText(db, QStringLiteral("select staffid from staffinfo where isdef=:id"));
+    return FirstText(db, QStringLiteral("select staffid from staffinfo where isdef=:def"));
 }
 
 QString DefaultStaffID()

@@ -98,7 +98,7 @@ QString TDBOperator::ParseParams(const QString &sql, QStringList *occurrences)
     return out;
 }
 
-bool TDBOperator::MyExecSQL(const QString &sql, RowSet *data, bool execute, const QVariantList &params)
+bool TDBOperator::MyExecSQL(const QString &sql, RowSet *data, bool execute, const SqlArgs &args)
 {
     if (data)
         *data = RowSet();
@@ -109,18 +109,20 @@ bool TDBOperator::MyExecSQL(const QString &sql, RowSet *data, bool execute, cons
 
     QStringList occurrences;
     const QString text = ParseParams(sql, &occurrences);
-    QStringList distinct;
-    for (const QString &name : occurrences)
-        if (!distinct.contains(name))
-            distinct << name;
-    if (params.size() > distinct.size())
-        throw DbError(QStringLiteral("参数个数超出语句的参数列表：第%1个参数不存在").arg(distinct.size() + 1));
-
+    QHash<QString, QVariant> given;
+    for (const auto &[name, value] : args.values()) {
+        const QString key = name.toLower();
+        if (!occurrences.contains(key))
+            throw DbError(QStringLiteral("语句中没有参数 :%1").arg(name));
+        given.insert(key, BindText(value));
+    }
     QVariantList values;
     values.reserve(occurrences.size());
     for (const QString &name : std::as_const(occurrences)) {
-        const qsizetype idx = distinct.indexOf(name);
-        values << (idx < params.size() ? BindText(params[idx]) : QVariant());
+        const auto it = given.constFind(name);
+        if (it == given.constEnd())
+            throw DbError(QStringLiteral("参数 :%1 没有给值").arg(name));
+        values << *it;
     }
     TFbResult r;
     try {
@@ -136,67 +138,24 @@ bool TDBOperator::MyExecSQL(const QString &sql, RowSet *data, bool execute, cons
     return true;
 }
 
-RowSet TDBOperator::Query(const QString &sql, const QVariantList &params)
+RowSet TDBOperator::Query(const QString &sql, const SqlArgs &args)
 {
     RowSet rs;
-    if (!MyExecSQL(sql, &rs, false, params))
+    if (!MyExecSQL(sql, &rs, false, args))
         throw DbError(QStringLiteral("数据库未连接"));
     return rs;
 }
 
-void TDBOperator::Exec(const QString &sql, const QVariantList &params)
-{
-    if (!MyExecSQL(sql, nullptr, true, params))
-        throw DbError(QStringLiteral("数据库未连接"));
-}
-
-QVariant TDBOperator::Scalar(const QString &sql, const QVariantList &params)
-{
-    const RowSet rs = Query(sql, params);
-    return rs.isEmpty() ? QVariant() : rs.value(0, 0);
-}
-
-QVariantList TDBOperator::Positional(const QString &sql, const SqlArgs &args)
-{
-    QStringList occurrences;
-    ParseParams(sql, &occurrences);
-    QStringList distinct;
-    for (const QString &name : occurrences)
-        if (!distinct.contains(name))
-            distinct << name;
-    QVariantList out(distinct.size());
-    QList<bool> bound(distinct.size(), false);
-    for (const auto &[name, value] : args.values()) {
-        const qsizetype i = distinct.indexOf(name.toLower());
-        if (i < 0)
-            throw DbError(QStringLiteral("语句中没有参数 :%1").arg(name));
-        out[i] = value;
-        bound[i] = true;
-    }
-    for (qsizetype i = 0; i < distinct.size(); ++i)
-        if (!bound[i])
-            throw DbError(QStringLiteral("参数 :%1 没有给值").arg(distinct[i]));
-    return out;
-}
-
-bool TDBOperator::MyExecSQL(const QString &sql, RowSet *data, bool execute, const SqlArgs &args)
-{
-    return MyExecSQL(sql, data, execute, Positional(sql, args));
-}
-
-RowSet TDBOperator::Query(const QString &sql, const SqlArgs &args)
-{
-    return Query(sql, Positional(sql, args));
-}
-
 void TDBOperator::Exec(const QString &sql, const SqlArgs &args)
 {
-    Exec(sql, Positional(sql, args));
+    if (!MyExecSQL(sql, nullptr, true, args))
+        throw DbError(QStringLiteral("数据库未连接"));
 }
 
 QVariant TDBOperator::Scalar(const QString &sql, const SqlArgs &args)
 {
-    return Scalar(sql, Positional(sql, args));
+    const RowSet rs = Query(sql, args);
+    return rs.isEmpty() ? QVariant() : rs.value(0, 0);
 }
 
 void TDBOperator::Begintrans()

@@ -1,8 +1,7 @@
 #pragma once
-// The one path to SQL of a library. Statements use named parameters (":name"); values are
-// positional: the i-th value belongs to the i-th distinct name in order of first appearance,
-// so a name written twice takes one value. Every value is bound as text; numbers travel with
-// a '.' decimal point and money as its exact decimal text.
+// The one path to SQL of a library. Statements use named parameters (":name") and values are
+// given by name (SqlArgs), so a name written twice takes one value. Every value is bound as
+// text; numbers travel with a '.' decimal point and money as its exact decimal text.
 #include "RowSet.h"
 
 #include <QHash>
@@ -10,7 +9,6 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <QVariantList>
 #include <initializer_list>
 #include <memory>
 #include <utility>
@@ -66,23 +64,15 @@ public:
 
     // Runs one statement. `execute` true: a statement without rows; false: a query whose rows
     // are copied into `data` (left empty when there is none). Returns false, with no data,
-    // when there is no connection. Database errors throw DbError.
-    bool MyExecSQL(const QString &sql, RowSet *data, bool execute, const QVariantList &params = {});
-
-    // The same with values bound by name (see SqlArgs); new rules code uses these.
-    bool MyExecSQL(const QString &sql, RowSet *data, bool execute, const SqlArgs &args);
+    // when there is no connection. Database errors throw DbError, and so does a parameter of
+    // the statement left without a value or a value for a name the statement does not have.
+    bool MyExecSQL(const QString &sql, RowSet *data, bool execute, const SqlArgs &args = {});
 
     // Shorthands.
-    RowSet Query(const QString &sql, const QVariantList &params = {});
-    void Exec(const QString &sql, const QVariantList &params = {});
+    RowSet Query(const QString &sql, const SqlArgs &args = {});
+    void Exec(const QString &sql, const SqlArgs &args = {});
     // First column of the first row, or an invalid QVariant when there is no row.
-    QVariant Scalar(const QString &sql, const QVariantList &params = {});
-    RowSet Query(const QString &sql, const SqlArgs &args);
-    void Exec(const QString &sql, const SqlArgs &args);
-    QVariant Scalar(const QString &sql, const SqlArgs &args);
-    // The positional values of `args` for `sql`; throws DbError for a name the statement
-    // does not have or a parameter left without a value.
-    static QVariantList Positional(const QString &sql, const SqlArgs &args);
+    QVariant Scalar(const QString &sql, const SqlArgs &args = {});
     // Rows touched by the last Exec.
     int lastAffected() const { return m_affected; }
 

@@ -171,8 +171,8 @@ void CreateDatabase(const QString &path, const QString &adminPassword)
             for (int code : AllCommandCodes())
                 rights << QString::number(code);
             db.Exec(QStringLiteral("insert into operinfo(operid,opername,psw,rights,isdef) values(:id,:nm,:pw,:rt,1)"),
-                    {QStringLiteral("001"), QStringLiteral("系统管理员"), HashPassword(adminPassword),
-                     rights.join(u'\n')});
+                    {{"id", QStringLiteral("001")}, {"nm", QStringLiteral("系统管理员")},
+                     {"pw", HashPassword(adminPassword)}, {"rt", rights.join(u'\n')}});
             tg.commit();
         }
         // after the rows: the schema's later tables are made in the same transaction as they

@@ -33,7 +33,7 @@ std::optional<TRefusal> checkedDelete(TDBOperator &db, Check &&check, const QStr
     TransGuard tg(db);
     if (std::optional<TRefusal> refused = check())
         return refused;
-    db.Exec(sql, {key});
+    db.Exec(sql, {{"key", key}});
     tg.commit();
     return {};
 }
@@ -154,7 +154,7 @@ std::optional<TRefusal> DeleteCheckoutMode(TDBOperator &db, const QString &check
 {
     return checkedDelete(
         db, [&] { return CheckoutModeDeleteCheck(db, checkoutID); },
-        QStringLiteral("delete from CheckOutModeInfo where checkoutid=:p1"), checkoutID);
+        QStringLiteral("delete from CheckOutModeInfo where checkoutid=:key"), checkoutID);
 }
 
 // ---- Other income and expense items -----------------------------------------------------
@@ -211,7 +211,7 @@ std::optional<TRefusal> CostTypeDeleteCheck(TDBOperator &db, const QString &id)
 std::optional<TRefusal> DeleteCostType(TDBOperator &db, const QString &id)
 {
     return checkedDelete(
-        db, [&] { return CostTypeDeleteCheck(db, id); }, QStringLiteral("delete from costtypeinfo where id=:id"), id);
+        db, [&] { return CostTypeDeleteCheck(db, id); }, QStringLiteral("delete from costtypeinfo where id=:key"), id);
 }
 
 // ---- Storage change types ---------------------------------------------------------------
@@ -278,5 +278,5 @@ std::optional<TRefusal> DeleteSChange(TDBOperator &db, const QString &schangeID)
 {
     return checkedDelete(
         db, [&] { return SChangeDeleteCheck(db, schangeID); },
-        QStringLiteral("delete from StorageChangeType where SChangeID=:id"), schangeID);
+        QStringLiteral("delete from StorageChangeType where SChangeID=:key"), schangeID);
 }

@@ -88,7 +88,7 @@ QString NextGoodsID(TDBOperator &db, const QString &localFlag)
     const QVariant ct = db.Scalar(QStringLiteral("select max(cast(%1 as bigint)) as ct from goodsinfo "
                                                  "where goodsid like :p1 and %1 similar to '[0-9]{1,18}'")
                                       .arg(tail),
-                                  {prefix + u'%'});
+                                  {{"p1", prefix + u'%'}});
     int serial = 0;
     const QString text = ct.isNull() ? QString() : ct.toString().trimmed();
     if (!text.isEmpty()) {

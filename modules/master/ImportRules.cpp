@@ -122,19 +122,43 @@ TImportResult ImportGoods(TDBOperator &db, const TSheet &sheet, const TImportPro
                                            SqlArgs{{QStringLiteral("p1"), category}});
             categories.insert(category, cid.isValid() ? cid.toString() : QString());
         }
-        db.Exec(QStringLiteral("insert into goodsinfo(goodsid,goodsname,simplecode,integral,costprice,mincount,isstop,"
-                               "norebate,nomprice,isstorage,remark,placeoforigin,categoryid,supplierid,suptc,tctype,"
-                               "TiCheng,issplit,ishandsel,ischange,ichange) values(:gid,:gn,:sc,:ig,:cp,:mc,:isp,:nrb,"
-                               ":nmp,:istg,:rm,:pfg,:cid,:sid,:sut,:ttp,:tic,:ispt,:ish,:isc,:ich)"),
-                {id, name, MakeSimpleCode(name, 0, int(name.size())), points, cost, floor, 0, 0, 0, stockPolicy,
-                 row.text(QStringLiteral("备注信息")), row.text(QStringLiteral("产地")), categories.value(category),
-                 QString(), 0, 0, 0, 0, 0, 0, 0});
+        InsertRow(db, QStringLiteral("goodsinfo"),
+                  {{QStringLiteral("goodsid"), id},
+                   {QStringLiteral("goodsname"), name},
+                   {QStringLiteral("simplecode"), MakeSimpleCode(name, 0, int(name.size()))},
+                   {QStringLiteral("integral"), points},
+                   {QStringLiteral("costprice"), cost},
+                   {QStringLiteral("mincount"), floor},
+                   {QStringLiteral("isstop"), 0},
+                   {QStringLiteral("norebate"), 0},
+                   {QStringLiteral("nomprice"), 0},
+                   {QStringLiteral("isstorage"), stockPolicy},
+                   {QStringLiteral("remark"), row.text(QStringLiteral("备注信息"))},
+                   {QStringLiteral("placeoforigin"), row.text(QStringLiteral("产地"))},
+                   {QStringLiteral("categoryid"), categories.value(category)},
+                   {QStringLiteral("supplierid"), QString()},
+                   {QStringLiteral("suptc"), 0},
+                   {QStringLiteral("tctype"), 0},
+                   {QStringLiteral("TiCheng"), 0},
+                   {QStringLiteral("issplit"), 0},
+                   {QStringLiteral("ishandsel"), 0},
+                   {QStringLiteral("ischange"), 0},
+                   {QStringLiteral("ichange"), 0}});
         // A new goods item has no unit yet: its base unit is number + "01".
-        db.Exec(QStringLiteral("insert into goodsunitdetail(guincode,goodsid,unit,BarCode,spec,CRates,inprice,saleprice1,"
-                               "saleprice2,saleprice3,saleprice4,lowestprice,isbase) values(:guid,:gid,:uid,:bc,:spc,:cr,"
-                               ":ip,:sp1,:sp2,:sp3,:sp4,:lp,:ib)"),
-                {id + QStringLiteral("01"), id, unit, row.text(QStringLiteral("商品条码")), row.text(QStringLiteral("规格型号")),
-                 1, cost, retail, member, wholesale, 0, lowest, 1});
+        InsertRow(db, QStringLiteral("goodsunitdetail"),
+                  {{QStringLiteral("guincode"), id + QStringLiteral("01")},
+                   {QStringLiteral("goodsid"), id},
+                   {QStringLiteral("unit"), unit},
+                   {QStringLiteral("BarCode"), row.text(QStringLiteral("商品条码"))},
+                   {QStringLiteral("spec"), row.text(QStringLiteral("规格型号"))},
+                   {QStringLiteral("CRates"), 1},
+                   {QStringLiteral("inprice"), cost},
+                   {QStringLiteral("saleprice1"), retail},
+                   {QStringLiteral("saleprice2"), member},
+                   {QStringLiteral("saleprice3"), wholesale},
+                   {QStringLiteral("saleprice4"), 0},
+                   {QStringLiteral("lowestprice"), lowest},
+                   {QStringLiteral("isbase"), 1}});
         ++r.Added;
     }
     return r;
@@ -246,15 +270,25 @@ TImportResult ImportMembers(TDBOperator &db, const TWorkContext &ctx, const TShe
         if (balance > Money()) {
             if (++openingSerial > 99999)
                 throw TRefused(QStringLiteral("一天最多导入99999个期初余额！"), {});
-            db.Exec(QStringLiteral("insert into FillMoneyLog(FillCode,filldate,MemID,FillMoney,AddMoney,remark,operid,flag,"
-                                   "storageid) values(:fc,:fd,:mid,:fm,:am,:rm,:opid,0,:sid)"),
-                    {openingHead + QStringLiteral("%1").arg(openingSerial, 5, 10, QLatin1Char('0')), now, id, balance,
-                     Money(), QStringLiteral("会员资料导入期初余额"), ctx.OperID, ctx.ShopID});
+            InsertRow(db, QStringLiteral("FillMoneyLog"),
+                      {{QStringLiteral("FillCode"), openingHead + QStringLiteral("%1").arg(openingSerial, 5, 10, QLatin1Char('0'))},
+                       {QStringLiteral("filldate"), now},
+                       {QStringLiteral("MemID"), id},
+                       {QStringLiteral("FillMoney"), balance},
+                       {QStringLiteral("AddMoney"), Money()},
+                       {QStringLiteral("remark"), QStringLiteral("会员资料导入期初余额")},
+                       {QStringLiteral("operid"), ctx.OperID},
+                       {QStringLiteral("flag"), 0},
+                       {QStringLiteral("storageid"), ctx.ShopID}});
         }
         if (points > 0)
-            db.Exec(QStringLiteral("insert into mintegralchangelog(memid,changetype,mcintegral,mctranscode,mcdate,remark) "
-                                   "values(:p1,:p2,:p3,:p4,:p5,:p6)"),
-                    {id, QStringLiteral("积分增减"), points, QString(), now, QStringLiteral("会员资料导入期初积分")});
+            InsertRow(db, QStringLiteral("mintegralchangelog"),
+                      {{QStringLiteral("memid"), id},
+                       {QStringLiteral("changetype"), QStringLiteral("积分增减")},
+                       {QStringLiteral("mcintegral"), points},
+                       {QStringLiteral("mctranscode"), QString()},
+                       {QStringLiteral("mcdate"), now},
+                       {QStringLiteral("remark"), QStringLiteral("会员资料导入期初积分")}});
         ++r.Added;
     }
     return r;

@@ -127,7 +127,7 @@ void SetSupplierStopped(TDBOperator &db, const QString &supplierID, bool stopped
 {
     db.Exec(stopped ? QStringLiteral("update supplierinfo set isstop=1 where supplierid=:sid")
                     : QStringLiteral("update supplierinfo set isstop=0 where supplierid=:sid"),
-            {supplierID});
+            {{"sid", supplierID}});
 }
 
 bool SupplierInUse(TDBOperator &db, const QString &supplierID)

@@ -5,6 +5,10 @@
 #include "pFormGuard.h"
 #include "pKernel.h"
 
+#include <QGroupBox>
+#include <QLabel>
+#include <QVBoxLayout>
+
 TMemberFinder::TMemberFinder(QWidget *parent, const char *name, TMemberSearch kind, TMemberNotFound notFound,
                              int pickWidth)
     : QLineEdit(parent)
@@ -42,4 +46,45 @@ bool TMemberFinder::search()
         emit memberChosen(rs, row);
     });
     return chosen;
+}
+
+QGroupBox *MemberSearchBox(QWidget *parent, const QString &title, TMemberFinder *finder)
+{
+    auto *box = new QGroupBox(title, parent);
+    (new QVBoxLayout(box))->addWidget(finder);
+    return box;
+}
+
+TMemberValues::TMemberValues(QWidget *parent, std::initializer_list<TMemberValue> values)
+{
+    for (const TMemberValue &v : values)
+        m_values.append({v, FormUi::Value(parent, v.Name)});
+}
+
+QLabel *TMemberValues::label(const char *name) const
+{
+    for (const auto &[value, label] : m_values)
+        if (qstrcmp(value.Name, name) == 0)
+            return label;
+    return nullptr;
+}
+
+FormUi::TFieldGrid TMemberValues::grid(int columns) const
+{
+    FormUi::TFieldGrid g(columns);
+    for (const auto &[value, label] : m_values)
+        g.field(value.Caption, label);
+    return g;
+}
+
+void TMemberValues::fill(const RowSet &rows, int row) const
+{
+    for (const auto &[value, label] : m_values)
+        label->setText(rows.text(row, value.Column));
+}
+
+void TMemberValues::clear() const
+{
+    for (const auto &[value, label] : m_values)
+        label->clear();
 }

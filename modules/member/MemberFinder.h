@@ -5,9 +5,16 @@
 //
 //     edtSearch = new TMemberFinder(box, "edtSearch", TMemberSearch::Contains, TMemberNotFound::Refuse);
 //     connect(edtSearch, &TMemberFinder::memberChosen, this, [this](const RowSet &rs, int row) { ... });
+#include "FormLayout.h"
 #include "RowSet.h"
 
 #include <QLineEdit>
+#include <QList>
+#include <initializer_list>
+#include <utility>
+
+class QGroupBox;
+class QLabel;
 
 enum class TMemberSearch {
     Contains, // the number, name, simple code or telephone contains the text
@@ -37,4 +44,36 @@ private:
     TMemberSearch m_kind;
     TMemberNotFound m_notFound;
     int m_pickWidth;
+};
+
+// The finder alone in a titled group box, as the card windows open.
+QGroupBox *MemberSearchBox(QWidget *parent, const QString &title, TMemberFinder *finder);
+
+// What a card window shows of the chosen member: the caption, the column of the finder's rows
+// and the label's object name.
+struct TMemberValue {
+    QString Caption;
+    QString Column;
+    const char *Name;
+};
+
+// The labels of the chosen member's values, declared once per window and filled from
+// memberChosen:
+//
+//     Values = TMemberValues(this, {{QStringLiteral("会员编号："), QStringLiteral("memid"), "lblMemID"}, ...});
+//     QGroupBox *info = Values.grid().field(QStringLiteral("更改状态"), cbState).box(QStringLiteral("会员信息"), this);
+//     connect(edtSearch, &TMemberFinder::memberChosen, this, [this](const RowSet &rs, int row) { Values.fill(rs, row); });
+class TMemberValues {
+public:
+    TMemberValues() = default;
+    TMemberValues(QWidget *parent, std::initializer_list<TMemberValue> values);
+
+    QLabel *label(const char *name) const;
+    // The values as labelled fields; a window adds its own fields before it makes the box.
+    FormUi::TFieldGrid grid(int columns = 1) const;
+    void fill(const RowSet &rows, int row) const;
+    void clear() const;
+
+private:
+    QList<std::pair<TMemberValue, QLabel *>> m_values;
 };

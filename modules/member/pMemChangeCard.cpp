@@ -24,22 +24,14 @@ TMemChangeCardFrm::TMemChangeCardFrm(QWidget *parent)
 {
     setWindowTitle(QStringLiteral("会员换卡"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    auto *search = new QGroupBox(QStringLiteral("会员查询（编号、名称、简码、电话）"), this);
-    edtSearch = new TMemberFinder(search, "edtSearch", TMemberSearch::Contains, TMemberNotFound::Refuse);
-    (new QVBoxLayout(search))->addWidget(edtSearch);
-
-    lblMemID = Value(this, "lblMemID");
-    lblMemName = Value(this, "lblMemName");
-    lblCardType = Value(this, "lblCardType");
-    lblCardID = Value(this, "lblCardID");
-    lblTel = Value(this, "lblTel");
-    QGroupBox *info = TFieldGrid()
-                          .field(QStringLiteral("会员编号："), lblMemID)
-                          .field(QStringLiteral("会员名称："), lblMemName)
-                          .field(QStringLiteral("证件类型："), lblCardType)
-                          .field(QStringLiteral("证件编号："), lblCardID)
-                          .field(QStringLiteral("电话号码："), lblTel)
-                          .box(QStringLiteral("会员信息"), this);
+    edtSearch = new TMemberFinder(this, "edtSearch", TMemberSearch::Contains, TMemberNotFound::Refuse);
+    QGroupBox *search = MemberSearchBox(this, QStringLiteral("会员查询（编号、名称、简码、电话）"), edtSearch);
+    Values = TMemberValues(this, {{QStringLiteral("会员编号："), QStringLiteral("memid"), "lblMemID"},
+                                  {QStringLiteral("会员名称："), QStringLiteral("memname"), "lblMemName"},
+                                  {QStringLiteral("证件类型："), QStringLiteral("cardtype"), "lblCardType"},
+                                  {QStringLiteral("证件编号："), QStringLiteral("cardid"), "lblCardID"},
+                                  {QStringLiteral("电话号码："), QStringLiteral("tel"), "lblTel"}});
+    QGroupBox *info = Values.grid().box(QStringLiteral("会员信息"), this);
 
     edtNewID = DigitsEdit(this, "edtNewID", 30);
     edtPswAgain = Edit(this, "edtPswAgain", 50);
@@ -52,30 +44,19 @@ TMemChangeCardFrm::TMemChangeCardFrm(QWidget *parent)
                           .field(QStringLiteral("密码确认："), edtPswAgain)
                           .box(QStringLiteral("新卡信息"), this);
 
-    btnOK = Button(this, "btnOK", QStringLiteral("确定"));
-    btnCancel = Button(this, "btnCancel", QStringLiteral("取消"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    const TSaveCancel buttons = AddOkCancel(this, [this] { OkClick(); });
     auto *top = new QVBoxLayout(this);
     top->addWidget(search);
     top->addWidget(info);
     top->addWidget(card);
-    top->addLayout(buttons);
+    top->addLayout(buttons.row);
 
     connect(edtSearch, &TMemberFinder::memberChosen, this, [this](const RowSet &rs, int row) {
         FMemID = rs.text(row, QStringLiteral("memid"));
-        lblMemID->setText(FMemID);
-        lblMemName->setText(rs.text(row, QStringLiteral("memname")));
-        lblCardType->setText(rs.text(row, QStringLiteral("cardtype")));
-        lblCardID->setText(rs.text(row, QStringLiteral("cardid")));
-        lblTel->setText(rs.text(row, QStringLiteral("tel")));
+        Values.fill(rs, row);
         edtSearch->clear();
         edtNewID->setFocus();
     });
-    ConnectBusy(btnOK, [this] { OkClick(); });
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TMemChangeCardFrm::FormShow()
@@ -86,8 +67,7 @@ void TMemChangeCardFrm::FormShow()
 void TMemChangeCardFrm::clearMember()
 {
     FMemID.clear();
-    for (QLabel *l : {lblMemID, lblMemName, lblCardType, lblCardID, lblTel})
-        l->clear();
+    Values.clear();
     edtNewID->clear();
     edtPsw->clear();
     edtPswAgain->clear();

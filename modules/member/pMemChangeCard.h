@@ -2,11 +2,9 @@
 // The card change ("会员换卡"): a found member gets a new card number and password, and its
 // history moves to the new number in one transaction. Stays open for the next card.
 #include "BaseForm.h"
+#include "MemberFinder.h"
 
-class QLabel;
-class TMemberFinder;
 class QLineEdit;
-class QPushButton;
 
 class TMemChangeCardFrm : public TBaseForm {
     Q_OBJECT
@@ -26,7 +24,6 @@ private:
 
     TMemberFinder *edtSearch;
     QLineEdit *edtNewID, *edtPswAgain, *edtPsw;
-    QLabel *lblMemID, *lblMemName, *lblCardType, *lblCardID, *lblTel;
-    QPushButton *btnOK, *btnCancel;
+    TMemberValues Values;
     QString FMemID;
 };

@@ -33,23 +33,17 @@ TMemFillFrm::TMemFillFrm(QWidget *parent)
     setWindowTitle(QStringLiteral("会员充值"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
-    auto *search = new QGroupBox(QStringLiteral("会员信息查询（输入会员编号、名称、电话按回车键确认查询）"), this);
-    edtSearch = new TMemberFinder(search, "edtSearch", TMemberSearch::Contains, TMemberNotFound::Quiet, 500);
+    edtSearch = new TMemberFinder(this, "edtSearch", TMemberSearch::Contains, TMemberNotFound::Quiet, 500);
     QFont big = edtSearch->font();
     big.setPointSize(big.pointSize() + 6);
     edtSearch->setFont(big);
-    (new QVBoxLayout(search))->addWidget(edtSearch);
-
-    auto *info = new QGroupBox(QStringLiteral("会员信息"), this);
-    lblMemID = Value(info, "lblMemID");
-    lblMemName = Value(info, "lblMemName");
-    lblLevel = Value(info, "lblLevel");
-    lblTel = Value(info, "lblTel");
-    auto *infoForm = new QFormLayout(info);
-    infoForm->addRow(QStringLiteral("会员编号："), lblMemID);
-    infoForm->addRow(QStringLiteral("会员名称："), lblMemName);
-    infoForm->addRow(QStringLiteral("会员级别："), lblLevel);
-    infoForm->addRow(QStringLiteral("联系电话："), lblTel);
+    QGroupBox *search =
+        MemberSearchBox(this, QStringLiteral("会员信息查询（输入会员编号、名称、电话按回车键确认查询）"), edtSearch);
+    Values = TMemberValues(this, {{QStringLiteral("会员编号："), QStringLiteral("memid"), "lblMemID"},
+                                  {QStringLiteral("会员名称："), QStringLiteral("memname"), "lblMemName"},
+                                  {QStringLiteral("会员级别："), QStringLiteral("levelname"), "lblLevel"},
+                                  {QStringLiteral("联系电话："), QStringLiteral("tel"), "lblTel"}});
+    QGroupBox *info = Values.grid().box(QStringLiteral("会员信息"), this);
 
     auto *money = new QGroupBox(this);
     lblBalance = Value(money, "lblBalance");
@@ -72,13 +66,7 @@ TMemFillFrm::TMemFillFrm(QWidget *parent)
 
     chkPrint = new QCheckBox(QStringLiteral("打印充值小票"), this);
     chkPrint->setObjectName(QStringLiteral("chkPrint"));
-    btnOK = Button(this, "btnOK", QStringLiteral("确定"));
-    btnCancel = Button(this, "btnCancel", QStringLiteral("取消"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(chkPrint);
-    buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    const TSaveCancel buttons = AddOkCancel(this, [this] { OkClick(); }, chkPrint);
 
     auto *top = new QVBoxLayout(this);
     top->addWidget(search);
@@ -86,15 +74,12 @@ TMemFillFrm::TMemFillFrm(QWidget *parent)
     middle->addWidget(info);
     middle->addWidget(money, 1);
     top->addLayout(middle);
-    top->addLayout(buttons);
+    top->addLayout(buttons.row);
     resize(640, 360);
 
     connect(edtSearch, &TMemberFinder::memberChosen, this, [this](const RowSet &rs, int row) {
         FMemID = rs.text(row, QStringLiteral("memid"));
-        lblMemID->setText(FMemID);
-        lblMemName->setText(rs.text(row, QStringLiteral("memname")));
-        lblLevel->setText(rs.text(row, QStringLiteral("levelname")));
-        lblTel->setText(rs.text(row, QStringLiteral("tel")));
+        Values.fill(rs, row);
         lblBalance->setText(Money::fromVariant(rs.value(row, QStringLiteral("balance"))).toCurrencyText());
         edtSearch->setText(rs.text(row, QStringLiteral("memname")));
         edtMoney->setFocus();
@@ -102,8 +87,6 @@ TMemFillFrm::TMemFillFrm(QWidget *parent)
     });
     connect(edtMoney, &TMoneyEdit::valueChanged, this,
             [this](const Money &m) { lblGift->setText(RechargeGift(m, FScheme).toCurrencyText()); });
-    ConnectBusy(btnOK, [this] { OkClick(); });
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     clearMember();
 }
 
@@ -121,8 +104,7 @@ void TMemFillFrm::FormShow()
 void TMemFillFrm::clearMember()
 {
     FMemID.clear();
-    for (QLabel *l : {lblMemID, lblMemName, lblLevel, lblTel})
-        l->clear();
+    Values.clear();
     lblBalance->setText(Money().toCurrencyText());
     lblGift->setText(Money().toCurrencyText());
     edtMoney->setValue(Money());
@@ -163,7 +145,7 @@ void TMemFillFrm::printReceipt(const QString &code, Money amount, Money gift, Mo
     report.SetVariable(QStringLiteral("充值日期"), NowText());
     report.SetVariable(QStringLiteral("操作员"), HostState().CurOperName);
     report.SetVariable(QStringLiteral("会员编号"), FMemID);
-    report.SetVariable(QStringLiteral("会员名称"), lblMemName->text());
+    report.SetVariable(QStringLiteral("会员名称"), Values.label("lblMemName")->text());
     report.SetVariable(QStringLiteral("付款方式"), cbMode->currentText());
     report.SetVariable(QStringLiteral("充值金额"), QVariant::fromValue(amount));
     report.SetVariable(QStringLiteral("赠送金额"), QVariant::fromValue(gift));

@@ -2,6 +2,7 @@
 // The recharge window ("会员充值"): finds a member, takes the amount and payment mode, adds
 // the gift of the scheme active today and prints a receipt when asked. Stays open for the next.
 #include "BaseForm.h"
+#include "MemberFinder.h"
 #include "MemSetupRules.h"
 #include "Money.h"
 
@@ -11,8 +12,6 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class TMemberFinder;
-class QPushButton;
 class TMoneyEdit;
 
 class TMemFillFrm : public TBaseForm {
@@ -35,11 +34,11 @@ private:
 
     TMemberFinder *edtSearch;
     QLineEdit *edtRemark;
-    QLabel *lblMemID, *lblMemName, *lblLevel, *lblTel, *lblBalance, *lblScheme, *lblGift;
+    TMemberValues Values;
+    QLabel *lblBalance, *lblScheme, *lblGift;
     QComboBox *cbMode;
     TMoneyEdit *edtMoney;
     QCheckBox *chkPrint;
-    QPushButton *btnOK, *btnCancel;
     QString FMemID;
     std::optional<TSchemeRow> FScheme;
 };

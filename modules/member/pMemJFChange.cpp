@@ -27,21 +27,15 @@ TMemJFChangeFrm::TMemJFChangeFrm(QWidget *parent)
 {
     setWindowTitle(QStringLiteral("会员积分增减"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    auto *search = new QGroupBox(QStringLiteral("会员信息查询（输入会员编号、名称、电话按回车键确认查询）"), this);
-    edtSearch = new TMemberFinder(search, "edtSearch", TMemberSearch::Contains, TMemberNotFound::Quiet, 500);
-    (new QVBoxLayout(search))->addWidget(edtSearch);
-    auto *info = new QGroupBox(QStringLiteral("会员信息"), this);
-    lblMemID = Value(info, "lblMemID");
-    lblMemName = Value(info, "lblMemName");
-    lblLevel = Value(info, "lblLevel");
-    lblTel = Value(info, "lblTel");
-    lblPoints = Value(info, "lblPoints");
-    auto *form = new QFormLayout(info);
-    form->addRow(QStringLiteral("会员编号："), lblMemID);
-    form->addRow(QStringLiteral("会员名称："), lblMemName);
-    form->addRow(QStringLiteral("会员级别："), lblLevel);
-    form->addRow(QStringLiteral("联系电话："), lblTel);
-    form->addRow(QStringLiteral("当前积分"), lblPoints);
+    edtSearch = new TMemberFinder(this, "edtSearch", TMemberSearch::Contains, TMemberNotFound::Quiet, 500);
+    QGroupBox *search =
+        MemberSearchBox(this, QStringLiteral("会员信息查询（输入会员编号、名称、电话按回车键确认查询）"), edtSearch);
+    Values = TMemberValues(this, {{QStringLiteral("会员编号："), QStringLiteral("memid"), "lblMemID"},
+                                  {QStringLiteral("会员名称："), QStringLiteral("memname"), "lblMemName"},
+                                  {QStringLiteral("会员级别："), QStringLiteral("levelname"), "lblLevel"},
+                                  {QStringLiteral("联系电话："), QStringLiteral("tel"), "lblTel"},
+                                  {QStringLiteral("当前积分"), QStringLiteral("integral"), "lblPoints"}});
+    QGroupBox *info = Values.grid().box(QStringLiteral("会员信息"), this);
     auto *kind = new QGroupBox(QStringLiteral("变动类型"), this);
     rbAdd = new QRadioButton(QStringLiteral("增加积分"), kind);
     rbAdd->setObjectName(QStringLiteral("rbAdd"));
@@ -57,28 +51,17 @@ TMemJFChangeFrm::TMemJFChangeFrm(QWidget *parent)
     entry->addRow(kind);
     entry->addRow(QStringLiteral("变动积分："), edtPoints);
     entry->addRow(QStringLiteral("备注信息："), edtRemark);
-    btnOK = Button(this, "btnOK", QStringLiteral("确定"));
-    btnCancel = Button(this, "btnCancel", QStringLiteral("取消"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    const TSaveCancel buttons = AddOkCancel(this, [this] { OkClick(); });
     auto *top = new QVBoxLayout(this);
     top->addWidget(search);
     top->addWidget(info);
     top->addLayout(entry);
-    top->addLayout(buttons);
+    top->addLayout(buttons.row);
     connect(edtSearch, &TMemberFinder::memberChosen, this, [this](const RowSet &rs, int row) {
         FMemID = rs.text(row, QStringLiteral("memid"));
-        lblMemID->setText(FMemID);
-        lblMemName->setText(rs.text(row, QStringLiteral("memname")));
-        lblLevel->setText(rs.text(row, QStringLiteral("levelname")));
-        lblTel->setText(rs.text(row, QStringLiteral("tel")));
-        lblPoints->setText(QString::number(rs.value(row, QStringLiteral("integral")).toLongLong()));
+        Values.fill(rs, row);
         edtPoints->setFocus();
     });
-    ConnectBusy(btnOK, [this] { OkClick(); });
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TMemJFChangeFrm::FormShow()
@@ -89,8 +72,7 @@ void TMemJFChangeFrm::FormShow()
 void TMemJFChangeFrm::clearAll()
 {
     FMemID.clear();
-    for (QLabel *l : {lblMemID, lblMemName, lblLevel, lblTel, lblPoints})
-        l->clear();
+    Values.clear();
     edtSearch->clear();
     edtPoints->clear();
     edtRemark->clear();

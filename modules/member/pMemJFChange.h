@@ -1,11 +1,9 @@
 #pragma once
 // The points adjustment ("会员积分增减"): adds or takes usable points from a found member.
 #include "BaseForm.h"
+#include "MemberFinder.h"
 
-class QLabel;
 class QLineEdit;
-class TMemberFinder;
-class QPushButton;
 class QRadioButton;
 
 class TMemJFChangeFrm : public TBaseForm {
@@ -26,8 +24,7 @@ private:
 
     TMemberFinder *edtSearch;
     QLineEdit *edtPoints, *edtRemark;
-    QLabel *lblMemID, *lblMemName, *lblLevel, *lblTel, *lblPoints;
+    TMemberValues Values;
     QRadioButton *rbAdd, *rbSub;
-    QPushButton *btnOK, *btnCancel;
     QString FMemID;
 };

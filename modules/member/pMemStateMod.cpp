@@ -25,49 +25,28 @@ TMemStateModFrm::TMemStateModFrm(QWidget *parent)
 {
     setWindowTitle(QStringLiteral("会员状态维护"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    auto *search = new QGroupBox(QStringLiteral("会员查询（编号、名称、简码、电话）"), this);
-    edtSearch = new TMemberFinder(search, "edtSearch", TMemberSearch::Whole, TMemberNotFound::Refuse);
-    (new QVBoxLayout(search))->addWidget(edtSearch);
-    lblMemID = Value(this, "lblMemID");
-    lblMemName = Value(this, "lblMemName");
-    lblCardType = Value(this, "lblCardType");
-    lblCardID = Value(this, "lblCardID");
-    lblTel = Value(this, "lblTel");
-    lblState = Value(this, "lblState");
+    edtSearch = new TMemberFinder(this, "edtSearch", TMemberSearch::Whole, TMemberNotFound::Refuse);
+    QGroupBox *search = MemberSearchBox(this, QStringLiteral("会员查询（编号、名称、简码、电话）"), edtSearch);
+    Values = TMemberValues(this, {{QStringLiteral("会员编号："), QStringLiteral("memid"), "lblMemID"},
+                                  {QStringLiteral("会员名称："), QStringLiteral("memname"), "lblMemName"},
+                                  {QStringLiteral("证件类型："), QStringLiteral("cardtype"), "lblCardType"},
+                                  {QStringLiteral("证件编号："), QStringLiteral("cardid"), "lblCardID"},
+                                  {QStringLiteral("电话号码："), QStringLiteral("tel"), "lblTel"},
+                                  {QStringLiteral("当前状态"), QStringLiteral("state"), "lblState"}});
     cbState = Combo(this, "cbState");
     cbState->addItems(MemberStates);
     cbState->setCurrentIndex(-1);
-    QGroupBox *info = TFieldGrid()
-                          .field(QStringLiteral("会员编号："), lblMemID)
-                          .field(QStringLiteral("会员名称："), lblMemName)
-                          .field(QStringLiteral("证件类型："), lblCardType)
-                          .field(QStringLiteral("证件编号："), lblCardID)
-                          .field(QStringLiteral("电话号码："), lblTel)
-                          .field(QStringLiteral("当前状态"), lblState)
-                          .field(QStringLiteral("更改状态"), cbState)
-                          .box(QStringLiteral("会员信息"), this);
-    btnOK = Button(this, "btnOK", QStringLiteral("确定"));
-    btnCancel = Button(this, "btnCancel", QStringLiteral("取消"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    QGroupBox *info = Values.grid().field(QStringLiteral("更改状态"), cbState).box(QStringLiteral("会员信息"), this);
+    const TSaveCancel buttons = AddOkCancel(this, [this] { OkClick(); });
     auto *top = new QVBoxLayout(this);
     top->addWidget(search);
     top->addWidget(info);
-    top->addLayout(buttons);
+    top->addLayout(buttons.row);
     connect(edtSearch, &TMemberFinder::memberChosen, this, [this](const RowSet &rs, int row) {
         FMemID = rs.text(row, QStringLiteral("memid"));
-        lblMemID->setText(FMemID);
-        lblMemName->setText(rs.text(row, QStringLiteral("memname")));
-        lblCardType->setText(rs.text(row, QStringLiteral("cardtype")));
-        lblCardID->setText(rs.text(row, QStringLiteral("cardid")));
-        lblTel->setText(rs.text(row, QStringLiteral("tel")));
-        lblState->setText(rs.text(row, QStringLiteral("state")));
+        Values.fill(rs, row);
         cbState->setFocus();
     });
-    ConnectBusy(btnOK, [this] { OkClick(); });
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TMemStateModFrm::FormShow()

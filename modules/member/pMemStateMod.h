@@ -1,12 +1,9 @@
 #pragma once
 // The state change ("会员状态维护"): finds a card and sets it "正常", "挂失", "禁用" or "失效".
 #include "BaseForm.h"
+#include "MemberFinder.h"
 
 class QComboBox;
-class QLabel;
-class QLineEdit;
-class TMemberFinder;
-class QPushButton;
 
 class TMemStateModFrm : public TBaseForm {
     Q_OBJECT
@@ -23,8 +20,7 @@ protected:
 
 private:
     TMemberFinder *edtSearch;
-    QLabel *lblMemID, *lblMemName, *lblCardType, *lblCardID, *lblTel, *lblState;
+    TMemberValues Values;
     QComboBox *cbState;
-    QPushButton *btnOK, *btnCancel;
     QString FMemID;
 };

@@ -478,7 +478,7 @@ private:
             return;
         const RowSet rs = db.Query(QStringLiteral("select balance from ") + partnerTable() + QStringLiteral(" where ")
                                        + partnerKey() + QStringLiteral("=:id"),
-                                   {in.CSID});
+                                   {{"id", in.CSID}});
         if (rs.isEmpty())
             throw TSettleError(missingPartner());
         if (Money::fromVariant(rs.value(0, 0)) < taken)
@@ -563,17 +563,17 @@ private:
         if (!DepositHonoured(in))
             return;
         const Money change = r.Change;
-        db.Exec(QStringLiteral("update ") + partnerTable() + QStringLiteral(" set balance=balance+:p1 where ") + partnerKey()
-                    + QStringLiteral("=:p2"),
-                {change, in.CSID});
+        db.Exec(QStringLiteral("update ") + partnerTable() + QStringLiteral(" set balance=balance+:chg where ") + partnerKey()
+                    + QStringLiteral("=:id"),
+                {{"chg", change}, {"id", in.CSID}});
         if (db.lastAffected() != 1)
             throw TSettleError(missingPartner());
         r.DepositCode = NewFillCode(db, sale ? QStringLiteral("CZ") : QStringLiteral("YF"), DepositDate(in.TransDate), flag);
         db.Exec(QStringLiteral("insert into FillMoneyLog(FillCode,filldate,MemID,FillMoney,AddMoney,remark,operid,flag,storageid) "
                                "values(:fc,:fd,:mid,:fm,:am,:rm,:opid,%1,:sid)")
                     .arg(sale ? 0 : 1),
-                {r.DepositCode, in.TransDate, in.CSID, change, Money(),
-                 QStringLiteral("找零转预存【单据编号：%1】").arg(code), oper, in.StorageID});
+                {{"fc", r.DepositCode}, {"fd", in.TransDate}, {"mid", in.CSID}, {"fm", change}, {"am", Money()},
+                 {"rm", QStringLiteral("找零转预存【单据编号：%1】").arg(code)}, {"opid", oper}, {"sid", in.StorageID}});
         db.Exec(QStringLiteral("insert into transmoneylist(transcode,checkoutid,checkoutmoney,paycode,eventdate) "
                                "values(:tc,:cid,:cm,:pc,:ed)"),
                 SqlArgs{{"tc", r.DepositCode}, {"cid", CashModeID}, {"cm", change}, {"pc", code}, {"ed", in.TransDate}});
@@ -587,7 +587,7 @@ private:
             if (p.CheckOutID == StoredValueModeID) {
                 db.Exec(QStringLiteral("update ") + partnerTable() + QStringLiteral(" set balance=balance-:bc where ")
                             + partnerKey() + QStringLiteral("=:mid"),
-                        {amount, in.CSID});
+                        {{"bc", amount}, {"mid", in.CSID}});
                 if (db.lastAffected() != 1)
                     throw TSettleError(missingPartner());
                 r.BalanceAfter -= amount;

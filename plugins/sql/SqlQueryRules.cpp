@@ -75,7 +75,7 @@ TSqlRun RunSql(TDBOperator &db, const TWorkContext &ctx, const QString &sql)
 
     TransGuard guard(db);
     RowSet rows;
-    db.MyExecSQL(statement, &rows, false, QVariantList{});
+    db.MyExecSQL(statement, &rows, false);
     run.Affected = db.lastAffected();
     WriteSysLog(db, ctx.OperID, SqlLogText(statement, run.Affected));
     guard.commit();

@@ -81,21 +81,21 @@ class TestWorkstations : public QObject {
     {
         TransGuard tg(m_db);
         const auto goods = [this](const QString &gid) {
-            m_db.Exec(QStringLiteral("insert into goodsinfo(goodsid,goodsname,costprice,isstorage) values(:g,:g,1,1)"), {gid});
+            m_db.Exec(QStringLiteral("insert into goodsinfo(goodsid,goodsname,costprice,isstorage) values(:g,:g,1,1)"), {{"g", gid}});
             m_db.Exec(QStringLiteral("insert into goodsunitdetail(guincode,goodsid,unit,CRates,inprice,isbase) values(:u,:g,'个',1,1,1)"),
-                      {gid + u'U', gid});
+                      {{"u", gid + u'U'}, {"g", gid}});
         };
         for (int i = 1; i <= 20; ++i) {
             const QString gid = QStringLiteral("T%1").arg(i, 2, 10, QChar(u'0'));
             goods(gid);
-            m_db.Exec(QStringLiteral("insert into GoodsStorageInfo(storageid,goodsid,StorageCount) values('001',:g,1000)"), {gid});
+            m_db.Exec(QStringLiteral("insert into GoodsStorageInfo(storageid,goodsid,StorageCount) values('001',:g,1000)"), {{"g", gid}});
             RecordStockChange(m_db, QStringLiteral("001"), gid, 1000, QStringLiteral("期初库存"), QStringLiteral("001"));
         }
         for (int i = 1; i <= 50; ++i)
             goods(QStringLiteral("P%1").arg(i, 2, 10, QChar(u'0')));
         for (int i = 1; i <= 10; ++i) {
             const QString mid = QStringLiteral("M%1").arg(i, 2, 10, QChar(u'0'));
-            m_db.Exec(QStringLiteral("insert into memberinfo(memid,memname,balance,integral) values(:m,:m,500,0)"), {mid});
+            m_db.Exec(QStringLiteral("insert into memberinfo(memid,memname,balance,integral) values(:m,:m,500,0)"), {{"m", mid}});
             RecordBalanceChange(m_db, TBalanceOwner::Member, mid, Money::fromYuan(500), QStringLiteral("期初余额"),
                                 QStringLiteral("001"));
         }

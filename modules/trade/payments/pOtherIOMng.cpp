@@ -1,7 +1,6 @@
 #include "pOtherIOMng.h"
 
 #include "DataGrid.h"
-#include "GridExport.h"
 #include "MsgBox.h"
 #include "OtherIORules.h"
 #include "PeriodChooser.h"
@@ -9,64 +8,22 @@
 #include "pCommonUI.h"
 #include "pFormGuard.h"
 #include "pKernel.h"
-#include "pSearch.h"
 #include "pWorkContext.h"
 
-#include <QAction>
 #include <QComboBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QToolBar>
-#include <QVBoxLayout>
 
 TOtherIOMngFrm::TOtherIOMngFrm(QWidget *parent)
-    : TBaseForm(parent)
+    : TPeriodListForm(parent, {QStringLiteral("其它收支查询"), 900, 560, QStringLiteral("查询内容："),
+                               QStringLiteral("收支类型、备注信息、单据编号")})
 {
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint);
-    setWindowTitle(QStringLiteral("其它收支查询"));
-    resize(900, 560);
-    auto *bar = new QToolBar(this);
-    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    actDelete = AddToolCommand(bar, {QStringLiteral("删除记录"), "actDelete", {CommandId::DeleteRecordExportReport}},
-                               [this] { RemoveCurrent(); });
-    QAction *actExport = bar->addAction(QStringLiteral("导出EXCEL"));
-    bar->addSeparator();
-    QAction *actClose = bar->addAction(QStringLiteral("关闭窗口"));
-    auto *filter = new QWidget(this);
-    FPeriod = new TPeriodChooser(filter);
-    FPeriod->setObjectName(QStringLiteral("Period"));
+    actDelete = Lead(AddToolCommand(ToolBar(), {QStringLiteral("删除记录"), "actDelete", {CommandId::DeleteRecordExportReport}},
+                                    [this] { RemoveCurrent(); }));
     FPeriod->setDisableDatesOnAll(false);
-    cbType = new QComboBox(filter);
+    cbType = new QComboBox;
     cbType->setObjectName(QStringLiteral("cbType"));
     cbType->addItems({QStringLiteral("所有"), QStringLiteral("收入"), QStringLiteral("支出")});
-    edtFind = new QLineEdit(filter);
-    edtFind->setObjectName(QStringLiteral("edtFind"));
-    edtFind->setMaxLength(MaxSearchText);
-    edtFind->setPlaceholderText(QStringLiteral("收支类型、备注信息、单据编号"));
-    edtFind->setProperty("ownEnter", true);
-    btnQuery = new QPushButton(QStringLiteral("查询"), filter);
-    btnQuery->setObjectName(QStringLiteral("btnQuery"));
-    auto *fl = new QHBoxLayout(filter);
-    fl->addWidget(FPeriod);
-    fl->addWidget(new QLabel(QStringLiteral("单据类型："), filter));
-    fl->addWidget(cbType);
-    fl->addWidget(new QLabel(QStringLiteral("查询内容："), filter));
-    fl->addWidget(edtFind);
-    fl->addWidget(btnQuery);
-    fl->addStretch();
-    DBGridEh1 = new TDataGrid(this);
-    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    auto *main = new QVBoxLayout(this);
-    main->setContentsMargins(4, 0, 4, 4);
-    main->addWidget(bar);
-    main->addWidget(filter);
-    main->addWidget(DBGridEh1, 1);
-    connect(actExport, &QAction::triggered, this, [this] { ExportGrid(this, DBGridEh1, windowTitle()); });
-    connect(actClose, &QAction::triggered, this, &TOtherIOMngFrm::reject);
-    connect(btnQuery, &QPushButton::clicked, this, [this] { GuardSlot(this, [this] { Query(); }); });
-    connect(edtFind, &QLineEdit::returnPressed, btnQuery, &QPushButton::click);
+    AddFilter(QStringLiteral("单据类型："), cbType);
 }
 
 void TOtherIOMngFrm::FormShow()
@@ -88,7 +45,7 @@ void TOtherIOMngFrm::FormShow()
     Query();
 }
 
-void TOtherIOMngFrm::Query()
+void TOtherIOMngFrm::RunQuery()
 {
     DBGridEh1->setRowSet(OtherIOList(DBOperator(), cbType->currentText(), FPeriod->fromDate(), FPeriod->toDate(), edtFind->text()));
 }
@@ -102,5 +59,5 @@ void TOtherIOMngFrm::RemoveCurrent()
         return;
     const QString code = DBGridEh1->model()->text(r, QStringLiteral("transcode"));
     if (GuardSlot(this, [&] { RemoveOtherIO(DBOperator(), CurrentWorkContext(), code); }))
-        GuardSlot(this, [this] { Query(); });
+        GuardSlot(this, [this] { RunQuery(); });
 }

@@ -1,61 +1,15 @@
 #include "pPayGetQuery.h"
 
 #include "DataGrid.h"
-#include "GridExport.h"
-#include "GridPrint.h"
 #include "PayRules.h"
 #include "PeriodChooser.h"
-#include "pFormGuard.h"
 #include "pKernel.h"
 
-#include <QAction>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QToolBar>
-#include <QVBoxLayout>
-
 TPayGetQueryFrm::TPayGetQueryFrm(QWidget *parent)
-    : TBaseForm(parent)
+    : TPeriodListForm(parent, {QStringLiteral("收付款查询"), 960, 560})
 {
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint);
-    setWindowTitle(QStringLiteral("收付款查询"));
-    resize(960, 560);
-    auto *bar = new QToolBar(this);
-    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    QAction *actExport = bar->addAction(QStringLiteral("导出EXCEL"));
-    QAction *actPrint = bar->addAction(QStringLiteral("打印"));
-    bar->addSeparator();
-    QAction *actClose = bar->addAction(QStringLiteral("关闭窗口"));
-    auto *filter = new QWidget(this);
-    FPeriod = new TPeriodChooser(filter);
-    FPeriod->setObjectName(QStringLiteral("Period"));
-    edtFind = new QLineEdit(filter);
-    edtFind->setObjectName(QStringLiteral("edtFind"));
-    btnQuery = new QPushButton(QStringLiteral("查询"), filter);
-    btnQuery->setObjectName(QStringLiteral("btnQuery"));
-    auto *fl = new QHBoxLayout(filter);
-    fl->addWidget(FPeriod);
-    fl->addWidget(new QLabel(QStringLiteral("查询内容（编号、名称、简码）："), filter));
-    fl->addWidget(edtFind);
-    fl->addWidget(btnQuery);
-    fl->addStretch();
-    DBGridEh1 = new TDataGrid(this);
-    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    auto *main = new QVBoxLayout(this);
-    main->setContentsMargins(4, 0, 4, 4);
-    main->addWidget(bar);
-    main->addWidget(filter);
-    main->addWidget(DBGridEh1, 1);
-    connect(actExport, &QAction::triggered, this, [this] { ExportGrid(this, DBGridEh1, windowTitle()); });
-    connect(actPrint, &QAction::triggered, this, [this] {
-        TGridPrintOptions o;
-        o.title = QStringLiteral("收付款查询");
-        PrintPreviewGrid(this, DBGridEh1, o);
-    });
-    connect(actClose, &QAction::triggered, this, &TPayGetQueryFrm::reject);
-    connect(btnQuery, &QPushButton::clicked, this, [this] { GuardSlot(this, [this] { Query(); }); });
+    // The text box is offered, but the records are listed by period alone.
+    AddPrint(QStringLiteral("收付款查询"));
 }
 
 void TPayGetQueryFrm::FormShow()
@@ -77,7 +31,7 @@ void TPayGetQueryFrm::FormShow()
     Query();
 }
 
-void TPayGetQueryFrm::Query()
+void TPayGetQueryFrm::RunQuery()
 {
     DBGridEh1->setRowSet(PaymentRecords(DBOperator(), Tag() == 1 ? 1 : 2, FPeriod->fromDate(), FPeriod->toDate()));
 }
