@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -737,6 +738,105 @@ private slots:
         }
         db().Exec(QStringLiteral("delete from goodsstorageinfo where goodsid='3011'"));
         useLabels(false);
+    }
+    // The receipt handed to the system's print spooler as a raw job, through a stand-in `lp`
+    // first on PATH that keeps its arguments and what it read: the bytes decode back into the
+    // receipt, and the drawer's pulse goes the same way. A name that is no plain queue name
+    // never reaches lp.
+    void receiptToRawQueue_data()
+    {
+        QTest::addColumn<QString>("queue");
+        QTest::addColumn<int>("lp");          // the stand-in's exit code; -1: no lp on PATH
+        QTest::addColumn<QString>("refusal"); // the start of why not; empty: printed
+        const QString bad = QStringLiteral("打印队列名称“%1”不正确");
+        QTest::newRow("printed") << "receipt_58" << 0 << "";
+        QTest::newRow("the spooler refuses") << "kitchen" << 1
+                                             << "打印队列 kitchen 没有接受小票：lp: The printer or class does not exist.";
+        QTest::newRow("no lp on the system") << "receipt_58" << -1 << "无法运行打印命令 lp（需要安装 CUPS 客户端）";
+        QTest::newRow("an option for a name") << "-h127.0.0.2" << 0 << bad.arg(QStringLiteral("-h127.0.0.2"));
+        QTest::newRow("shell text") << "q;touch x" << 0 << bad.arg(QStringLiteral("q;touch x"));
+        QTest::newRow("no name") << "" << 0 << "请输入小票打印机的打印队列名称！";
+    }
+    void receiptToRawQueue()
+    {
+        QFETCH(QString, queue);
+        QFETCH(int, lp);
+        QFETCH(QString, refusal);
+        QTemporaryDir bin;
+        QVERIFY(bin.isValid());
+        if (lp >= 0) {
+            QFile script(bin.filePath(QStringLiteral("lp")));
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write(QStringLiteral("#!/bin/sh\n"
+                                        "dir=$(dirname \"$0\")\n"
+                                        "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$dir/lp.args\"\n"
+                                        "cat > \"$dir/lp.stdin\"\n"
+                                        "if [ %1 -ne 0 ]; then echo 'lp: The printer or class does not exist.' >&2; exit %1; fi\n"
+                                        "echo \"request id is $2-1 (0 file(s))\"\n")
+                             .arg(lp)
+                             .toUtf8());
+            script.close();
+            QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        }
+        const QByteArray path = qgetenv("PATH");
+        const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+        qputenv("PATH", lp >= 0 ? bin.path().toLocal8Bit() + ':' + path : bin.path().toLocal8Bit());
+
+        SysConf().setPosPrinterWay(TSysConfCls::PrintToQueue);
+        SysConf().setPosPrinterQueue(queue);
+        SysConf().setUseMoneyBox(true);
+        const auto settingsBack = qScopeGuard([] {
+            SysConf().setPosPrinterWay(TSysConfCls::PrintByReport);
+            SysConf().setPosPrinterQueue(QString());
+            SysConf().setUseMoneyBox(false);
+        });
+        const std::optional<TRawPrinter> printer = RawReceiptPrinter(SysConf());
+        QVERIFY(printer);
+        QCOMPARE(printer->Kind, TRawPrinter::ToQueue);
+
+        TReceipt r;
+        r.Title = QStringList{QStringLiteral("东街店")};
+        r.BillNo = QStringLiteral("XS01-20261214-0002");
+        r.Date = QStringLiteral("2026-12-14 10:05:00");
+        r.Lines << TReceiptLine{QStringLiteral("牛肉"), 1.25, QStringLiteral("千克"), M("68.00"), M("85.00")};
+        r.Total = r.Due = M("85.00");
+        r.Paid << TReceiptPaid{QStringLiteral("现金"), M("100.00")};
+        r.Tendered = M("100.00");
+        r.Change = M("15.00");
+        const auto failed = SendRaw(*printer, EscPosReceipt(r, 32, true));
+        const QString argsFile = bin.filePath(QStringLiteral("lp.args"));
+        const QString stdinFile = bin.filePath(QStringLiteral("lp.stdin"));
+        if (!refusal.isEmpty()) {
+            QVERIFY(failed);
+            QVERIFY2(failed->startsWith(refusal), qPrintable(*failed));
+            // a name lp would misread is never handed to it
+            if (lp == 0)
+                QVERIFY(!QFile::exists(argsFile));
+            return;
+        }
+        QVERIFY2(!failed, qPrintable(failed.value_or(QString())));
+        QFile args(argsFile);
+        QVERIFY(args.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(args.readAll()), QStringLiteral("-d\n%1\n-o\nraw\n").arg(queue));
+        QFile job(stdinFile);
+        QVERIFY(job.open(QIODevice::ReadOnly));
+        bool ok = false;
+        const QStringList out = decodeEscPos(job.readAll(), &ok);
+        QVERIFY2(ok, qPrintable(out.join(u'\n')));
+        QCOMPARE(out.first(), QStringLiteral("[DRAWER]"));
+        QCOMPARE(out.last(), QStringLiteral("[CUT]"));
+        QVERIFY(out.contains(QStringLiteral("东街店")));
+        QVERIFY(out.contains(QStringLiteral("单号：XS01-20261214-0002")));
+        QVERIFY(out.join(u'\n').contains(QStringLiteral("1.25千克 x 68.00")));
+        QVERIFY(out.contains(SpreadLine(QStringLiteral("应收："), QStringLiteral("85.00"), 32)));
+        QVERIFY(out.contains(SpreadLine(QStringLiteral("找零："), QStringLiteral("15.00"), 32)));
+        job.close();
+
+        // the drawer on the same printer: its pulse is a job of its own
+        const auto drawer = OpenCashDrawer(SysConf());
+        QVERIFY2(!drawer, qPrintable(drawer.value_or(QString())));
+        QVERIFY(job.open(QIODevice::ReadOnly));
+        QCOMPARE(job.readAll(), QByteArray("\x1b\x70\x00\x19\xfa", 5));
     }
 };
 
