@@ -17,6 +17,7 @@
 #include "pDBOperator.h"
 #include "pEscPos.h"
 #include "pInventory.h"
+#include "pGoodsMng.h"
 #include "pKernel.h"
 #include "pPosSale.h"
 #include "pScaleBarcode.h"
@@ -25,6 +26,7 @@
 #include "pTradeSettle.h"
 
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -837,6 +839,47 @@ private slots:
         QVERIFY2(!drawer, qPrintable(drawer.value_or(QString())));
         QVERIFY(job.open(QIODevice::ReadOnly));
         QCOMPARE(job.readAll(), QByteArray("\x1b\x70\x00\x19\xfa", 5));
+    }
+    // The goods list exports the weighed goods for the scales too, where the owner changes their
+    // prices: the file chosen gets the same list as the settings page writes.
+    void goodsListExportsScaleGoods()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("scale.csv"));
+        const THostState saved = HostState();
+        const auto restore = qScopeGuard([&] { HostState() = saved; });
+        HostState().RightsLoaded = true;
+        HostState().OperRights = QStringList{QString::number(CommandId::GoodsList)};
+        {
+            // it is an export of the list: granted with "导出"
+            TGoodsMngFrm list;
+            QVERIFY(!list.findChild<QAction *>(QStringLiteral("actExportScale"))->isEnabled());
+        }
+        HostState().OperRights << QString::number(CommandId::MasterExport);
+        TGoodsMngFrm list;
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        auto *action = list.findChild<QAction *>(QStringLiteral("actExportScale"));
+        QVERIFY(action);
+        QVERIFY(action->isEnabled());
+        bool chosen = false;
+        QTimer::singleShot(0, &list, [&] {
+            auto *dlg = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dlg)
+                return;
+            dlg->selectFile(file);
+            chosen = true;
+            QMetaObject::invokeMethod(dlg, "accept", Qt::QueuedConnection);
+        });
+        BoxCatcher boxes;
+        action->trigger();
+        QVERIFY(chosen);
+        QTRY_COMPARE(boxes.seen, QStringList{QStringLiteral("计重商品已导出到 %1").arg(QDir::toNativeSeparators(file))});
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray csv = f.readAll();
+        QCOMPARE(csv, WeighedGoodsCsv(db()));
+        QVERIFY(fromGb18030(csv).contains(QStringLiteral("\r\n123,五花肉,39.80,千克\r\n")));
     }
 };
 

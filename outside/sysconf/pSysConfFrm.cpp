@@ -583,16 +583,15 @@ void TSysConfFrm::exportScaleGoods()
                                                       QStringLiteral("CSV 文件 (*.csv)"));
     if (file.isEmpty())
         return;
-    QByteArray csv;
+    std::optional<QString> failed;
     try {
-        csv = WeighedGoodsCsv(DBOperator());
+        failed = WriteWeighedGoodsCsv(DBOperator(), file);
     } catch (const DbError &e) {
         ShowError(this, QStringLiteral("读取计重商品失败：%1").arg(e.message()));
         return;
     }
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(csv) != csv.size() || !out.commit()) {
-        ShowError(this, QStringLiteral("写入文件失败：%1").arg(out.errorString()));
+    if (failed) {
+        ShowError(this, *failed);
         return;
     }
     ShowInfo(this, QStringLiteral("计重商品已导出到 %1").arg(QDir::toNativeSeparators(file)));
