@@ -900,7 +900,7 @@ void TstGoods::goodsList()
         if (!a->isSeparator())
             commands << a->text() + (a->isEnabled() ? u"+"_s : u"-"_s);
     }
-    QCOMPARE(commands, (QStringList{u"添加+"_s, u"修改-"_s, u"删除+"_s, u"导入+"_s, u"导出+"_s, u"打印-"_s, u"关闭窗口+"_s}));
+    QCOMPARE(commands, (QStringList{u"添加+"_s, u"修改-"_s, u"删除+"_s, u"导入+"_s, u"导出+"_s, u"导出秤用商品+"_s, u"打印-"_s, u"关闭窗口+"_s}));
 
     auto *grid = child<TDataGrid>(list, "Grid");
     auto shown = [grid] {

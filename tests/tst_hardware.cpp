@@ -1,6 +1,8 @@
 // The counter's hardware met through its wire formats: scale labels read into lines, the
 // receipt printer's ESC/POS bytes captured on a listener at 127.0.0.1 and decoded back into
-// lines, the cash drawer's pulse, and the window facing the customer.
+// lines, the cash drawer's pulse, and the window facing the customer; the purchase form and the
+// stocktake reading scale labels.
+#include "CountListModel.h"
 #include "FormTest.h"
 #include "GoodsRules.h"
 #include "GridModel.h"
@@ -14,16 +16,22 @@
 #include "pCustomerDisplay.h"
 #include "pDBOperator.h"
 #include "pEscPos.h"
+#include "pInventory.h"
+#include "pGoodsMng.h"
 #include "pKernel.h"
 #include "pPosSale.h"
 #include "pScaleBarcode.h"
+#include "pStockInOut.h"
 #include "pSysConfCls.h"
 #include "pTradeSettle.h"
 
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScopeGuard>
+#include <QTableView>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -129,22 +137,83 @@ class TestHardware : public QObject {
     TDBOperator &db() { return t->db(); }
 
     void addGoods(const QString &gid, const QString &name, const QString &unit, Money retail, const QString &scaleCode,
-                  bool weigh)
+                  bool weigh, int isstorage = 0, Money inprice = Money())
     {
         TGoodsInput in;
         in.goodsid = gid;
         in.goodsname = name;
         in.categoryid = QStringLiteral("01");
-        in.isstorage = 0;
+        in.isstorage = isstorage;
         TGoodsUnit u;
         u.unit = unit;
         u.isbase = 1;
         u.saleprice1 = u.saleprice2 = retail;
+        u.inprice = inprice;
         u.isweigh = weigh;
         u.scalecode = scaleCode;
         in.units << u;
         const std::optional<TRefusal> c = SaveGoods(db(), in);
         QVERIFY2(!c, c ? qPrintable(c->message) : "");
+    }
+
+    // Weighed beef that keeps stock: bought at 50.00 a kilogram, sold at 68.00, scale code 211.
+    void addStockedBeef()
+    {
+        if (db().Scalar(QStringLiteral("select count(*) from goodsinfo where goodsid='3011'")).toInt() == 0)
+            addGoods(QStringLiteral("3011"), QStringLiteral("牛肉"), QStringLiteral("千克"), M("68.00"),
+                     QStringLiteral("211"), true, 1, M("50.00"));
+    }
+
+    // The purchase form and the stocktake, open on the offscreen platform, reading scale labels.
+    struct LabelForm {
+        std::unique_ptr<QDialog> dialog;
+        TStockFrm *purchase = nullptr;
+        TInventoryFrm *stocktake = nullptr;
+        QLineEdit *name = nullptr;
+
+        explicit LabelForm(const QString &kind)
+        {
+            if (kind == u"purchase") {
+                auto f = std::make_unique<TStockFrm>();
+                f->setTag(1);
+                purchase = f.get();
+                dialog = std::move(f);
+            } else {
+                auto f = std::make_unique<TInventoryFrm>();
+                stocktake = f.get();
+                dialog = std::move(f);
+            }
+            dialog->show();
+            name = dialog->findChild<QLineEdit *>(QStringLiteral("txtGoodsName"));
+        }
+        void scan(const QString &code)
+        {
+            name->setFocus();
+            name->setText(code);
+            QTest::keyClick(name, Qt::Key_Return);
+        }
+        int lines() const { return purchase ? purchase->Lines()->recordCount() : stocktake->List()->rowCount(); }
+        QString goods(int row) const
+        {
+            return purchase ? purchase->Lines()->text(row, QStringLiteral("goodsid")).trimmed()
+                            : stocktake->List()->row(row).GoodsID.trimmed();
+        }
+        double quantity(int row) const
+        {
+            return purchase ? purchase->Lines()->value(row, QStringLiteral("num")).toDouble()
+                            : stocktake->List()->row(row).PDCount;
+        }
+        QString unit(int row) const
+        {
+            return purchase ? purchase->Lines()->text(row, QStringLiteral("unit")) : stocktake->List()->row(row).Unit;
+        }
+    };
+
+    void useLabels(bool on)
+    {
+        SysConf().setUseDZC(on);
+        SysConf().setDZCLayouts(on ? Layouts : QString());
+        QVERIFY(SysConf().SaveSet());
     }
 
 private slots:
@@ -561,6 +630,256 @@ private slots:
         SysConf().setUseMoneyBox(false);
         SysConf().setMoneyBoxFile(QString());
         QVERIFY(SysConf().SaveSet());
+    }
+    // A label scanned into the goods name of the purchase form or the stocktake puts the goods
+    // of its scale code with the label's quantity. An amount label was priced by the scale at
+    // the retail price it was loaded with, so its weight is the amount at that price, to the
+    // gram; the purchase line is then priced at the purchase price like goods typed in. A label
+    // the form cannot take says why in "系统提示" and adds no line.
+    void documentsReadScaleLabels_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<double>("quantity"); // of the one line; 0: no line
+        QTest::addColumn<Money>("money");     // the purchase line's amount at 50.00 a kilogram
+        QTest::addColumn<QString>("message");
+        const QList<std::tuple<const char *, QString, double, Money, QString>> labels{
+            {"weight", QStringLiteral("2000211012500"), 1.25, M("62.50"), QString()},
+            {"amount in whole grams", QStringLiteral("2200211034001"), 0.5, M("25.00"), QString()},
+            {"amount to the nearest gram", QStringLiteral("2200211012344"), 0.181, M("9.05"), QString()},
+            {"count", QStringLiteral("2300021100030"), 3, M("150.00"), QString()},
+            {"wrong check digit", QStringLiteral("2000211012501"), 0, Money(),
+             QStringLiteral("电子秤条码“2000211012501”的校验位不正确，请重新扫描！")},
+            {"unknown scale code", QStringLiteral("2000999012501"), 0, Money(),
+             QStringLiteral("没有找到秤码为“00999”的商品（条码 2000999012501）！")},
+            {"weighed goods that keep no stock", QStringLiteral("2000123012506"), 0, Money(),
+             QStringLiteral("商品“五花肉”（秤码 00123）不管理库存或已停用，不能录入本单据！")},
+        };
+        for (const char *form : {"purchase", "stocktake"})
+            for (const auto &[name, code, quantity, money, message] : labels)
+                QTest::addRow("%s, %s", form, name) << QString::fromLatin1(form) << code << quantity << money << message;
+    }
+    void documentsReadScaleLabels()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, code);
+        QFETCH(double, quantity);
+        QFETCH(Money, money);
+        QFETCH(QString, message);
+        addStockedBeef();
+        useLabels(true);
+        LabelForm f(form);
+        QVERIFY(QTest::qWaitForWindowExposed(f.dialog.get()));
+        BoxCatcher boxes;
+        f.scan(code);
+        if (message.isEmpty()) {
+            QCOMPARE(boxes.seen, QStringList());
+            QCOMPARE(f.lines(), 1);
+            QCOMPARE(f.goods(0), QStringLiteral("3011"));
+            QCOMPARE(f.quantity(0), quantity);
+            QCOMPARE(f.unit(0), QStringLiteral("千克"));
+            if (f.purchase) {
+                QCOMPARE(f.purchase->Lines()->money(0, QStringLiteral("goodsprice")), M("50.00"));
+                QCOMPARE(f.purchase->Lines()->money(0, QStringLiteral("nmoney")), money);
+            }
+            // the entry is ready for the next label
+            QCOMPARE(f.dialog->findChild<QLineEdit *>(QStringLiteral("txtGoodsID"))->text(), QString());
+            QCOMPARE(f.name->text(), QString());
+        } else {
+            QTRY_COMPARE(boxes.seen, QStringList{message});
+            QCOMPARE(boxes.titles, QStringList{QStringLiteral("系统提示")});
+            QCOMPARE(f.lines(), 0);
+        }
+        useLabels(false);
+    }
+
+    // With the labels off a scale code is only a text: the ordinary look-up finds nothing.
+    // In the stocktake the packs of one goods add up on its row, the row a batch fill made
+    // included; the purchase form takes each pack as a line.
+    void documentLabelsAddUp()
+    {
+        addStockedBeef();
+        db().Exec(QStringLiteral("delete from goodsstorageinfo where goodsid='3011'"));
+        db().Exec(QStringLiteral("insert into goodsstorageinfo(storageid,goodsid,storagecount) values('001','3011',2)"));
+        {
+            useLabels(false);
+            LabelForm f(QStringLiteral("stocktake"));
+            BoxCatcher boxes;
+            f.scan(QStringLiteral("2000211012500"));
+            QTRY_COMPARE(boxes.seen, QStringList{QStringLiteral("查无此记录！")});
+            QCOMPARE(f.lines(), 0);
+        }
+        useLabels(true);
+        {
+            LabelForm f(QStringLiteral("stocktake"));
+            QVERIFY(QTest::qWaitForWindowExposed(f.dialog.get()));
+            f.stocktake->BatchFill({});
+            const int row = f.stocktake->List()->indexOf(QStringLiteral("3011"));
+            QVERIFY(row >= 0);
+            const int rows = f.lines();
+            BoxCatcher boxes;
+            f.scan(QStringLiteral("2000211012500"));
+            f.scan(QStringLiteral("2200211034001"));
+            QCOMPARE(boxes.seen, QStringList());
+            QCOMPARE(f.lines(), rows);
+            QCOMPARE(f.quantity(row), 1.75);
+            QCOMPARE(f.stocktake->List()->row(row).CYCount(), -0.25);
+            QCOMPARE(f.stocktake->Grid()->currentIndex().row(), row);
+        }
+        {
+            LabelForm f(QStringLiteral("purchase"));
+            QVERIFY(QTest::qWaitForWindowExposed(f.dialog.get()));
+            BoxCatcher boxes;
+            f.scan(QStringLiteral("2000211012500"));
+            f.scan(QStringLiteral("2200211034001"));
+            QCOMPARE(boxes.seen, QStringList());
+            QCOMPARE(f.lines(), 2);
+            QCOMPARE(f.quantity(0), 1.25);
+            QCOMPARE(f.quantity(1), 0.5);
+            QCOMPARE(Money::fromVariant(f.purchase->Lines()->sum(QStringLiteral("nmoney"))), M("87.50"));
+        }
+        db().Exec(QStringLiteral("delete from goodsstorageinfo where goodsid='3011'"));
+        useLabels(false);
+    }
+    // The receipt handed to the system's print spooler as a raw job, through a stand-in `lp`
+    // first on PATH that keeps its arguments and what it read: the bytes decode back into the
+    // receipt, and the drawer's pulse goes the same way. A name that is no plain queue name
+    // never reaches lp.
+    void receiptToRawQueue_data()
+    {
+        QTest::addColumn<QString>("queue");
+        QTest::addColumn<int>("lp");          // the stand-in's exit code; -1: no lp on PATH
+        QTest::addColumn<QString>("refusal"); // the start of why not; empty: printed
+        const QString bad = QStringLiteral("打印队列名称“%1”不正确");
+        QTest::newRow("printed") << "receipt_58" << 0 << "";
+        QTest::newRow("the spooler refuses") << "kitchen" << 1
+                                             << "打印队列 kitchen 没有接受小票：lp: The printer or class does not exist.";
+        QTest::newRow("no lp on the system") << "receipt_58" << -1 << "无法运行打印命令 lp（需要安装 CUPS 客户端）";
+        QTest::newRow("an option for a name") << "-h127.0.0.2" << 0 << bad.arg(QStringLiteral("-h127.0.0.2"));
+        QTest::newRow("shell text") << "q;touch x" << 0 << bad.arg(QStringLiteral("q;touch x"));
+        QTest::newRow("no name") << "" << 0 << "请输入小票打印机的打印队列名称！";
+    }
+    void receiptToRawQueue()
+    {
+        QFETCH(QString, queue);
+        QFETCH(int, lp);
+        QFETCH(QString, refusal);
+        QTemporaryDir bin;
+        QVERIFY(bin.isValid());
+        if (lp >= 0) {
+            QFile script(bin.filePath(QStringLiteral("lp")));
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write(QStringLiteral("#!/bin/sh\n"
+                                        "dir=$(dirname \"$0\")\n"
+                                        "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$dir/lp.args\"\n"
+                                        "cat > \"$dir/lp.stdin\"\n"
+                                        "if [ %1 -ne 0 ]; then echo 'lp: The printer or class does not exist.' >&2; exit %1; fi\n"
+                                        "echo \"request id is $2-1 (0 file(s))\"\n")
+                             .arg(lp)
+                             .toUtf8());
+            script.close();
+            QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        }
+        const QByteArray path = qgetenv("PATH");
+        const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+        qputenv("PATH", lp >= 0 ? bin.path().toLocal8Bit() + ':' + path : bin.path().toLocal8Bit());
+
+        SysConf().setPosPrinterWay(TSysConfCls::PrintToQueue);
+        SysConf().setPosPrinterQueue(queue);
+        SysConf().setUseMoneyBox(true);
+        const auto settingsBack = qScopeGuard([] {
+            SysConf().setPosPrinterWay(TSysConfCls::PrintByReport);
+            SysConf().setPosPrinterQueue(QString());
+            SysConf().setUseMoneyBox(false);
+        });
+        const std::optional<TRawPrinter> printer = RawReceiptPrinter(SysConf());
+        QVERIFY(printer);
+        QCOMPARE(printer->Kind, TRawPrinter::ToQueue);
+
+        TReceipt r;
+        r.Title = QStringList{QStringLiteral("东街店")};
+        r.BillNo = QStringLiteral("XS01-20261214-0002");
+        r.Date = QStringLiteral("2026-12-14 10:05:00");
+        r.Lines << TReceiptLine{QStringLiteral("牛肉"), 1.25, QStringLiteral("千克"), M("68.00"), M("85.00")};
+        r.Total = r.Due = M("85.00");
+        r.Paid << TReceiptPaid{QStringLiteral("现金"), M("100.00")};
+        r.Tendered = M("100.00");
+        r.Change = M("15.00");
+        const auto failed = SendRaw(*printer, EscPosReceipt(r, 32, true));
+        const QString argsFile = bin.filePath(QStringLiteral("lp.args"));
+        const QString stdinFile = bin.filePath(QStringLiteral("lp.stdin"));
+        if (!refusal.isEmpty()) {
+            QVERIFY(failed);
+            QVERIFY2(failed->startsWith(refusal), qPrintable(*failed));
+            // a name lp would misread is never handed to it
+            if (lp == 0)
+                QVERIFY(!QFile::exists(argsFile));
+            return;
+        }
+        QVERIFY2(!failed, qPrintable(failed.value_or(QString())));
+        QFile args(argsFile);
+        QVERIFY(args.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(args.readAll()), QStringLiteral("-d\n%1\n-o\nraw\n").arg(queue));
+        QFile job(stdinFile);
+        QVERIFY(job.open(QIODevice::ReadOnly));
+        bool ok = false;
+        const QStringList out = decodeEscPos(job.readAll(), &ok);
+        QVERIFY2(ok, qPrintable(out.join(u'\n')));
+        QCOMPARE(out.first(), QStringLiteral("[DRAWER]"));
+        QCOMPARE(out.last(), QStringLiteral("[CUT]"));
+        QVERIFY(out.contains(QStringLiteral("东街店")));
+        QVERIFY(out.contains(QStringLiteral("单号：XS01-20261214-0002")));
+        QVERIFY(out.join(u'\n').contains(QStringLiteral("1.25千克 x 68.00")));
+        QVERIFY(out.contains(SpreadLine(QStringLiteral("应收："), QStringLiteral("85.00"), 32)));
+        QVERIFY(out.contains(SpreadLine(QStringLiteral("找零："), QStringLiteral("15.00"), 32)));
+        job.close();
+
+        // the drawer on the same printer: its pulse is a job of its own
+        const auto drawer = OpenCashDrawer(SysConf());
+        QVERIFY2(!drawer, qPrintable(drawer.value_or(QString())));
+        QVERIFY(job.open(QIODevice::ReadOnly));
+        QCOMPARE(job.readAll(), QByteArray("\x1b\x70\x00\x19\xfa", 5));
+    }
+    // The goods list exports the weighed goods for the scales too, where the owner changes their
+    // prices: the file chosen gets the same list as the settings page writes.
+    void goodsListExportsScaleGoods()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("scale.csv"));
+        const THostState saved = HostState();
+        const auto restore = qScopeGuard([&] { HostState() = saved; });
+        HostState().RightsLoaded = true;
+        HostState().OperRights = QStringList{QString::number(CommandId::GoodsList)};
+        {
+            // it is an export of the list: granted with "导出"
+            TGoodsMngFrm list;
+            QVERIFY(!list.findChild<QAction *>(QStringLiteral("actExportScale"))->isEnabled());
+        }
+        HostState().OperRights << QString::number(CommandId::MasterExport);
+        TGoodsMngFrm list;
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        auto *action = list.findChild<QAction *>(QStringLiteral("actExportScale"));
+        QVERIFY(action);
+        QVERIFY(action->isEnabled());
+        bool chosen = false;
+        QTimer::singleShot(0, &list, [&] {
+            auto *dlg = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dlg)
+                return;
+            dlg->selectFile(file);
+            chosen = true;
+            QMetaObject::invokeMethod(dlg, "accept", Qt::QueuedConnection);
+        });
+        BoxCatcher boxes;
+        action->trigger();
+        QVERIFY(chosen);
+        QTRY_COMPARE(boxes.seen, QStringList{QStringLiteral("计重商品已导出到 %1").arg(QDir::toNativeSeparators(file))});
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray csv = f.readAll();
+        QCOMPARE(csv, WeighedGoodsCsv(db()));
+        QVERIFY(fromGb18030(csv).contains(QStringLiteral("\r\n123,五花肉,39.80,千克\r\n")));
     }
 };
 

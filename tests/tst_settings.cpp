@@ -303,9 +303,9 @@ void TestSettings::savedFileLayout()
     const QStringList lines = fileLines();
 
     QCOMPARE(lines.value(0), QStringLiteral("[setup]"));
-    // 53 keys, PosUseStorageID, the three keys of the backup folder's retention and the seven
+    // 53 keys, PosUseStorageID, the three keys of the backup folder's retention and the eight
     // of the counter's devices
-    QCOMPARE(lines.size(), qsizetype(1 + 54 + 3 + 7));
+    QCOMPARE(lines.size(), qsizetype(1 + 54 + 3 + 8));
     QVERIFY(lines.contains(QStringLiteral("BackupKeepDays=7")));
     QVERIFY(lines.contains(QStringLiteral("BackupKeepWeeks=5")));
     QVERIFY(lines.contains(QStringLiteral("BackupKeepMonths=12")));
@@ -324,13 +324,13 @@ void TestSettings::savedFileLayout()
         keys << line.section(u'=', 0, 0);
     QCOMPARE(keys.first(), QStringLiteral("PosMergeSameGoods"));
     // the retention keys came later and follow the original 53, the devices' keys follow them
-    QCOMPARE(keys.value(keys.size() - 11), QStringLiteral("DZCBarCodeFlag"));
-    QCOMPARE(keys.mid(keys.size() - 10, 3),
+    QCOMPARE(keys.value(keys.size() - 12), QStringLiteral("DZCBarCodeFlag"));
+    QCOMPARE(keys.mid(keys.size() - 11, 3),
              (QStringList{QStringLiteral("BackupKeepDays"), QStringLiteral("BackupKeepWeeks"), QStringLiteral("BackupKeepMonths")}));
-    QCOMPARE(keys.mid(keys.size() - 7),
+    QCOMPARE(keys.mid(keys.size() - 8),
              (QStringList{QStringLiteral("DZCLayouts"), QStringLiteral("PosPrinterWay"), QStringLiteral("PosPrinterDevice"),
                           QStringLiteral("PosPrinterHost"), QStringLiteral("PosPrinterPort"), QStringLiteral("PosPrinterColumns"),
-                          QStringLiteral("PosCustomerWindow")}));
+                          QStringLiteral("PosCustomerWindow"), QStringLiteral("PosPrinterQueue")}));
     const qsizetype storage = keys.indexOf(QStringLiteral("PosUseStorageID"));
     QCOMPARE(keys.value(storage - 1), QStringLiteral("OpenInEmbed"));
     QCOMPARE(keys.value(storage + 1), QStringLiteral("LocalFlag"));

@@ -20,6 +20,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
@@ -175,6 +176,8 @@ private slots:
 
     void sysConfFormSavesAndNotifies();
     void sysConfFormKeepsEveryKey();
+    void sysConfFormRawQueue_data();
+    void sysConfFormRawQueue();
     void operMngForm();
     void sysLogForm();
     void clearDbForm();
@@ -583,7 +586,7 @@ void TstSysConf::sysConfFormKeepsEveryKey()
         "DBBackDirectory=/srv/backup\nSysExitIdx=0\nUseMulUnit=1\nUseDZC=1\nDZCMode=2\nDZCGoodsBarLen=6\nDZCModeLen=6\n"
         "DZCModeZsw =4\nDZCModeXsw=3\nDZCBarCodeFlag=28\nBackupKeepDays=3\nBackupKeepWeeks=2\nBackupKeepMonths=24\n"
         "DZCLayouts=20,21/5/5/0;22/5/5/1\nPosPrinterWay=2\nPosPrinterDevice=/dev/usb/lp1\nPosPrinterHost=127.0.0.1\n"
-        "PosPrinterPort=9101\nPosPrinterColumns=48\nPosCustomerWindow=1\n");
+        "PosPrinterPort=9101\nPosPrinterColumns=48\nPosCustomerWindow=1\nPosPrinterQueue=receipt_80\n");
     const QString ini = AppPath() + QStringLiteral("setup.ini");
     QVERIFY(writeText(ini, text));
     const QMap<QString, QString> expected = iniValues(ini);
@@ -592,7 +595,7 @@ void TstSysConf::sysConfFormKeepsEveryKey()
     QVERIFY(defaults.SaveSet());
     const QMap<QString, QString> defaultValues = iniValues(defaults.FileName());
     // 53 keys, PosUseStorageID, the backup folder's retention and the counter's devices
-    QCOMPARE(defaultValues.size(), 64);
+    QCOMPARE(defaultValues.size(), 65);
     QCOMPARE(expected.keys(), defaultValues.keys());
 
     TSysConfFrm form;
@@ -605,6 +608,53 @@ void TstSysConf::sysConfFormKeepsEveryKey()
     }
     QVERIFY(form.save());
     QCOMPARE(iniValues(ini), expected);
+}
+
+// The receipt printer's third way: a raw job of the system's print queue. The queue's name goes
+// to the spooler's client as an argument, so only a plain name is stored.
+void TstSysConf::sysConfFormRawQueue_data()
+{
+    QTest::addColumn<QString>("queue");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("plain name") << "receipt_80" << "";
+    QTest::newRow("dots and dashes") << "POS-58.front" << "";
+    QTest::newRow("empty") << "" << "warning|请输入小票打印机的打印队列名称！";
+    const QString bad = QStringLiteral("warning|打印队列名称“%1”不正确：只能由字母、数字、“_”、“-”和“.”组成，且不能以“-”或“.”开头！");
+    QTest::newRow("an option") << "-oraw" << bad.arg(QStringLiteral("-oraw"));
+    QTest::newRow("blank inside") << "front desk" << bad.arg(QStringLiteral("front desk"));
+    QTest::newRow("shell text") << "q;rm" << bad.arg(QStringLiteral("q;rm"));
+    QTest::newRow("a path") << "../lp0" << bad.arg(QStringLiteral("../lp0"));
+}
+
+void TstSysConf::sysConfFormRawQueue()
+{
+    QFETCH(QString, queue);
+    QFETCH(QString, refusal);
+    const QString ini = AppPath() + QStringLiteral("setup.ini");
+    QFile::remove(ini);
+    SysConf().LoadSet();
+    TSysConfFrm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto *way = child<QComboBox>(form, QStringLiteral("PosPrinterWay"));
+    auto *edit = child<QLineEdit>(form, QStringLiteral("PosPrinterQueue"));
+    QVERIFY(!edit->isEnabled());
+    way->setCurrentIndex(way->findData(int(TSysConfCls::PrintToQueue)));
+    QVERIFY(edit->isEnabled());
+    edit->setText(queue);
+    BoxCatcher boxes;
+    QCOMPARE(form.save(), refusal.isEmpty());
+    QCOMPARE(boxes.seen, refusal.isEmpty() ? QStringList() : QStringList{refusal});
+    const QMap<QString, QString> values = iniValues(ini);
+    QCOMPARE(values.value(QStringLiteral("PosPrinterWay")), refusal.isEmpty() ? QStringLiteral("3") : QString());
+    QCOMPARE(values.value(QStringLiteral("PosPrinterQueue")), refusal.isEmpty() ? queue : QString());
+    if (!refusal.isEmpty()) {
+        // its page in front, the name ready to be put right
+        QVERIFY(edit->isVisible());
+        QCOMPARE(form.focusWidget(), edit);
+    }
+    QFile::remove(ini);
+    SysConf().LoadSet();
 }
 
 void TstSysConf::operMngForm()

@@ -3,6 +3,8 @@
 #include "pSysConfCls.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTcpSocket>
 
 #include <unicode/ucnv.h>
@@ -188,8 +190,52 @@ QByteArray EscPosReceipt(const TReceipt &r, int columns, bool openDrawer)
     return p.bytes();
 }
 
+std::optional<TRefusal> CheckRawQueue(const QString &queue)
+{
+    static const QRegularExpression name(QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9_.-]{0,126}$"));
+    const QString q = queue.trimmed();
+    if (q.isEmpty())
+        return TRefusal{QStringLiteral("请输入小票打印机的打印队列名称！"), QStringLiteral("PosPrinterQueue")};
+    if (!name.match(q).hasMatch())
+        return TRefusal{QStringLiteral("打印队列名称“%1”不正确：只能由字母、数字、“_”、“-”和“.”组成，且不能以“-”或“.”开头！").arg(q),
+                        QStringLiteral("PosPrinterQueue")};
+    return std::nullopt;
+}
+
+namespace {
+
+// The spooler's own client takes the job: it knows the queue's device and its permissions.
+std::optional<QString> sendToQueue(const TRawPrinter &printer, const QByteArray &bytes)
+{
+    if (const auto refused = CheckRawQueue(printer.Queue))
+        return refused->message;
+    const QString queue = printer.Queue.trimmed();
+    QProcess lp;
+    lp.setProgram(QStringLiteral("lp"));
+    lp.setArguments({QStringLiteral("-d"), queue, QStringLiteral("-o"), QStringLiteral("raw")});
+    lp.start();
+    if (!lp.waitForStarted(printer.TimeoutMs))
+        return QStringLiteral("无法运行打印命令 lp（需要安装 CUPS 客户端）：%1").arg(lp.errorString());
+    lp.write(bytes);
+    lp.closeWriteChannel();
+    if (!lp.waitForFinished(printer.TimeoutMs)) {
+        lp.kill();
+        lp.waitForFinished(1000);
+        return QStringLiteral("打印队列 %1 没有及时接受小票").arg(queue);
+    }
+    if (lp.exitStatus() != QProcess::NormalExit || lp.exitCode() != 0) {
+        const QString why = QString::fromLocal8Bit(lp.readAllStandardError()).trimmed();
+        return QStringLiteral("打印队列 %1 没有接受小票：%2").arg(queue, why.isEmpty() ? lp.errorString() : why);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 std::optional<QString> SendRaw(const TRawPrinter &printer, const QByteArray &bytes)
 {
+    if (printer.Kind == TRawPrinter::ToQueue)
+        return sendToQueue(printer, bytes);
     if (printer.Kind == TRawPrinter::ToDevice) {
         QFile f(printer.Device);
         if (printer.Device.trimmed().isEmpty())
@@ -237,6 +283,10 @@ std::optional<TRawPrinter> RawReceiptPrinter(const TSysConfCls &c)
         p.Kind = TRawPrinter::ToNetwork;
         p.Host = c.PosPrinterHost().trimmed();
         p.Port = c.PosPrinterPort();
+        return p;
+    case TSysConfCls::PrintToQueue:
+        p.Kind = TRawPrinter::ToQueue;
+        p.Queue = c.PosPrinterQueue().trimmed();
         return p;
     default:
         return std::nullopt;

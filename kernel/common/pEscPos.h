@@ -1,8 +1,10 @@
 #pragma once
 // Counter printers driven directly: the few ESC/POS commands a receipt needs, the receipt laid
-// out in 32 or 48 columns, and the raw bytes sent to a device file or a printer's raw TCP port.
+// out in 32 or 48 columns, and the raw bytes sent to a device file, a printer's raw TCP port or
+// the system's print spooler as a raw job.
 // Text goes out in GB18030, where a Chinese character is two columns wide.
 #include "Money.h"
+#include "pRefusal.h"
 
 #include <QByteArray>
 #include <QList>
@@ -74,12 +76,16 @@ QByteArray EscPosReceipt(const TReceipt &receipt, int columns, bool openDrawer);
 
 // Where raw bytes go.
 struct TRawPrinter {
-    enum Way { ToDevice, ToNetwork } Kind = ToDevice;
+    enum Way { ToDevice, ToNetwork, ToQueue } Kind = ToDevice;
     QString Device;       // a device file such as /dev/usb/lp0, or any file
     QString Host;
     int Port = 9100;
+    QString Queue;        // a print queue of the spooler, handed the bytes by `lp -d <queue> -o raw`
     int TimeoutMs = 3000;
 };
+// A print queue's name as the spooler's queues are named: letters, digits, "_", "-" and ".",
+// not starting with "-" or "." (it goes to lp as an argument, never through a shell).
+std::optional<TRefusal> CheckRawQueue(const QString &queue);
 // Sends the bytes; nullopt when all were taken, else why not, in the operator's words.
 std::optional<QString> SendRaw(const TRawPrinter &printer, const QByteArray &bytes);
 

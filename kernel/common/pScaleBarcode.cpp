@@ -4,6 +4,8 @@
 #include "pDBOperator.h"
 #include "pEscPos.h"
 
+#include <QSaveFile>
+
 #include <cmath>
 
 namespace {
@@ -206,4 +208,13 @@ QByteArray WeighedGoodsCsv(TDBOperator &db)
                     .join(u',')
             + QStringLiteral("\r\n");
     return ToGb18030(text);
+}
+
+std::optional<QString> WriteWeighedGoodsCsv(TDBOperator &db, const QString &file)
+{
+    const QByteArray csv = WeighedGoodsCsv(db);
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(csv) != csv.size() || !out.commit())
+        return QStringLiteral("写入文件失败：%1").arg(out.errorString());
+    return std::nullopt;
 }

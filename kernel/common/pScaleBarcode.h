@@ -89,3 +89,5 @@ std::optional<TOutcome<TScaleHit>> LookupScaleBarcode(TDBOperator &db, const QSt
 // Weighed goods in use with a scale code, as the CSV list label scales load: a header line, then
 // scale code, name, retail price per kilogram, unit; GB18030 text, CRLF line ends, by scale code.
 QByteArray WeighedGoodsCsv(TDBOperator &db);
+// The list written to `file` whole or not at all; nullopt when written, else why not.
+std::optional<QString> WriteWeighedGoodsCsv(TDBOperator &db, const QString &file);

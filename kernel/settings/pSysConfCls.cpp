@@ -121,6 +121,7 @@ void TSysConfCls::forEachKey(KeyFn &&key, StorageFn &&posUseStorageID)
     key(QStringLiteral("PosPrinterPort"), FPosPrinterPort, 9100);
     key(QStringLiteral("PosPrinterColumns"), FPosPrinterColumns, 32);
     key(QStringLiteral("PosCustomerWindow"), FPosCustomerWindow, false);
+    key(QStringLiteral("PosPrinterQueue"), FPosPrinterQueue, QString());
 }
 
 TSysConfCls::TSysConfCls(const QString &iniFileName)

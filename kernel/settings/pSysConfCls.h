@@ -155,7 +155,7 @@ public:
     QList<TScaleLayout> ScaleLayouts() const;
 
     // How the receipt reaches the printer.
-    enum PrinterWay { PrintByReport = 0, PrintToDevice = 1, PrintToNetwork = 2 };
+    enum PrinterWay { PrintByReport = 0, PrintToDevice = 1, PrintToNetwork = 2, PrintToQueue = 3 };
     int PosPrinterWay() const { return FPosPrinterWay; }
     void setPosPrinterWay(int v) { FPosPrinterWay = v; }
     const QString &PosPrinterDevice() const { return FPosPrinterDevice; }
@@ -164,6 +164,9 @@ public:
     void setPosPrinterHost(const QString &v) { FPosPrinterHost = v; }
     int PosPrinterPort() const { return FPosPrinterPort; }
     void setPosPrinterPort(int v) { FPosPrinterPort = v; }
+    // The system's print queue that takes the receipt's bytes as a raw job.
+    const QString &PosPrinterQueue() const { return FPosPrinterQueue; }
+    void setPosPrinterQueue(const QString &v) { FPosPrinterQueue = v; }
     // Characters a receipt line holds: 32 on 58 mm paper, 48 on 80 mm.
     int PosPrinterColumns() const { return FPosPrinterColumns; }
     void setPosPrinterColumns(int v) { FPosPrinterColumns = v; }
@@ -250,6 +253,7 @@ private:
     int FPosPrinterPort{};
     int FPosPrinterColumns{};
     bool FPosCustomerWindow{};
+    QString FPosPrinterQueue{};
 
     QString FPosUseStorageID;
     bool FPosUseStorageIDAssigned = false;

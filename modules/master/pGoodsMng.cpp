@@ -14,10 +14,13 @@
 #include "pGoodsEdit.h"
 #include "pImport.h"
 #include "pKernel.h"
+#include "pScaleBarcode.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QEvent>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -59,6 +62,9 @@ void TGoodsMngFrm::buildToolbar()
     ToolBar->addSeparator();
     actExport = AddToolCommand(ToolBar, {QStringLiteral("导出"), "actExport", {CommandId::MasterExport}},
                                [this] { ExportGrid(this, Grid, ListTitle); });
+    actExportScale = AddToolCommand(ToolBar, {QStringLiteral("导出秤用商品"), "actExportScale", {CommandId::MasterExport}},
+                                    [this] { exportScaleGoods(); });
+    actExportScale->setToolTip(QStringLiteral("把计重商品导出为电子秤导入用的CSV文件（秤码、品名、单价、单位）"));
     actPrint = AddToolCommand(ToolBar, {QStringLiteral("打印"), "actPrint", {CommandId::MasterPrint}}, [this] {
         TGridPrintOptions options;
         options.title = ListTitle;
@@ -67,6 +73,25 @@ void TGoodsMngFrm::buildToolbar()
     });
     ToolBar->addSeparator();
     actClose = AddToolCommand(ToolBar, {QStringLiteral("关闭窗口"), "actClose"}, [this] { reject(); });
+}
+
+void TGoodsMngFrm::exportScaleGoods()
+{
+    QFileDialog dlg(this, QStringLiteral("导出计重商品"), QDir::home().absoluteFilePath(QStringLiteral("计重商品.csv")));
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setFileMode(QFileDialog::AnyFile);
+    dlg.setNameFilter(QStringLiteral("CSV 文件 (*.csv)"));
+    dlg.setDefaultSuffix(QStringLiteral("csv"));
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return;
+    const QString file = dlg.selectedFiles().constFirst();
+    std::optional<QString> failed;
+    if (!GuardSlot(this, [&] { failed = WriteWeighedGoodsCsv(DBOperator(), file); }))
+        return;
+    if (failed)
+        ShowError(this, *failed);
+    else
+        ShowInfo(this, QStringLiteral("计重商品已导出到 %1").arg(QDir::toNativeSeparators(file)));
 }
 
 void TGoodsMngFrm::buildBrowser()

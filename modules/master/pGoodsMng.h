@@ -36,6 +36,8 @@ private:
     void addGoods();
     void editGoods();
     void deleteGoods();
+    // The weighed goods as the CSV list the label scales load, after prices were changed here.
+    void exportScaleGoods();
 
     QToolBar *ToolBar;
     QAction *actAdd;
@@ -43,6 +45,7 @@ private:
     QAction *actDelete;
     QAction *actImport = nullptr;
     QAction *actExport;
+    QAction *actExportScale = nullptr;
     QAction *actPrint;
     QAction *actClose;
     QTreeWidget *TV;

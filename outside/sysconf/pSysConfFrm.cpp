@@ -4,6 +4,7 @@
 #include "MsgBox.h"
 #include "pCommon.h"
 #include "pDBOperator.h"
+#include "pEscPos.h"
 #include "pKernel.h"
 #include "pScaleBarcode.h"
 #include "pSysConfCls.h"
@@ -347,11 +348,13 @@ QWidget *TSysConfFrm::buildPrintPage()
     f->addRow(QStringLiteral("打印份数："), count);
     m_bindings.append({[count, &c] { count->setValue(c.PosPrintCount()); },
                        [count, &c] { c.setPosPrintCount(count->value()); }});
-    // Counter printers driven directly take ESC/POS commands through a device file or a raw port.
+    // Counter printers driven directly take ESC/POS commands through a device file, a raw port or
+    // a raw job of the system's print queue.
     auto *way = named(new QComboBox, "PosPrinterWay");
     way->addItem(QStringLiteral("通过打印机驱动（按报表格式）"), int(TSysConfCls::PrintByReport));
     way->addItem(QStringLiteral("直连：USB/并口设备文件（ESC/POS）"), int(TSysConfCls::PrintToDevice));
     way->addItem(QStringLiteral("直连：网络打印机端口（ESC/POS）"), int(TSysConfCls::PrintToNetwork));
+    way->addItem(QStringLiteral("直连：系统打印队列（原始数据，ESC/POS）"), int(TSysConfCls::PrintToQueue));
     f->addRow(QStringLiteral("打印方式："), way);
     m_bindings.append({[way, &c] { selectData(way, c.PosPrinterWay()); },
                        [way, &c] { c.setPosPrinterWay(way->currentData().toInt()); }});
@@ -365,15 +368,19 @@ QWidget *TSysConfFrm::buildPrintPage()
     f->addRow(QStringLiteral("打印机端口："), port);
     m_bindings.append({[port, &c] { port->setValue(c.PosPrinterPort()); },
                        [port, &c] { c.setPosPrinterPort(port->value()); }});
+    QLineEdit *queue = text(f, "PosPrinterQueue", QStringLiteral("打印队列："), &TSysConfCls::PosPrinterQueue,
+                            &TSysConfCls::setPosPrinterQueue);
+    queue->setToolTip(QStringLiteral("系统打印服务中小票打印机的队列名称（lpstat -p 可列出），以原始数据方式打印"));
     auto *columns = named(new QComboBox, "PosPrinterColumns");
     columns->addItem(QStringLiteral("58 毫米（每行 32 字符）"), 32);
     columns->addItem(QStringLiteral("80 毫米（每行 48 字符）"), 48);
     f->addRow(QStringLiteral("纸宽："), columns);
     m_bindings.append({[columns, &c] { selectData(columns, c.PosPrinterColumns()); },
                        [columns, &c] { c.setPosPrinterColumns(columns->currentData().toInt()); }});
-    const auto followWay = [way, device, host, port, columns] {
+    const auto followWay = [way, device, host, port, queue, columns] {
         const int w = way->currentData().toInt();
         device->setEnabled(w == TSysConfCls::PrintToDevice);
+        queue->setEnabled(w == TSysConfCls::PrintToQueue);
         host->setEnabled(w == TSysConfCls::PrintToNetwork);
         port->setEnabled(w == TSysConfCls::PrintToNetwork);
         columns->setEnabled(w != TSysConfCls::PrintByReport);
@@ -576,16 +583,15 @@ void TSysConfFrm::exportScaleGoods()
                                                       QStringLiteral("CSV 文件 (*.csv)"));
     if (file.isEmpty())
         return;
-    QByteArray csv;
+    std::optional<QString> failed;
     try {
-        csv = WeighedGoodsCsv(DBOperator());
+        failed = WriteWeighedGoodsCsv(DBOperator(), file);
     } catch (const DbError &e) {
         ShowError(this, QStringLiteral("读取计重商品失败：%1").arg(e.message()));
         return;
     }
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(csv) != csv.size() || !out.commit()) {
-        ShowError(this, QStringLiteral("写入文件失败：%1").arg(out.errorString()));
+    if (failed) {
+        ShowError(this, *failed);
         return;
     }
     ShowInfo(this, QStringLiteral("计重商品已导出到 %1").arg(QDir::toNativeSeparators(file)));
@@ -626,6 +632,18 @@ bool TSysConfFrm::save()
         ShowWarning(this, refusal->message);
         findChild<QWidget *>(QStringLiteral("DZCLayouts"))->setFocus();
         return false;
+    }
+    auto *way = findChild<QComboBox *>(QStringLiteral("PosPrinterWay"));
+    auto *queue = findChild<QLineEdit *>(QStringLiteral("PosPrinterQueue"));
+    if (way->currentData().toInt() == TSysConfCls::PrintToQueue) {
+        if (const auto refusal = CheckRawQueue(queue->text())) {
+            for (int i = 0; i < m_tabs->count(); ++i)
+                if (m_tabs->widget(i)->isAncestorOf(queue))
+                    m_tabs->setCurrentIndex(i);
+            ShowWarning(this, refusal->message);
+            queue->setFocus();
+            return false;
+        }
     }
     TSysConfCls &c = SysConf();
     for (const Binding &b : std::as_const(m_bindings))

@@ -14,7 +14,9 @@
 #include "pCommandUI.h"
 #include "pFormGuard.h"
 #include "pKernel.h"
+#include "pScaleBarcode.h"
 #include "pSelGoods.h"
+#include "pSysConfCls.h"
 #include "pWorkContext.h"
 
 #include <QAction>
@@ -244,6 +246,16 @@ void TDocumentForm::goodsTaken(const RowSet &, int) {}
 
 void TDocumentForm::unitChosen(int) {}
 
+void TDocumentForm::scaleQuantityTaken(double) {}
+
+RowSet TDocumentForm::findScaleGoods(const TScaleUnit &unit)
+{
+    RowSet rs = findGoods(unit.GoodsID);
+    const int g = rs.col(QStringLiteral("goodsid"));
+    rs.rows.removeIf([&](const QVariantList &r) { return g < 0 || r.value(g).toString().trimmed() != unit.GoodsID; });
+    return rs;
+}
+
 void TDocumentForm::appendPicked(const TGridModel &, int) {}
 
 void TDocumentForm::addToList() {}
@@ -313,6 +325,9 @@ void TDocumentForm::lookupGoods(QLineEdit *edit, const std::function<void(const 
         }
         return;
     }
+    // Labels are read where goods are entered line by line, not in the boxes that name one goods.
+    if (edit == txtGoodsName && readScaleLabel(text))
+        return;
     RowSet rs;
     if (!GuardSlot(this, [&] { rs = findGoods(text); }))
         return;
@@ -325,6 +340,52 @@ void TDocumentForm::lookupGoods(QLineEdit *edit, const std::function<void(const 
     const int row = ChooseRow(popGoods, edit, rs);
     if (row >= 0)
         take(rs, row);
+}
+
+bool TDocumentForm::readScaleLabel(const QString &text)
+{
+    const QList<TScaleLayout> layouts = SysConf().ScaleLayouts();
+    if (layouts.isEmpty())
+        return false;
+    std::optional<TOutcome<TScaleHit>> label;
+    TScaleHit hit;
+    RowSet rs;
+    int row = -1;
+    const bool read = GuardSlot(this, [&] {
+        label = LookupScaleBarcode(DBOperator(), text, layouts);
+        if (!label)
+            return;
+        hit = label->orThrow();
+        rs = findScaleGoods(hit.Unit);
+        const int g = rs.col(QStringLiteral("goodsid"));
+        const int u = rs.col(QStringLiteral("guincode"));
+        for (int i = 0; i < rs.count() && row < 0; ++i)
+            if (rs.rows[i].value(g).toString().trimmed() == hit.Unit.GoodsID
+                && (u < 0 || rs.rows[i].value(u).toString().trimmed() == hit.Unit.GUinCode))
+                row = i;
+        for (int i = 0; i < rs.count() && row < 0; ++i)
+            if (rs.rows[i].value(g).toString().trimmed() == hit.Unit.GoodsID)
+                row = i;
+        // Weighed goods that keep no stock, or are no longer sold, have no place on this document.
+        if (row < 0)
+            throw TRefused(QStringLiteral("商品“%1”（秤码 %2）不管理库存或已停用，不能录入本单据！")
+                               .arg(hit.Unit.GoodsName, hit.Read.ScaleCode));
+    });
+    if (!read) {
+        FormUi::FocusAll(txtGoodsName);
+        return true;
+    }
+    if (!label)
+        return false;
+    takeGoods(rs, row);
+    if (txtGoodsID->text().trimmed() != hit.Unit.GoodsID)
+        return true; // the goods' units could not be read; shown already
+    // The label's quantity is in the unit that carries the scale code.
+    for (int u = 0; u < DBL_Unit->count(); ++u)
+        if (DBL_Unit->itemData(u).toString().trimmed() == hit.Unit.GUinCode && u != DBL_Unit->currentIndex())
+            DBL_Unit->setCurrentIndex(u);
+    scaleQuantityTaken(hit.Quantity);
+    return true;
 }
 
 void TDocumentForm::takeGoods(const RowSet &rows, int row)

@@ -34,6 +34,7 @@ class TLookupCombo;
 class TNumberEdit;
 class TReport;
 class TlumPopDBGrid;
+struct TScaleUnit;
 namespace FormUi {
 class TFieldGrid;
 }
@@ -69,6 +70,14 @@ protected:
     virtual RowSet findGoods(const QString &text) = 0;
     // After the look-up filled number, name, units and stock: the screen's own fields and focus.
     virtual void goodsTaken(const RowSet &rows, int row);
+    // A weighed goods label scanned into the goods name: its goods and unit are in the entry
+    // (as the look-up puts them), and the label's quantity (kilograms, or pieces for a count
+    // label) goes where the screen takes a quantity, and on into the lines. By default the
+    // quantity is left for the operator to type.
+    virtual void scaleQuantityTaken(double quantity);
+    // The look-up's row of the goods a scale label names (rows as findGoods gives them); the
+    // default asks findGoods for the goods number and keeps that goods' rows.
+    virtual RowSet findScaleGoods(const TScaleUnit &unit);
     // A unit of FUnits was chosen (after spec and barcode were taken from it).
     virtual void unitChosen(int unitRow);
     // A row handed over by the goods picker.
@@ -119,6 +128,9 @@ protected:
     // "查无此记录！".
     void lookupGoods(QLineEdit *edit, const std::function<void(const RowSet &, int)> &take);
     void takeGoods(const RowSet &rows, int row);
+    // `text` read as a scale label of the store's layouts: true when it was one (its line is
+    // added, or a wrong check digit or unknown scale code was shown in "系统提示").
+    bool readScaleLabel(const QString &text);
     void clearGoods();
     void openGoodsPicker(int pickerTag);
     virtual void openPicker();

@@ -45,6 +45,13 @@ RowSet LookupGoods(TDBOperator &db, const QString &text, int limit, const QStrin
                      QStringLiteral("T3.ID"), ids, SqlArgs{{"sid", storageID}});
 }
 
+RowSet LookupGoodsUnit(TDBOperator &db, const QString &guincode, const QString &storageID)
+{
+    return db.Query(LookupColumns + LookupGoodsUnits + LookupStock
+                        + QStringLiteral("where T1.isstorage=1 and T1.isstop=0 and T3.guincode=:u"),
+                    SqlArgs{{"sid", storageID}, {"u", guincode.trimmed()}});
+}
+
 RowSet LookupGoodsByStatement(TDBOperator &db, const QString &text, int limit, const QString &storageID)
 {
     const QString t = text.trimmed().toUpper();

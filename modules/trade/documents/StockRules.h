@@ -28,6 +28,9 @@ RowSet LookupGoods(TDBOperator &db, const QString &text, int limit,
 // The same answer from the statements alone, without the in-memory index.
 RowSet LookupGoodsByStatement(TDBOperator &db, const QString &text, int limit,
                    const QString &storageID = QStringLiteral("001"));
+// The look-up's row of exactly one unit (a scale label names its unit): empty when the unit's
+// goods does not keep stock or is not in use.
+RowSet LookupGoodsUnit(TDBOperator &db, const QString &guincode, const QString &storageID = QStringLiteral("001"));
 
 // The lists the purchase form offers: every supplier by number, the staff in service by
 // number, the units of one goods item in the order they were stored.

@@ -17,6 +17,7 @@
 #include "pKernel.h"
 #include "pModuleForms.h"
 #include "pModuleTable.h"
+#include "pScaleBarcode.h"
 #include "pSelGoods.h"
 #include "pWorkContext.h"
 
@@ -353,6 +354,18 @@ void TStockFrm::goodsTaken(const RowSet &rows, int row)
     cneStorage->setValue(rows.value(row, QStringLiteral("storagecount")).toDouble());
     cneAmount->setValue(1);
     DBL_Unit->setFocus();
+}
+
+RowSet TStockFrm::findScaleGoods(const TScaleUnit &unit)
+{
+    return LookupGoodsUnit(DBOperator(), unit.GUinCode, shopID());
+}
+
+void TStockFrm::scaleQuantityTaken(double quantity)
+{
+    // The label weighed what arrives; the price is the purchase price, as for goods typed in.
+    cneAmount->setValue(quantity);
+    addToList();
 }
 
 void TStockFrm::unitChosen(int u)

@@ -40,6 +40,8 @@ protected:
     void fillReport(TReport &report) override;
     RowSet findGoods(const QString &text) override;
     void goodsTaken(const RowSet &rows, int row) override;
+    RowSet findScaleGoods(const TScaleUnit &unit) override;
+    void scaleQuantityTaken(double quantity) override;
     void unitChosen(int unitRow) override;
     void appendPicked(const TGridModel &picked, int row) override;
     void addToList() override;

@@ -64,6 +64,15 @@ bool TCountListModel::setCounted(int row, const QVariant &value)
     return true;
 }
 
+void TCountListModel::addCounted(int row, double quantity)
+{
+    if (row < 0 || row >= m_rows.size())
+        return;
+    m_rows[row].PDCount = RoundDecimals(6, m_rows[row].PDCount + quantity);
+    emit dataChanged(index(row, PDCount), index(row, CYMoney));
+    emit totalsChanged();
+}
+
 void TCountListModel::startBatch(TPageSource source, const TBatchTotals &totals)
 {
     // One fill at a time: what an earlier one still holds is read first.

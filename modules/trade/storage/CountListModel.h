@@ -36,6 +36,9 @@ public:
     void clear();
     // Sets the counted quantity of a row; false (nothing changed) when it is refused.
     bool setCounted(int row, const QVariant &value);
+    // Adds a weighed quantity to a row's count, to the gram whatever the decimals typed counts
+    // may have (a scale label's weight is measured, not typed).
+    void addCounted(int row, double quantity);
 
     // Starts filling from `source`: the first page now, the others as the grid needs them.
     // `totals` is what the whole fill holds. Goods already in the list keep their row.

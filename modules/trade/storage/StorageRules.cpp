@@ -118,18 +118,26 @@ std::optional<double> ParseCountQuantity(const QVariant &value, int decimals)
 
 // ---- Goods of the storage screens -----------------------------------------------------
 
-RowSet LookupStorageGoods(TDBOperator &db, const QString &text, const QString &storageID, TStorageGoodsKind kind,
-                          int limit)
+namespace {
+QString storageGoodsSelect(TStorageGoodsKind kind)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return {};
     QString sql = QStringLiteral(
         "select T1.*,T3.unit,T3.barcode,T3.spec,T3.inprice,T3.saleprice1,T3.guincode,T3.crates,TB2.storagecount "
         "from goodsinfo T1 join goodsunitdetail T3 on T1.goodsid=T3.goodsid "
         "left join goodsstorageinfo TB2 on TB2.goodsid=T1.goodsid and TB2.storageid=:sid "
         "where T3.isbase=1 and T1.isstorage=1 ");
     sql += kind == TStorageGoodsKind::Splitable ? QStringLiteral("and T1.issplit=1 ") : QStringLiteral("and T1.isstop=0 ");
+    return sql;
+}
+} // namespace
+
+RowSet LookupStorageGoods(TDBOperator &db, const QString &text, const QString &storageID, TStorageGoodsKind kind,
+                          int limit)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return {};
+    QString sql = storageGoodsSelect(kind);
     sql += QStringLiteral("and (") + LikeCondition(QStringLiteral("T1.goodsid"), QStringLiteral("p")) + QStringLiteral(" or ")
         + LikeCondition(QStringLiteral("T1.goodsname"), QStringLiteral("p")) + QStringLiteral(" or ")
         + LikeCondition(QStringLiteral("T1.simplecode"), QStringLiteral("p")) + QStringLiteral(" or ")
@@ -137,6 +145,12 @@ RowSet LookupStorageGoods(TDBOperator &db, const QString &text, const QString &s
     if (limit > 0)
         sql += QStringLiteral(" rows %1").arg(limit);
     return db.Query(sql, SqlArgs{{"sid", storageID}, {"p", ContainsPattern(t, SearchCase::Upper)}});
+}
+
+RowSet StorageGoodsByID(TDBOperator &db, const QString &goodsID, const QString &storageID, TStorageGoodsKind kind)
+{
+    return db.Query(storageGoodsSelect(kind) + QStringLiteral("and T1.goodsid=:gid"),
+                    SqlArgs{{"sid", storageID}, {"gid", goodsID.trimmed()}});
 }
 
 RowSet GoodsUnits(TDBOperator &db, const QString &goodsID)

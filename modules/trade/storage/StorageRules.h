@@ -41,6 +41,9 @@ constexpr int StorageLookupLimit = 200;
 // `storageID`). Ordered by goods number, at most `limit` rows.
 RowSet LookupStorageGoods(TDBOperator &db, const QString &text, const QString &storageID, TStorageGoodsKind kind,
                           int limit = StorageLookupLimit);
+// The same row of exactly one goods item (a scale label names it): empty when it is not one
+// of `kind`.
+RowSet StorageGoodsByID(TDBOperator &db, const QString &goodsID, const QString &storageID, TStorageGoodsKind kind);
 
 // The units of one goods item, in the order they were made (the base unit is one of them).
 RowSet GoodsUnits(TDBOperator &db, const QString &goodsID);

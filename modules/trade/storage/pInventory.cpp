@@ -15,6 +15,7 @@
 #include "pCommandUI.h"
 #include "pFormGuard.h"
 #include "pKernel.h"
+#include "pScaleBarcode.h"
 #include "pSysConfCls.h"
 #include "pWorkContext.h"
 
@@ -224,6 +225,35 @@ RowSet TInventoryFrm::findGoods(const QString &text)
 void TInventoryFrm::goodsTaken(const RowSet &, int)
 {
     FormUi::FocusAll(cnePD);
+}
+
+RowSet TInventoryFrm::findScaleGoods(const TScaleUnit &unit)
+{
+    return StorageGoodsByID(DBOperator(), unit.GoodsID, shopID(), TStorageGoodsKind::Counted);
+}
+
+void TInventoryFrm::scaleQuantityTaken(double quantity)
+{
+    const int u = DBL_Unit->currentIndex();
+    if (u < 0 || u >= FUnits.count())
+        return;
+    GuardSlot(this, [&] {
+        // Weighed goods are counted pack by pack: each label adds its weight to the goods' row,
+        // the row of a batch fill included, where a typed entry of listed goods is refused.
+        CountList->fetchAll();
+        int row = CountList->indexOf(txtGoodsID->text());
+        if (row >= 0) {
+            const double rowRate = CountList->row(row).CRates > 0 ? CountList->row(row).CRates : 1.0;
+            CountList->addCounted(row, quantity * unitRate(u) / rowRate);
+        } else {
+            CountList->appendRow(
+                MakeCountRow(txtGoodsID->text(), txtGoodsName->text(), FUnits, u, FGoodsCost, FStockBase, quantity));
+            row = CountList->rowCount() - 1;
+        }
+        CountGrid->setCurrentIndex(CountList->index(row, TCountListModel::PDCount));
+        clearEntry();
+        txtGoodsName->setFocus();
+    });
 }
 
 void TInventoryFrm::unitChosen(int u)

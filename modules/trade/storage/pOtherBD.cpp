@@ -252,19 +252,37 @@ void TOtherBDFrm::lineChanged(int row, const QString &field)
     MemTableEh1->setValue(row, F_Fact, l.FactNum());
 }
 
-void TOtherBDFrm::addToList()
+RowSet TOtherBDFrm::findScaleGoods(const TScaleUnit &unit)
+{
+    return StorageGoodsByID(DBOperator(), unit.GoodsID, shopID(), TStorageGoodsKind::Counted);
+}
+
+void TOtherBDFrm::scaleQuantityTaken(double quantity)
+{
+    // A weighed quantity is taken to the gram, whatever the decimals a typed one may have.
+    const int u = DBL_Unit->currentIndex();
+    if (u >= 0 && u < FUnits.count() && entryReady())
+        appendEntry(u, quantity);
+}
+
+bool TOtherBDFrm::entryReady()
 {
     if (txtGoodsName->text().trimmed().isEmpty() || txtGoodsID->text().isEmpty()) {
         ShowError(this, QStringLiteral("请选择商品！"));
         txtGoodsName->setFocus();
-        return;
+        return false;
     }
     if (staffID().isEmpty()) {
         ShowError(this, QStringLiteral("请选择经办人！"));
         DBL_Staff->setFocus();
-        return;
+        return false;
     }
-    if (!typeChosen())
+    return typeChosen();
+}
+
+void TOtherBDFrm::addToList()
+{
+    if (!entryReady())
         return;
     const int u = DBL_Unit->currentIndex();
     const auto qty = ParseCountQuantity(cneNum->text().trimmed().isEmpty() ? QStringLiteral("0") : cneNum->text(),
@@ -274,13 +292,18 @@ void TOtherBDFrm::addToList()
         cneNum->setFocus();
         return;
     }
+    appendEntry(u, *qty);
+}
+
+void TOtherBDFrm::appendEntry(int u, double qty)
+{
     appendLine({{F_GoodsID, txtGoodsID->text()},
                 {QStringLiteral("guincode"), DBL_Unit->currentData().toString()},
                 {F_Rates, unitRate(u)},
                 {QStringLiteral("goodsname"), txtGoodsName->text()},
                 {QStringLiteral("unit"), DBL_Unit->currentText()},
                 {QStringLiteral("spec"), txtSpec->text()},
-                {F_Num, *qty},
+                {F_Num, qty},
                 {F_Price, QVariant::fromValue(cePrice->value())},
                 {QStringLiteral("barcode"), txtBarcode->text()}});
     DBGridEh1->setCurrentRow(MemTableEh1->recordCount() - 1);

@@ -21,6 +21,8 @@ protected:
     void fillReport(TReport &report) override;
     RowSet findGoods(const QString &text) override;
     void goodsTaken(const RowSet &rows, int row) override;
+    RowSet findScaleGoods(const TScaleUnit &unit) override;
+    void scaleQuantityTaken(double quantity) override;
     void unitChosen(int unitRow) override;
     void appendPicked(const TGridModel &picked, int row) override;
     void addToList() override;
@@ -39,6 +41,9 @@ private:
     void appendLine(const QVariantMap &values);
     void lineChanged(int row, const QString &field);
     void clearEntry();
+    // Goods, staff and change type chosen: the entry may become a line.
+    bool entryReady();
+    void appendEntry(int unitRow, double quantity);
     bool typeChosen();
     TOtherChangeDoc document() const;
 
