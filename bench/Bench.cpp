@@ -744,15 +744,29 @@ void BM_TrackGoods(benchmark::State &state)
     state.counters["rows"] = double(rows);
 }
 
-// Goods not sold for more than a month, as the screen opens: the first page of 500 rows and
-// the footer's totals.
-void BM_UnsoldGoods(benchmark::State &state)
+// Goods not sold for more than a week (the screen's default, tag 0) or a month (tag 3), as the
+// screen opens: the first page of 500 rows and the footer's totals.
+void BM_UnsoldGoods(benchmark::State &state, int tag)
 {
-    const QDate cutoff = UnsoldCutoff(QDate::currentDate(), 3);
+    const QDate cutoff = UnsoldCutoff(QDate::currentDate(), tag);
     qint64 rows = 0;
     for (auto _ : state) {
         rows = UnsoldGoodsAfter(Db, cutoff, std::nullopt, 500).count();
         const TStockCountTotals t = UnsoldGoodsTotals(Db, cutoff);
+        benchmark::DoNotOptimize(t.Count);
+        state.counters["total"] = double(t.Count);
+    }
+    state.counters["rows"] = double(rows);
+}
+
+// What the stock warning of the storage waits for as it opens, with no text typed: the first
+// page of 500 rows and the footer's totals.
+void BM_StockWarning(benchmark::State &state)
+{
+    qint64 rows = 0;
+    for (auto _ : state) {
+        rows = StockWarningAfter(Db, QString(), QStringLiteral("001"), std::nullopt, 500).count();
+        const TStockCountTotals t = StockWarningTotals(Db, QString(), QStringLiteral("001"));
         benchmark::DoNotOptimize(t.Count);
         state.counters["total"] = double(t.Count);
     }
@@ -1023,7 +1037,9 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("BM_CurrentStock/category", BM_CurrentStock, QStringLiteral("01"))->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
     benchmark::RegisterBenchmark("BM_CurrentStockRead/all", BM_CurrentStockRead, QString())->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
     benchmark::RegisterBenchmark("BM_TrackGoods", BM_TrackGoods)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
-    benchmark::RegisterBenchmark("BM_UnsoldGoods", BM_UnsoldGoods)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+    benchmark::RegisterBenchmark("BM_UnsoldGoods/month", BM_UnsoldGoods, 3)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+    benchmark::RegisterBenchmark("BM_UnsoldGoods/week", BM_UnsoldGoods, 0)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+    benchmark::RegisterBenchmark("BM_StockWarning", BM_StockWarning)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
     benchmark::RegisterBenchmark("BM_UnsoldGoodsRead", BM_UnsoldGoodsRead)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
     for (const char *text : {"", "王"})
         benchmark::RegisterBenchmark((std::string("BM_MemberList/") + (*text ? "search" : "all")).c_str(), BM_MemberList,
