@@ -109,6 +109,37 @@ void checkStock(TDBOperator &db, QList<TLedgerBreach> &out)
                         .arg(QString::number(f.stored, 'g', 15), QString::number(f.expected, 'g', 15))});
 }
 
+// What the triggers of 10_stockkept.sql keep in a stock row `s`, worked out from scratch.
+QString KeptListed()
+{
+    return QStringLiteral(
+        "coalesce((select case when g.isstorage=1 and g.isstop=0 and exists(select 1 from goodscategory c "
+        "where c.categoryid=g.categoryid) then (select count(*) from goodsunitdetail u where u.goodsid=g.goodsid "
+        "and u.isbase=1) else 0 end from goodsinfo g where g.goodsid=s.goodsid),0)");
+}
+
+QString KeptValue()
+{
+    return QStringLiteral("coalesce((select cast(round(g.costprice*s.storagecount,4) as numeric(18,4)) from goodsinfo g "
+                          "where g.goodsid=s.goodsid),0)");
+}
+
+// The stock rows' kept figures against the goods, units and categories they come from.
+void checkKeptStock(TDBOperator &db, QList<TLedgerBreach> &out)
+{
+    const RowSet rs = db.Query(QStringLiteral("select s.storageid,s.goodsid,s.listed,s.stockvalue,") + KeptListed()
+                               + QStringLiteral(" as wantlisted,") + KeptValue()
+                               + QStringLiteral(" as wantvalue from GoodsStorageInfo s where ") + KeptStockDiffers()
+                               + QStringLiteral(" order by s.storageid,s.goodsid"));
+    for (int i = 0; i < rs.count(); ++i)
+        out.append({QStringLiteral("库存汇总"),
+                    rs.text(i, QStringLiteral("storageid")) + u'/' + rs.text(i, QStringLiteral("goodsid")),
+                    QStringLiteral("报表行数 %1，应为 %2；库存金额 %3，应为 %4")
+                        .arg(rs.text(i, QStringLiteral("listed")), rs.text(i, QStringLiteral("wantlisted")),
+                             moneyText(rs.value(i, QStringLiteral("stockvalue"))),
+                             moneyText(rs.value(i, QStringLiteral("wantvalue"))))});
+}
+
 void checkDocuments(TDBOperator &db, QList<TLedgerBreach> &out)
 {
     const RowSet paid = db.Query(QStringLiteral(
@@ -243,10 +274,17 @@ void recordChange(TDBOperator &db, const QString &kind, const QString &storageID
 
 } // namespace
 
+QString KeptStockDiffers()
+{
+    return QStringLiteral("(s.listed is distinct from ") + KeptListed() + QStringLiteral(" or s.stockvalue is distinct from ")
+        + KeptValue() + u')';
+}
+
 QList<TLedgerBreach> CheckLedger(TDBOperator &db)
 {
     QList<TLedgerBreach> out;
     checkStock(db, out);
+    checkKeptStock(db, out);
     checkDocuments(db, out);
     checkBalances(db, out, true);
     checkBalances(db, out, false);

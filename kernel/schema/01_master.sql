@@ -71,6 +71,12 @@ CREATE TABLE GoodsStorageInfo (
   goodsid        VARCHAR(30) NOT NULL,
 -- May go negative: a sale is never refused for lack of stock.
   StorageCount   DOUBLE PRECISION DEFAULT 0,
+-- Kept by triggers (10_stockkept.sql), so that the current stock's footer of a whole storage
+-- reads this table alone: listed is how many rows the stock row makes in that report (the
+-- goods' base units when the goods keeps stock, is in use and its category exists; else 0),
+-- stockvalue the stock at the goods' cost, rounded to the ten-thousandth as the report's rows.
+  listed         SMALLINT DEFAULT 0,
+  stockvalue     NUMERIC(18,4) DEFAULT 0,
   CONSTRAINT pk_goodsstorageinfo PRIMARY KEY (storageid, goodsid)
 );
 
