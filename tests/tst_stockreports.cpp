@@ -569,6 +569,21 @@ private slots:
                     QVERIFY2(kept.SumMoney == Money::fromVariant(scratch.value(0, 2)), qPrintable(where));
                 }
             }
+            // the unsold goods' footer likewise, against the list's own statement summed up
+            for (const QDate &cutoff : {QDate(2026, 6, 1), QDate(2027, 1, 1)}) {
+                const TStockCountTotals kept = UnsoldGoodsTotals(db(), cutoff);
+                const RowSet scratch = db().Query(
+                    QStringLiteral("select count(*),coalesce(sum((select sum(S.storagecount) from goodsstorageinfo S "
+                                   "where S.goodsid=T1.goodsid)),0) from goodsinfo T1 "
+                                   "join goodsunitdetail T2 on T1.goodsid=T2.goodsid and T2.isbase=1 "
+                                   "join goodscategory T3 on T1.categoryid=T3.categoryid "
+                                   "where left(T1.lastsale,10)<=:p1 "
+                                   "and exists(select 1 from goodsstorageinfo S2 where S2.goodsid=T1.goodsid)"),
+                    SqlArgs{{"p1", cutoff.toString(Qt::ISODate)}});
+                const QString where = QStringLiteral("%1, unsold up to %2").arg(QLatin1String(step), cutoff.toString(Qt::ISODate));
+                QVERIFY2(kept.Count == scratch.value(0, 0).toInt(), qPrintable(where));
+                QVERIFY2(qFuzzyCompare(1 + kept.StorageCount, 1 + scratch.value(0, 1).toDouble()), qPrintable(where));
+            }
             for (const TLedgerBreach &b : CheckLedger(db()))
                 QVERIFY2(b.Rule != QStringLiteral("库存汇总"), qPrintable(QLatin1String(step) + u' ' + b.Subject + u' ' + b.Detail));
         };
@@ -587,6 +602,10 @@ private slots:
         agree("goods stopped");
         db().Exec(QStringLiteral("update goodsinfo set isstop=0,costprice=0.3333 where goodsid='K2'"));
         agree("goods back in use at another cost");
+        db().Exec(QStringLiteral("update goodsstorageinfo set storagecount=storagecount+2.5 where goodsid='K2'"));
+        agree("stock changed by hand");
+        db().Exec(QStringLiteral("delete from goodsstorageinfo where goodsid='K3'"));
+        agree("stock rows removed");
         db().Exec(QStringLiteral("insert into goodsunitdetail(guincode,goodsid,unit,barcode,CRates,isbase,spec) "
                                  "values('K1X','K1','包','69K1X',1,1,'')"));
         agree("a second base unit");
@@ -612,11 +631,14 @@ private slots:
         db().Exec(QStringLiteral("update goodsstorageinfo set stockvalue=stockvalue+1 where storageid=:s and goodsid='A1'"),
                   SqlArgs{{"s", Shop}});
         db().Exec(QStringLiteral("alter trigger goodsstorageinfo_kept active"));
+        db().Exec(QStringLiteral("alter trigger goodsinfo_kept inactive"));
+        db().Exec(QStringLiteral("update goodsinfo set unsoldrows=0 where goodsid='A3'"));
+        db().Exec(QStringLiteral("alter trigger goodsinfo_kept active"));
         QStringList found;
         for (const TLedgerBreach &b : CheckLedger(db()))
             if (b.Rule == QStringLiteral("库存汇总"))
                 found << b.Subject;
-        QCOMPARE(found, QStringList{Shop + QStringLiteral("/A1")});
+        QCOMPARE(found, (QStringList{Shop + QStringLiteral("/A1"), QStringLiteral("A3")}));
         db().Exec(QStringLiteral("update schemainfo set digest='' where id=1"));
         UpgradeDatabase(db());
         for (const TLedgerBreach &b : CheckLedger(db()))

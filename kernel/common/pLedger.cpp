@@ -124,7 +124,19 @@ QString KeptValue()
                           "where g.goodsid=s.goodsid),0)");
 }
 
-// The stock rows' kept figures against the goods, units and categories they come from.
+QString KeptStockTotal()
+{
+    return QStringLiteral("(select sum(s.storagecount) from GoodsStorageInfo s where s.goodsid=g.goodsid)");
+}
+
+QString KeptUnsoldRows()
+{
+    return QStringLiteral("(case when exists(select 1 from GoodsStorageInfo s where s.goodsid=g.goodsid) and exists(select 1 "
+                          "from goodscategory c where c.categoryid=g.categoryid) then (select count(*) from goodsunitdetail u "
+                          "where u.goodsid=g.goodsid and u.isbase=1) else 0 end)");
+}
+
+// The stock rows' and the goods' kept figures against what they come from.
 void checkKeptStock(TDBOperator &db, QList<TLedgerBreach> &out)
 {
     const RowSet rs = db.Query(QStringLiteral("select s.storageid,s.goodsid,s.listed,s.stockvalue,") + KeptListed()
@@ -138,6 +150,16 @@ void checkKeptStock(TDBOperator &db, QList<TLedgerBreach> &out)
                         .arg(rs.text(i, QStringLiteral("listed")), rs.text(i, QStringLiteral("wantlisted")),
                              moneyText(rs.value(i, QStringLiteral("stockvalue"))),
                              moneyText(rs.value(i, QStringLiteral("wantvalue"))))});
+    const RowSet goods = db.Query(QStringLiteral("select g.goodsid,coalesce(g.stocktotal,0) as stocktotal,g.unsoldrows,coalesce(")
+                                  + KeptStockTotal() + QStringLiteral(",0) as wanttotal,") + KeptUnsoldRows()
+                                  + QStringLiteral(" as wantrows from goodsinfo g where ") + KeptGoodsDiffers()
+                                  + QStringLiteral(" order by g.goodsid"));
+    for (int i = 0; i < goods.count(); ++i)
+        out.append({QStringLiteral("库存汇总"), goods.text(i, QStringLiteral("goodsid")),
+                    QStringLiteral("各仓库存合计 %1，应为 %2；滞销报表行数 %3，应为 %4")
+                        .arg(QString::number(goods.value(i, QStringLiteral("stocktotal")).toDouble(), 'g', 15),
+                             QString::number(goods.value(i, QStringLiteral("wanttotal")).toDouble(), 'g', 15),
+                             goods.text(i, QStringLiteral("unsoldrows")), goods.text(i, QStringLiteral("wantrows")))});
 }
 
 void checkDocuments(TDBOperator &db, QList<TLedgerBreach> &out)
@@ -278,6 +300,13 @@ QString KeptStockDiffers()
 {
     return QStringLiteral("(s.listed is distinct from ") + KeptListed() + QStringLiteral(" or s.stockvalue is distinct from ")
         + KeptValue() + u')';
+}
+
+QString KeptGoodsDiffers()
+{
+    // stocktotal is a sum of doubles: worked out in another order it may differ in the last bits
+    return QStringLiteral("(abs(coalesce(g.stocktotal,0)-coalesce(") + KeptStockTotal()
+        + QStringLiteral(",0))>0.000001 or g.unsoldrows is distinct from ") + KeptUnsoldRows() + u')';
 }
 
 QList<TLedgerBreach> CheckLedger(TDBOperator &db)

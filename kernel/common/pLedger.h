@@ -60,6 +60,9 @@ struct TLedgerBreach {
 // The condition on a stock row `s` (GoodsStorageInfo) whose kept figures for the current
 // stock's footer (listed, stockvalue) are not what its goods, units and category make them.
 QString KeptStockDiffers();
+// The same for a goods row `g` (goodsinfo) and what it keeps for the unsold goods' footer
+// (stocktotal, unsoldrows).
+QString KeptGoodsDiffers();
 
 // Every breach, in the order of the rules above; empty when the books agree. Reads only;
 // throws DbError when the database cannot be read.

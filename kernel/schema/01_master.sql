@@ -30,6 +30,12 @@ CREATE TABLE goodsinfo (
   ischange       SMALLINT DEFAULT 0,
   ichange        INTEGER DEFAULT 0,
   lastsale       VARCHAR(19),
+-- Kept by triggers (10_stockkept.sql) for the footer of the goods that do not sell, so that it
+-- reads the goods alone: stocktotal is the stock over every storage, unsoldrows how many rows
+-- the goods item makes in that list (its base units when it has a stock row and its category
+-- exists; else 0).
+  stocktotal     DOUBLE PRECISION,
+  unsoldrows     SMALLINT DEFAULT 0,
   CONSTRAINT pk_goodsinfo PRIMARY KEY (goodsid)
 );
 

@@ -390,6 +390,7 @@ QStringList upgradeSchema(TDBOperator &db)
     db.Exec(QStringLiteral("update transinfo h set costmoney=%1 where costmoney<>%1").arg(cost));
     // stock rows made before their kept figures, or while a trigger was missing, get them
     db.Exec(QStringLiteral("update GoodsStorageInfo s set listed=listed where ") + KeptStockDiffers());
+    db.Exec(QStringLiteral("update goodsinfo g set stocktotal=stocktotal where ") + KeptGoodsDiffers());
     // every month with documents gets a change mark, so its summary is made again
     const RowSet months = db.Query(QStringLiteral("select distinct coalesce(left(transdate,7),'') from transinfo"));
     for (const auto &row : months.rows)

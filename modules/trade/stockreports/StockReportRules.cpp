@@ -309,7 +309,11 @@ RowSet UnsoldGoodsAfter(TDBOperator &db, const QDate &cutoff, const std::optiona
 
 TStockCountTotals UnsoldGoodsTotals(TDBOperator &db, const QDate &cutoff)
 {
-    const RowSet rs = db.Query(QStringLiteral("select count(*),coalesce(sum(") + UnsoldStock + QStringLiteral("),0)") + UnsoldFrom,
+    // Each goods row keeps how many rows it makes in the list and its stock over every storage
+    // (see goodsinfo), so the footer reads the goods alone along the index of last sales.
+    const RowSet rs = db.Query(QStringLiteral("select coalesce(sum(T1.unsoldrows),0),coalesce(sum(T1.unsoldrows*T1.stocktotal),0) "
+                                              "from goodsinfo T1 where left(T1.lastsale,10)<=:p1 and T1.lastsale<:next "
+                                              "and T1.unsoldrows>0"),
                                unsoldArgs(cutoff));
     return CountTotalsOf(rs);
 }
