@@ -447,7 +447,7 @@ void WriteLine(TDBOperator &db, const QString &code, const TSettleLine &l, doubl
                                   {"price", l.GoodsPrice}, {"rebate", w.Rebate}, {"reprice", w.RePrice}, {"num", l.Num * s},
                                   {"fact", fact * s}, {"money", w.NMoney}, {"remark", l.Remark}, {"gift", l.IsGift ? 1 : 0},
                                   {"bought", w.Bought ? 1 : 0}, {"newcost", w.NewCost}, {"sold", w.Sold ? 1 : 0},
-                                  {"lastsale", transDate}, {"sid", storageID}, {"change", w.StockChange}});
+                                  {"lastsale", w.Sold ? QVariant(transDate) : QVariant()}, {"sid", storageID}, {"change", w.StockChange}});
 }
 
 // The goods of `ids` that exist, asked in fixed-size groups so that one prepared statement
