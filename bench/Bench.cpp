@@ -277,15 +277,15 @@ void BM_SaveMemberSale5(benchmark::State &state)
 }
 
 // Counter sales at one counter, or at four at once: each counter on an attachment of its own
-// with its own workstation flag, selling the same five goods to its own member. Reported as
-// sales per second (items_per_second, real time).
-void BM_CounterSales(benchmark::State &state)
+// with its own workstation flag, selling the same five goods (or, `spread`, five goods of its
+// own) to its own member. Reported as sales per second (items_per_second, real time).
+void BM_CounterSales(benchmark::State &state, bool spread)
 {
     static std::once_flag prepared;
-    static QList<GoodsRow> goods;
+    static QList<GoodsRow> shared;
     static QStringList members;
     std::call_once(prepared, [] {
-        goods = SomeGoods(5, 11);
+        shared = SomeGoods(5, 11);
         const RowSet rs = Db.Query(QStringLiteral("select first 8 memid from memberinfo where isdef=0 order by memid desc"));
         for (int i = 0; i < rs.count(); ++i)
             members << rs.text(i, QStringLiteral("memid"));
@@ -312,6 +312,12 @@ void BM_CounterSales(benchmark::State &state)
     in.StaffID = QStringLiteral("01");
     in.OperID = QStringLiteral("001");
     in.LocalFlag = QStringLiteral("C") + QChar(u'A' + (me / 26) % 26) + QChar(u'A' + me % 26);
+    QList<GoodsRow> goods = shared;
+    if (spread) {
+        static std::mutex reading;
+        const std::lock_guard lock(reading);
+        goods = SomeGoods(5, 100 + 37 * state.thread_index());
+    }
     for (const GoodsRow &g : goods) {
         TSettleLine l;
         l.GoodsID = g.goodsID;
@@ -744,15 +750,29 @@ void BM_TrackGoods(benchmark::State &state)
     state.counters["rows"] = double(rows);
 }
 
-// Goods not sold for more than a month, as the screen opens: the first page of 500 rows and
-// the footer's totals.
-void BM_UnsoldGoods(benchmark::State &state)
+// Goods not sold for more than a week (the screen's default, tag 0) or a month (tag 3), as the
+// screen opens: the first page of 500 rows and the footer's totals.
+void BM_UnsoldGoods(benchmark::State &state, int tag)
 {
-    const QDate cutoff = UnsoldCutoff(QDate::currentDate(), 3);
+    const QDate cutoff = UnsoldCutoff(QDate::currentDate(), tag);
     qint64 rows = 0;
     for (auto _ : state) {
         rows = UnsoldGoodsAfter(Db, cutoff, std::nullopt, 500).count();
         const TStockCountTotals t = UnsoldGoodsTotals(Db, cutoff);
+        benchmark::DoNotOptimize(t.Count);
+        state.counters["total"] = double(t.Count);
+    }
+    state.counters["rows"] = double(rows);
+}
+
+// What the stock warning of the storage waits for as it opens, with no text typed: the first
+// page of 500 rows and the footer's totals.
+void BM_StockWarning(benchmark::State &state)
+{
+    qint64 rows = 0;
+    for (auto _ : state) {
+        rows = StockWarningAfter(Db, QString(), QStringLiteral("001"), std::nullopt, 500).count();
+        const TStockCountTotals t = StockWarningTotals(Db, QString(), QStringLiteral("001"));
         benchmark::DoNotOptimize(t.Count);
         state.counters["total"] = double(t.Count);
     }
@@ -980,8 +1000,9 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("BM_SavePurchase50", BM_SavePurchase50)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
     benchmark::RegisterBenchmark("BM_DirectPurchase50", BM_DirectPurchase50)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
     benchmark::RegisterBenchmark("BM_SaveMemberSale5", BM_SaveMemberSale5)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
-    benchmark::RegisterBenchmark("BM_CounterSales", BM_CounterSales)->Unit(benchmark::kMillisecond)->Threads(1)->Threads(4)
-        ->UseRealTime()->Repetitions(3)->DisplayAggregatesOnly(true);
+    for (const bool spread : {false, true})
+        benchmark::RegisterBenchmark(spread ? "BM_CounterSales/spread" : "BM_CounterSales/same5", BM_CounterSales, spread)
+            ->Unit(benchmark::kMillisecond)->Threads(1)->Threads(4)->UseRealTime()->Repetitions(3)->DisplayAggregatesOnly(true);
     // A brand's initials, shared by a few thousand goods, and a pair found in few names: the
     // look-up stops after a screenful of matches, so the rare text is the slow one.
     for (const char *text : {"KL", "QZ"})
@@ -1023,7 +1044,9 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("BM_CurrentStock/category", BM_CurrentStock, QStringLiteral("01"))->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
     benchmark::RegisterBenchmark("BM_CurrentStockRead/all", BM_CurrentStockRead, QString())->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
     benchmark::RegisterBenchmark("BM_TrackGoods", BM_TrackGoods)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
-    benchmark::RegisterBenchmark("BM_UnsoldGoods", BM_UnsoldGoods)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+    benchmark::RegisterBenchmark("BM_UnsoldGoods/month", BM_UnsoldGoods, 3)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+    benchmark::RegisterBenchmark("BM_UnsoldGoods/week", BM_UnsoldGoods, 0)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+    benchmark::RegisterBenchmark("BM_StockWarning", BM_StockWarning)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
     benchmark::RegisterBenchmark("BM_UnsoldGoodsRead", BM_UnsoldGoodsRead)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
     for (const char *text : {"", "王"})
         benchmark::RegisterBenchmark((std::string("BM_MemberList/") + (*text ? "search" : "all")).c_str(), BM_MemberList,

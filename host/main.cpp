@@ -25,10 +25,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFuture>
 #include <QLibrary>
 #include <QProcess>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <cerrno>
 #include <csignal>
 #include <pthread.h>
@@ -183,19 +185,34 @@ int main(int argc, char *argv[])
         }
         DBOperator().setConnectionName(dm.GetDBConnection());
 
+        // Only the login's library is needed before the login window: the others are read while
+        // the operator types, on a worker thread, and taken into the table after the login.
+        const auto isLogin = [](const TModuleLibrary &m) { return m.File == QLatin1String("LoginDesk"); };
         for (const TModuleLibrary &m : ModuleLibraries()) {
+            if (!isLogin(m))
+                continue;
             splash.SetText(m.Progress);
-            // The slow part of a load (reading and linking the library) happens on a worker
-            // thread while the splash keeps moving; the table's own load then finds it in memory.
-            const QString local = AppPath() + m.File + QStringLiteral(".so");
-            if (QFileInfo::exists(local))
-                splash.RunWhileAnimating([local] { QLibrary(local).load(); });
             ModuleTable().Load(m.Key, m.File);
         }
+        QStringList readAhead;
+        for (const TModuleLibrary &m : ModuleLibraries())
+            if (const QString local = AppPath() + m.File + QStringLiteral(".so"); !isLogin(m) && QFileInfo::exists(local))
+                readAhead << local;
+        // Loaded once more by the table below, the library is found in memory then.
+        QFuture<void> reading = QtConcurrent::run([readAhead] {
+            for (const QString &file : readAhead)
+                QLibrary(file).load();
+        });
 
-        TForm1 mainWindow;
-        if (quitRequested || !LoginHandOff(&splash) || quitRequested)
+        if (quitRequested || !LoginHandOff(&splash) || quitRequested) {
+            reading.waitForFinished();
             return 0;
+        }
+        reading.waitForFinished();
+        for (const TModuleLibrary &m : ModuleLibraries())
+            if (!isLogin(m))
+                ModuleTable().Load(m.Key, m.File);
+        TForm1 mainWindow;
         // The catalogue and the members are read into the search index off the window's thread
         // from here on; the first look-up meanwhile searches by statement instead of waiting.
         StartSearchIndexReading(DBOperator());

@@ -37,6 +37,14 @@ private slots:
         QTest::newRow("doubled quote") << "select 'it''s :no' from t where a=:y" << "select 'it''s :no' from t where a=?" << QStringList{"y"};
         QTest::newRow("comment") << "select 1 -- :no\nfrom t where a=:y" << "select 1 -- :no\nfrom t where a=?" << QStringList{"y"};
         QTest::newRow("block comment") << "select /* :no */ a from t where b=:y" << "select /* :no */ a from t where b=?" << QStringList{"y"};
+        QTest::newRow("execute block") << "execute block (a varchar(30) = :a, q double precision = :q) returns (n integer) as "
+                                          "begin update t set x=:q where y=:a; n=row_count; suspend; end"
+                                       << "execute block (a varchar(30) = ?, q double precision = ?) returns (n integer) as "
+                                          "begin update t set x=:q where y=:a; n=row_count; suspend; end"
+                                       << QStringList{"a", "q"};
+        QTest::newRow("block without values") << "EXECUTE BLOCK AS declare v integer = 1; begin v=:v+1; end"
+                                              << "EXECUTE BLOCK AS declare v integer = 1; begin v=:v+1; end" << QStringList{};
+        QTest::newRow("a name like as") << "select :asked from t where b=:as_of" << "select ? from t where b=?" << QStringList{"asked", "as_of"};
     }
     void paramParsing()
     {

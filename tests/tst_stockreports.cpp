@@ -5,12 +5,16 @@
 #include "DataGrid.h"
 #include "FormTest.h"
 #include "PeriodChooser.h"
+#include "SettleRules.h"
 #include "StockReportRules.h"
 #include "StorageRules.h"
 #include "TestDb.h"
 #include "pCommon.h"
 #include "pDBOperator.h"
+#include "TransQueryRules.h"
 #include "pKernel.h"
+#include "pLedger.h"
+#include "pSchema.h"
 #include "pStockReports.h"
 #include "pWorkContext.h"
 
@@ -497,6 +501,148 @@ private slots:
         QCOMPARE(rowKeys(grid->model()->rowSet()), rowKeys(whole));
         grid->model()->setResultCount(-1);
         QCOMPARE((QStringList{grid->footerText(name), grid->footerText(count)}), footers);
+    }
+
+    // The whole storage's footer reads what each stock row keeps; whatever documents and goods
+    // changes come, it equals the footer worked out from scratch by joining every stock row to
+    // its goods, base units, category and storage, in every stock state and storage, and the
+    // ledger check finds nothing amiss.
+    void keptFootersFollowEveryChange()
+    {
+        db().Exec(QStringLiteral("insert into goodscategory(categoryid,category,parentid) values('04','调料','0')"));
+        db().Exec(QStringLiteral("insert into goodscategory(categoryid,category,parentid) values('05','临时','0')"));
+        db().Exec(QStringLiteral("insert into supplierinfo(supplierID,supplier,balance) values('K','供货商K',0)"));
+        for (const char *gid : {"K1", "K2", "K3"})
+            goods(QString::fromLatin1(gid), QStringLiteral("04"), 0, 0);
+        TWorkContext ctx;
+        ctx.OperID = QStringLiteral("001");
+        int n = 0;
+        const auto settle = [&](SettleKind kind, const QString &storage, const QList<std::tuple<QString, double, Money>> &lines) {
+            TSettleInput in;
+            in.ReckonType = kind;
+            in.Sign = kind == SettleKind::PurchaseReturn || kind == SettleKind::SaleReturn ? -1 : 1;
+            in.StorageID = storage;
+            const bool sale = IsSaleKind(kind);
+            in.CSID = sale ? QString() : QStringLiteral("K");
+            in.DefMem = sale;
+            in.StaffID = QStringLiteral("01");
+            in.OperID = QStringLiteral("001");
+            in.TransDate = QStringLiteral("2026-06-01 10:00:00");
+            in.BillNo = sale ? QString() : QStringLiteral("KP%1").arg(++n);
+            for (const auto &[gid, num, price] : lines) {
+                TSettleLine l;
+                l.GoodsID = gid;
+                l.GUinCode = gid + QStringLiteral("B");
+                l.CRates = 1;
+                l.Num = num;
+                l.GoodsPrice = price;
+                l.RePrice = price;
+                l.NMoney = price.times(num);
+                in.Lines << l;
+                in.BillMoney += l.NMoney;
+            }
+            in.Payments = {{QStringLiteral("01"), QStringLiteral("现金"), in.BillMoney, QString()}};
+            return SaveSettlement(db(), in, ctx).BillNo;
+        };
+        const auto M = [](const char *v) { return Money::fromString(QString::fromLatin1(v)); };
+        const auto agree = [&](const char *step) {
+            for (const QString &storage : {Shop, QStringLiteral("002"), QStringLiteral("009")}) {
+                for (int state = 0; state < 4; ++state) {
+                    const TCurrentStockFilter f{storage, {}, {}, TStockState(state)};
+                    const TCurrentStockTotals kept = CurrentStockTotals(db(), f);
+                    const QString cond = QStringList{QStringLiteral(" and T5.storagecount>0"), QStringLiteral(" and T5.storagecount=0"),
+                                                     QStringLiteral(" and T5.storagecount<0"), QString()}
+                                             .at(state);
+                    const RowSet scratch = db().Query(
+                        QStringLiteral("select count(*),coalesce(sum(T5.storagecount),0),"
+                                       "coalesce(sum(cast(round(T1.costprice*T5.storagecount,4) as numeric(18,4))),0) "
+                                       "from goodsstorageinfo T5 join goodsinfo T1 on T1.goodsid=T5.goodsid "
+                                       "join goodsunitdetail T4 on T4.goodsid=T1.goodsid and T4.isbase=1 "
+                                       "join goodscategory T3 on T3.categoryid=T1.categoryid "
+                                       "join storageinfo T6 on T6.storageid=T5.storageid "
+                                       "where T5.storageid=:sid and T1.isstorage=1 and T1.isstop=0")
+                            + cond,
+                        SqlArgs{{"sid", storage}});
+                    const QString where = QStringLiteral("%1, storage %2, state %3").arg(QLatin1String(step), storage).arg(state);
+                    QVERIFY2(kept.Count == scratch.value(0, 0).toInt(), qPrintable(where));
+                    QVERIFY2(qFuzzyCompare(1 + kept.StorageCount, 1 + scratch.value(0, 1).toDouble()), qPrintable(where));
+                    QVERIFY2(kept.SumMoney == Money::fromVariant(scratch.value(0, 2)), qPrintable(where));
+                }
+            }
+            // the unsold goods' footer likewise, against the list's own statement summed up
+            for (const QDate &cutoff : {QDate(2026, 6, 1), QDate(2027, 1, 1)}) {
+                const TStockCountTotals kept = UnsoldGoodsTotals(db(), cutoff);
+                const RowSet scratch = db().Query(
+                    QStringLiteral("select count(*),coalesce(sum((select sum(S.storagecount) from goodsstorageinfo S "
+                                   "where S.goodsid=T1.goodsid)),0) from goodsinfo T1 "
+                                   "join goodsunitdetail T2 on T1.goodsid=T2.goodsid and T2.isbase=1 "
+                                   "join goodscategory T3 on T1.categoryid=T3.categoryid "
+                                   "where left(T1.lastsale,10)<=:p1 "
+                                   "and exists(select 1 from goodsstorageinfo S2 where S2.goodsid=T1.goodsid)"),
+                    SqlArgs{{"p1", cutoff.toString(Qt::ISODate)}});
+                const QString where = QStringLiteral("%1, unsold up to %2").arg(QLatin1String(step), cutoff.toString(Qt::ISODate));
+                QVERIFY2(kept.Count == scratch.value(0, 0).toInt(), qPrintable(where));
+                QVERIFY2(qFuzzyCompare(1 + kept.StorageCount, 1 + scratch.value(0, 1).toDouble()), qPrintable(where));
+            }
+            for (const TLedgerBreach &b : CheckLedger(db()))
+                QVERIFY2(b.Rule != QStringLiteral("库存汇总"), qPrintable(QLatin1String(step) + u' ' + b.Subject + u' ' + b.Detail));
+        };
+        agree("before");
+        settle(SettleKind::Purchase, Shop, {{"K1", 10, M("3.3333")}, {"K2", 4, M("2.5555")}, {"K1", 2, M("4")}});
+        agree("purchase into new stock rows");
+        settle(SettleKind::Sale, Shop, {{"K1", 3, M("5")}, {"K2", 7, M("3")}});
+        agree("sale below zero");
+        const QString other = settle(SettleKind::Purchase, QStringLiteral("002"), {{"K1", 6, M("1.1111")}, {"K3", 1, M("7")}});
+        agree("purchase elsewhere changes the cost here");
+        settle(SettleKind::PurchaseReturn, Shop, {{"K2", 1, M("2.5555")}});
+        agree("purchase return");
+        RemoveTransDocument(db(), ctx, other, QStringLiteral("录错"));
+        agree("document removed");
+        db().Exec(QStringLiteral("update goodsinfo set isstop=1 where goodsid='K2'"));
+        agree("goods stopped");
+        db().Exec(QStringLiteral("update goodsinfo set isstop=0,costprice=0.3333 where goodsid='K2'"));
+        agree("goods back in use at another cost");
+        db().Exec(QStringLiteral("update goodsstorageinfo set storagecount=storagecount+2.5 where goodsid='K2'"));
+        agree("stock changed by hand");
+        db().Exec(QStringLiteral("delete from goodsstorageinfo where goodsid='K3'"));
+        agree("stock rows removed");
+        db().Exec(QStringLiteral("insert into goodsunitdetail(guincode,goodsid,unit,barcode,CRates,isbase,spec) "
+                                 "values('K1X','K1','包','69K1X',1,1,'')"));
+        agree("a second base unit");
+        db().Exec(QStringLiteral("update goodsunitdetail set isbase=0 where guincode='K1X'"));
+        agree("no longer a base unit");
+        db().Exec(QStringLiteral("update goodsinfo set categoryid='05' where goodsid='K3'"));
+        db().Exec(QStringLiteral("delete from goodscategory where categoryid='05'"));
+        agree("its category removed");
+        db().Exec(QStringLiteral("insert into goodscategory(categoryid,category,parentid) values('05','临时','0')"));
+        agree("its category back");
+        db().Exec(QStringLiteral("update goodsinfo set isstorage=0 where goodsid='K1'"));
+        agree("goods keep no stock");
+        db().Exec(QStringLiteral("update goodsinfo set isstorage=1 where goodsid='K1'"));
+        db().Exec(QStringLiteral("delete from goodsunitdetail where guincode='K2B'"));
+        agree("base unit removed");
+    }
+
+    // A kept figure that went wrong (here written while its trigger was off) is listed by the
+    // ledger check and put right when the database is next brought up to the schema.
+    void keptFiguresCheckedAndRemade()
+    {
+        db().Exec(QStringLiteral("alter trigger goodsstorageinfo_kept inactive"));
+        db().Exec(QStringLiteral("update goodsstorageinfo set stockvalue=stockvalue+1 where storageid=:s and goodsid='A1'"),
+                  SqlArgs{{"s", Shop}});
+        db().Exec(QStringLiteral("alter trigger goodsstorageinfo_kept active"));
+        db().Exec(QStringLiteral("alter trigger goodsinfo_kept inactive"));
+        db().Exec(QStringLiteral("update goodsinfo set unsoldrows=0 where goodsid='A3'"));
+        db().Exec(QStringLiteral("alter trigger goodsinfo_kept active"));
+        QStringList found;
+        for (const TLedgerBreach &b : CheckLedger(db()))
+            if (b.Rule == QStringLiteral("库存汇总"))
+                found << b.Subject;
+        QCOMPARE(found, (QStringList{Shop + QStringLiteral("/A1"), QStringLiteral("A3")}));
+        db().Exec(QStringLiteral("update schemainfo set digest='' where id=1"));
+        UpgradeDatabase(db());
+        for (const TLedgerBreach &b : CheckLedger(db()))
+            QVERIFY2(b.Rule != QStringLiteral("库存汇总"), qPrintable(b.Subject));
     }
 };
 

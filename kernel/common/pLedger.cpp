@@ -109,6 +109,59 @@ void checkStock(TDBOperator &db, QList<TLedgerBreach> &out)
                         .arg(QString::number(f.stored, 'g', 15), QString::number(f.expected, 'g', 15))});
 }
 
+// What the triggers of 10_stockkept.sql keep in a stock row `s`, worked out from scratch.
+QString KeptListed()
+{
+    return QStringLiteral(
+        "coalesce((select case when g.isstorage=1 and g.isstop=0 and exists(select 1 from goodscategory c "
+        "where c.categoryid=g.categoryid) then (select count(*) from goodsunitdetail u where u.goodsid=g.goodsid "
+        "and u.isbase=1) else 0 end from goodsinfo g where g.goodsid=s.goodsid),0)");
+}
+
+QString KeptValue()
+{
+    return QStringLiteral("coalesce((select cast(round(g.costprice*s.storagecount,4) as numeric(18,4)) from goodsinfo g "
+                          "where g.goodsid=s.goodsid),0)");
+}
+
+QString KeptStockTotal()
+{
+    return QStringLiteral("(select sum(s.storagecount) from GoodsStorageInfo s where s.goodsid=g.goodsid)");
+}
+
+QString KeptUnsoldRows()
+{
+    return QStringLiteral("(case when exists(select 1 from GoodsStorageInfo s where s.goodsid=g.goodsid) and exists(select 1 "
+                          "from goodscategory c where c.categoryid=g.categoryid) then (select count(*) from goodsunitdetail u "
+                          "where u.goodsid=g.goodsid and u.isbase=1) else 0 end)");
+}
+
+// The stock rows' and the goods' kept figures against what they come from.
+void checkKeptStock(TDBOperator &db, QList<TLedgerBreach> &out)
+{
+    const RowSet rs = db.Query(QStringLiteral("select s.storageid,s.goodsid,s.listed,s.stockvalue,") + KeptListed()
+                               + QStringLiteral(" as wantlisted,") + KeptValue()
+                               + QStringLiteral(" as wantvalue from GoodsStorageInfo s where ") + KeptStockDiffers()
+                               + QStringLiteral(" order by s.storageid,s.goodsid"));
+    for (int i = 0; i < rs.count(); ++i)
+        out.append({QStringLiteral("库存汇总"),
+                    rs.text(i, QStringLiteral("storageid")) + u'/' + rs.text(i, QStringLiteral("goodsid")),
+                    QStringLiteral("报表行数 %1，应为 %2；库存金额 %3，应为 %4")
+                        .arg(rs.text(i, QStringLiteral("listed")), rs.text(i, QStringLiteral("wantlisted")),
+                             moneyText(rs.value(i, QStringLiteral("stockvalue"))),
+                             moneyText(rs.value(i, QStringLiteral("wantvalue"))))});
+    const RowSet goods = db.Query(QStringLiteral("select g.goodsid,coalesce(g.stocktotal,0) as stocktotal,g.unsoldrows,coalesce(")
+                                  + KeptStockTotal() + QStringLiteral(",0) as wanttotal,") + KeptUnsoldRows()
+                                  + QStringLiteral(" as wantrows from goodsinfo g where ") + KeptGoodsDiffers()
+                                  + QStringLiteral(" order by g.goodsid"));
+    for (int i = 0; i < goods.count(); ++i)
+        out.append({QStringLiteral("库存汇总"), goods.text(i, QStringLiteral("goodsid")),
+                    QStringLiteral("各仓库存合计 %1，应为 %2；滞销报表行数 %3，应为 %4")
+                        .arg(QString::number(goods.value(i, QStringLiteral("stocktotal")).toDouble(), 'g', 15),
+                             QString::number(goods.value(i, QStringLiteral("wanttotal")).toDouble(), 'g', 15),
+                             goods.text(i, QStringLiteral("unsoldrows")), goods.text(i, QStringLiteral("wantrows")))});
+}
+
 void checkDocuments(TDBOperator &db, QList<TLedgerBreach> &out)
 {
     const RowSet paid = db.Query(QStringLiteral(
@@ -243,10 +296,24 @@ void recordChange(TDBOperator &db, const QString &kind, const QString &storageID
 
 } // namespace
 
+QString KeptStockDiffers()
+{
+    return QStringLiteral("(s.listed is distinct from ") + KeptListed() + QStringLiteral(" or s.stockvalue is distinct from ")
+        + KeptValue() + u')';
+}
+
+QString KeptGoodsDiffers()
+{
+    // stocktotal is a sum of doubles: worked out in another order it may differ in the last bits
+    return QStringLiteral("(abs(coalesce(g.stocktotal,0)-coalesce(") + KeptStockTotal()
+        + QStringLiteral(",0))>0.000001 or g.unsoldrows is distinct from ") + KeptUnsoldRows() + u')';
+}
+
 QList<TLedgerBreach> CheckLedger(TDBOperator &db)
 {
     QList<TLedgerBreach> out;
     checkStock(db, out);
+    checkKeptStock(db, out);
     checkDocuments(db, out);
     checkBalances(db, out, true);
     checkBalances(db, out, false);

@@ -52,10 +52,17 @@
 class TDBOperator;
 
 struct TLedgerBreach {
-    QString Rule;    // "库存", "付款", "金额", "成本", "会员余额", "供货商余额", "积分", "缺少单据"
+    QString Rule;    // "库存", "库存汇总", "付款", "金额", "成本", "会员余额", "供货商余额", "积分", "缺少单据"
     QString Subject; // what is at fault: a document code, "storage/goods", a member, a row
     QString Detail;  // stored and expected values, or what is missing
 };
+
+// The condition on a stock row `s` (GoodsStorageInfo) whose kept figures for the current
+// stock's footer (listed, stockvalue) are not what its goods, units and category make them.
+QString KeptStockDiffers();
+// The same for a goods row `g` (goodsinfo) and what it keeps for the unsold goods' footer
+// (stocktotal, unsoldrows).
+QString KeptGoodsDiffers();
 
 // Every breach, in the order of the rules above; empty when the books agree. Reads only;
 // throws DbError when the database cannot be read.

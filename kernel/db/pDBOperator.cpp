@@ -58,8 +58,23 @@ QString TDBOperator::ParseParams(const QString &sql, QStringList *occurrences)
     QString out;
     out.reserve(sql.size());
     const qsizetype n = sql.size();
+    // An EXECUTE BLOCK takes its values in the header, before the AS outside any brackets;
+    // in its body ":name" is one of the block's own variables and goes to the engine as it is.
+    const bool block = sql.trimmed().startsWith(QStringLiteral("execute block"), Qt::CaseInsensitive);
+    int depth = 0;
+    bool body = false;
+    const auto wordChar = [&](qsizetype k) { return k >= 0 && k < n && (sql[k].isLetterOrNumber() || sql[k] == u'_'); };
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = sql[i];
+        if (block && !body) {
+            if (c == u'(')
+                ++depth;
+            else if (c == u')')
+                --depth;
+            else if (depth == 0 && (c == u'a' || c == u'A') && !wordChar(i - 1) && i + 1 < n
+                     && (sql[i + 1] == u's' || sql[i + 1] == u'S') && !wordChar(i + 2))
+                body = true;
+        }
         if (c == u'\'' || c == u'"') {
             // copy a quoted text through, doubled quotes included
             qsizetype j = i + 1;
@@ -82,7 +97,7 @@ QString TDBOperator::ParseParams(const QString &sql, QStringList *occurrences)
             j = j < 0 ? n - 1 : j + 1;
             out += sql.mid(i, j - i + 1);
             i = j;
-        } else if (c == u':' && i + 1 < n && (sql[i + 1].isLetter() || sql[i + 1] == u'_')
+        } else if (!body && c == u':' && i + 1 < n && (sql[i + 1].isLetter() || sql[i + 1] == u'_')
                    && (i == 0 || sql[i - 1] != u':')) {
             qsizetype j = i + 1;
             while (j < n && (sql[j].isLetterOrNumber() || sql[j] == u'_'))

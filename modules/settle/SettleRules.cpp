@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QMetaObject>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QStringList>
 #include <algorithm>
 #include <chrono>
@@ -400,9 +401,77 @@ QDate DepositDate(const QString &transDate)
     return d.isValid() ? d : QDate::currentDate();
 }
 
-const QString InsertDetailSql = QStringLiteral(
+// Everything one line of a document writes, in one statement: its transdetail row; for a bought
+// line (not a gift) the unit's purchase price and the goods' new average cost; for a sold line
+// the goods' last sale; and the stock of goods that keep stock. Through a server each statement
+// is a round trip, and a document of fifty lines would otherwise make several hundred of them.
+const QString LineBlockSql = QStringLiteral(
+    "execute block (tc type of column transdetail.transcode = :tc, guin type of column transdetail.guincode = :guin,"
+    "gid type of column transdetail.goodsid = :gid, cost type of column transdetail.goodscost = :cost,"
+    "price type of column transdetail.goodsprice = :price, rebate type of column transdetail.rebate = :rebate,"
+    "reprice type of column transdetail.reprice = :reprice, num type of column transdetail.num = :num,"
+    "fact type of column transdetail.factnum = :fact, money type of column transdetail.nmoney = :money,"
+    "remark type of column transdetail.gremark = :remark, gift type of column transdetail.iszs = :gift,"
+    "bought smallint = :bought, newcost type of column goodsinfo.costprice = :newcost,"
+    "sold smallint = :sold, lastsale type of column goodsinfo.lastsale = :lastsale,"
+    "sid type of column goodsstorageinfo.storageid = :sid, change double precision = :change) as "
+    "begin "
     "insert into transdetail(transcode,guincode,goodsid,goodscost,goodsprice,rebate,reprice,num,factnum,nmoney,gremark,"
-    "iszs,serialno,batchno,scdate) values(:p1,:p2,:p3,:p4,:p5,:p6,:p7,:p8,:p9,:p10,:p11,:p12,:p13,:p14,:p15)");
+    "iszs,serialno,batchno,scdate) values(:tc,:guin,:gid,:cost,:price,:rebate,:reprice,:num,:fact,:money,:remark,"
+    ":gift,null,null,null); "
+    "if (bought=1) then begin "
+    "update goodsunitdetail set inprice=:price where guincode=:guin; "
+    "update goodsinfo set costprice=:newcost where goodsid=:gid; "
+    "end "
+    "if (sold=1) then update goodsinfo set lastsale=:lastsale where goodsid=:gid; "
+    "if (exists(select 1 from goodsinfo where goodsid=:gid and isstorage<>0)) then begin "
+    "update goodsstorageinfo set storagecount=storagecount+:change where storageid=:sid and goodsid=:gid; "
+    "if (row_count=0) then insert into goodsstorageinfo(storageid,goodsid,storagecount) values(:sid,:gid,:change); "
+    "end "
+    "end");
+
+struct TLineWrite {
+    double Rebate = 1;
+    Money RePrice;
+    Money NMoney;
+    bool Bought = false;
+    Money NewCost;
+    bool Sold = false;
+    double StockChange = 0;
+};
+
+void WriteLine(TDBOperator &db, const QString &code, const TSettleLine &l, double fact, int s, const QString &storageID,
+               const QString &transDate, const TLineWrite &w)
+{
+    db.Exec(LineBlockSql, SqlArgs{{"tc", code}, {"guin", l.GUinCode}, {"gid", l.GoodsID}, {"cost", l.CostPrice},
+                                  {"price", l.GoodsPrice}, {"rebate", w.Rebate}, {"reprice", w.RePrice}, {"num", l.Num * s},
+                                  {"fact", fact * s}, {"money", w.NMoney}, {"remark", l.Remark}, {"gift", l.IsGift ? 1 : 0},
+                                  {"bought", w.Bought ? 1 : 0}, {"newcost", w.NewCost}, {"sold", w.Sold ? 1 : 0},
+                                  {"lastsale", w.Sold ? QVariant(transDate) : QVariant()}, {"sid", storageID}, {"change", w.StockChange}});
+}
+
+// The goods of `ids` that exist, asked in fixed-size groups so that one prepared statement
+// serves every document (a short group repeats its last number).
+QSet<QString> ExistingGoods(TDBOperator &db, const QStringList &ids)
+{
+    constexpr int Group = 16;
+    static const QString sql = [] {
+        QStringList marks;
+        for (int i = 0; i < Group; ++i)
+            marks << QStringLiteral(":g%1").arg(i);
+        return QStringLiteral("select goodsid from goodsinfo where goodsid in (") + marks.join(u',') + u')';
+    }();
+    QSet<QString> found;
+    for (qsizetype at = 0; at < ids.size(); at += Group) {
+        SqlArgs args;
+        for (int i = 0; i < Group; ++i)
+            args.add(QStringLiteral("g%1").arg(i), ids.at(std::min(at + i, ids.size() - 1)));
+        const RowSet rs = db.Query(sql, args);
+        for (int r = 0; r < rs.count(); ++r)
+            found.insert(rs.text(r, QStringLiteral("goodsid")));
+    }
+    return found;
+}
 
 class SettlementWriter {
 public:
@@ -456,13 +525,13 @@ private:
                           SqlArgs{{"id", in.CSID}}))
             throw TSettleError(missingPartner());
         QStringList seen;
-        for (const TSettleLine &l : in.Lines) {
-            if (seen.contains(l.GoodsID))
-                continue;
-            seen << l.GoodsID;
-            if (!RowExists(db, QStringLiteral("select 1 from goodsinfo where goodsid=:gid"), SqlArgs{{"gid", l.GoodsID}}))
-                throw TSettleError(QStringLiteral("商品 %1 不存在，不能结帐！").arg(l.GoodsID));
-        }
+        for (const TSettleLine &l : in.Lines)
+            if (!seen.contains(l.GoodsID))
+                seen << l.GoodsID;
+        const QSet<QString> found = ExistingGoods(db, seen);
+        for (const QString &gid : std::as_const(seen))
+            if (!found.contains(gid))
+                throw TSettleError(QStringLiteral("商品 %1 不存在，不能结帐！").arg(gid));
         for (const TSettlePayment &p : in.Payments)
             if (!RowExists(db, QStringLiteral("select 1 from CheckOutModeInfo where CheckOutID=:cid"), SqlArgs{{"cid", p.CheckOutID}}))
                 throw TSettleError(QStringLiteral("结算方式 %1 不存在，不能结帐！").arg(p.CheckOutID));
@@ -492,9 +561,13 @@ private:
         qint64 fixedPoints = 0;
         for (const TSettleLine &l : in.Lines) {
             const double fact = l.FactNum();
-            db.Exec(InsertDetailSql, SqlArgs{{"p1", code}, {"p2", l.GUinCode}, {"p3", l.GoodsID}, {"p4", l.CostPrice}, {"p5", l.GoodsPrice}, {"p6", l.Rebate}, {"p7", l.RePrice}, {"p8", l.Num * s}, {"p9", fact * s}, {"p10", l.NMoney * s}, {"p11", l.Remark}, {"p12", l.IsGift ? 1 : 0}, {"p13", QVariant()}, {"p14", QVariant()}, {"p15", QVariant()}});
-            SetLastSaleDate(db, l.GoodsID, in.TransDate);
-            UpdateStockCount(db, in.StorageID, l.GoodsID, -fact * s);
+            TLineWrite w;
+            w.Rebate = l.Rebate;
+            w.RePrice = l.RePrice;
+            w.NMoney = l.NMoney * s;
+            w.Sold = true;
+            w.StockChange = -fact * s;
+            WriteLine(db, code, l, fact, s, in.StorageID, in.TransDate, w);
             if (!in.DefMem) {
                 if (l.Integral == 0)
                     pointsMoney += l.NMoney;
@@ -534,17 +607,20 @@ private:
         for (const TSettleLine &l : in.Lines) {
             const double fact = l.FactNum();
             const Money money = l.NMoney * s;
-            db.Exec(InsertDetailSql, SqlArgs{{"p1", code}, {"p2", l.GUinCode}, {"p3", l.GoodsID}, {"p4", l.CostPrice}, {"p5", l.GoodsPrice}, {"p6", 1}, {"p7", l.GoodsPrice}, {"p8", l.Num * s}, {"p9", fact * s}, {"p10", money}, {"p11", l.Remark}, {"p12", l.IsGift ? 1 : 0}, {"p13", QVariant()}, {"p14", QVariant()}, {"p15", QVariant()}});
+            TLineWrite w;
+            w.RePrice = l.GoodsPrice;
+            w.NMoney = money;
             if (!l.IsGift) {
-                db.Exec(QStringLiteral("update goodsunitdetail set Inprice=:ip where guincode=:gid"), SqlArgs{{"ip", l.GoodsPrice}, {"gid", l.GUinCode}});
+                // Read before the line's stock is written: the average weighs the stock as it was.
                 Money cost = NewAverageCost(db, l.GoodsID, money, fact * s);
                 // costprice is per base unit, the line's price per unit of the line
                 if (cost < Money())
                     cost = l.CRates > 0 ? l.GoodsPrice.dividedBy(l.CRates) : l.GoodsPrice;
-                db.Exec(QStringLiteral("update goodsinfo set costprice=:ip where goodsid=:gid"), SqlArgs{{"ip", cost}, {"gid", l.GoodsID}});
+                w.Bought = true;
+                w.NewCost = cost;
             }
-            // after the cost: the average weighs the stock as it was before this line
-            UpdateStockCount(db, in.StorageID, l.GoodsID, fact * s);
+            w.StockChange = fact * s;
+            WriteLine(db, code, l, fact, s, in.StorageID, in.TransDate, w);
         }
         insertHeader(1);
         depositChange();

@@ -171,13 +171,33 @@ RowSet CurrentStockAfter(TDBOperator &db, const TCurrentStockFilter &f, const st
 
 TCurrentStockTotals CurrentStockTotals(TDBOperator &db, const TCurrentStockFilter &f)
 {
-    SqlArgs args;
-    const QString where = currentStockWhere(f, args);
-    // Each row's value is rounded as the grid rounds it, so the footer is the sum of the rows.
-    const RowSet rs = db.Query(QStringLiteral("select count(*),coalesce(sum(T5.storagecount),0),"
-                                              "coalesce(sum(round(T1.costprice*T5.storagecount,4)),0)")
-                                   + StockFrom + where,
-                               args);
+    RowSet rs;
+    if (f.CategoryID.isEmpty() && f.Text.trimmed().isEmpty()) {
+        // The whole storage: each stock row keeps how many rows it makes in the report and its
+        // value (see GoodsStorageInfo), so the footer reads the stock rows alone instead of
+        // joining every one of them to its goods, units and category.
+        QString state;
+        switch (f.State) {
+        case TStockState::Positive: state = QStringLiteral(" and T5.storagecount>0"); break;
+        case TStockState::Zero: state = QStringLiteral(" and T5.storagecount=0"); break;
+        case TStockState::Negative: state = QStringLiteral(" and T5.storagecount<0"); break;
+        case TStockState::All: break;
+        }
+        rs = db.Query(QStringLiteral("select coalesce(sum(T5.listed),0),coalesce(sum(T5.listed*T5.storagecount),0),"
+                                     "coalesce(sum(T5.listed*T5.stockvalue),0) from goodsstorageinfo T5 "
+                                     "where T5.storageid=:sid and T5.listed>0 and exists(select 1 from storageinfo T6 "
+                                     "where T6.storageid=:sid)")
+                          + state,
+                      SqlArgs{{"sid", f.StorageID}});
+    } else {
+        SqlArgs args;
+        const QString where = currentStockWhere(f, args);
+        // Each row's value is rounded as the grid rounds it, so the footer is the sum of the rows.
+        rs = db.Query(QStringLiteral("select count(*),coalesce(sum(T5.storagecount),0),"
+                                     "coalesce(sum(cast(round(T1.costprice*T5.storagecount,4) as numeric(18,4))),0)")
+                          + StockFrom + where,
+                      args);
+    }
     TCurrentStockTotals t;
     if (rs.isEmpty())
         return t;
@@ -289,7 +309,11 @@ RowSet UnsoldGoodsAfter(TDBOperator &db, const QDate &cutoff, const std::optiona
 
 TStockCountTotals UnsoldGoodsTotals(TDBOperator &db, const QDate &cutoff)
 {
-    const RowSet rs = db.Query(QStringLiteral("select count(*),coalesce(sum(") + UnsoldStock + QStringLiteral("),0)") + UnsoldFrom,
+    // Each goods row keeps how many rows it makes in the list and its stock over every storage
+    // (see goodsinfo), so the footer reads the goods alone along the index of last sales.
+    const RowSet rs = db.Query(QStringLiteral("select coalesce(sum(T1.unsoldrows),0),coalesce(sum(T1.unsoldrows*T1.stocktotal),0) "
+                                              "from goodsinfo T1 where left(T1.lastsale,10)<=:p1 and T1.lastsale<:next "
+                                              "and T1.unsoldrows>0"),
                                unsoldArgs(cutoff));
     return CountTotalsOf(rs);
 }
