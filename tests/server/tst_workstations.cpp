@@ -4,6 +4,7 @@
 // is started here, with the database password of the settings.
 #include "Money.h"
 #include "OutboxRules.h"
+#include "pCommon.h"
 #include "pBackup.h"
 #include "pDM.h"
 #include "pDBOperator.h"
@@ -402,13 +403,18 @@ private slots:
             TDBOperator outbox;
             outbox.setConnectionName(QStringLiteral("outbox"));
             open(target);
+            // goods the store removes while the counter is offline
+            m_db.Exec(QStringLiteral("insert into goodsinfo(goodsid,goodsname,costprice,isstorage) values('X01','下架',1,0)"));
+            m_db.Exec(QStringLiteral("insert into goodsunitdetail(guincode,goodsid,unit,CRates,inprice,isbase) values('X01U','X01','个',1,1,1)"));
             const TOutboxRefresh first = RefreshOutbox(m_db, outbox, flag, QDate::currentDate());
             QVERIFY(first.Goods && first.Members);
             // nothing changed: goods and members are not read again
             const TOutboxRefresh second = RefreshOutbox(m_db, outbox, flag, QDate::currentDate());
             QVERIFY(!second.Goods && !second.Members);
-            QCOMPARE(outbox.Scalar(QStringLiteral("select count(*) from goodsunitdetail")).toInt(), 70);
+            QCOMPARE(outbox.Scalar(QStringLiteral("select count(*) from goodsunitdetail")).toInt(), 71);
             QVERIFY(!outbox.Query(QStringLiteral("select psw from operinfo where operid='001'")).isEmpty());
+            m_db.Exec(QStringLiteral("delete from goodsunitdetail where goodsid='X01'"));
+            m_db.Exec(QStringLiteral("delete from goodsinfo where goodsid='X01'"));
             close();
             CloseDatabase(QStringLiteral("outbox"));
         }
@@ -424,7 +430,31 @@ private slots:
             QVERIFY(p->waitForFinished(30000));
             rung << committed(*p);
         }
-        const QByteArray rest = runWorker({QStringLiteral("offline"), outboxFile, flag, QString::number(count), salesSeed});
+        QString removedGoodsSale;
+        {
+            OpenOutbox(QStringLiteral("outbox"), outboxFile);
+            TDBOperator outbox;
+            outbox.setConnectionName(QStringLiteral("outbox"));
+            TSettleInput in;
+            in.StorageID = QStringLiteral("001");
+            in.CSID = QStringLiteral("M01");
+            in.TransDate = NowText();
+            TSettleLine l;
+            l.GoodsID = QStringLiteral("X01");
+            l.GUinCode = QStringLiteral("X01U");
+            l.GoodsPrice = l.RePrice = l.NMoney = Money::fromYuan(3);
+            l.Num = 1;
+            in.Lines << l;
+            in.BillMoney = l.NMoney;
+            in.Payments = {{QStringLiteral("01"), QStringLiteral("现金"), in.BillMoney, {}}};
+            TWorkContext ctx;
+            ctx.LocalFlag = flag;
+            removedGoodsSale = QueueOfflineSale(outbox, in, ctx).BillNo;
+            CloseDatabase(QStringLiteral("outbox"));
+        }
+        // the cashier goes on after what was queued, the removed goods' sale left out
+        const QByteArray rest =
+            runWorker({QStringLiteral("offline"), outboxFile, flag, QString::number(count), salesSeed, QStringLiteral("1")});
         QVERIFY2(rest.contains("REFUSED "), rest.constData()); // stored value needs the server
         rung << committed(rest);
         QSet<QString> codes(rung.cbegin(), rung.cend());
@@ -441,7 +471,7 @@ private slots:
             OpenOutbox(QStringLiteral("outbox"), outboxFile);
             TDBOperator outbox;
             outbox.setConnectionName(QStringLiteral("outbox"));
-            QCOMPARE(PendingSaleCount(outbox), count - 4);
+            QCOMPARE(PendingSaleCount(outbox), count + 1 - 4);
             // The server goes away again after five more sales reached it.
             open(target);
             TWorkContext ctx;
@@ -454,15 +484,19 @@ private slots:
             QVERIFY(cut.ServerLost);
             QCOMPARE(cut.AlreadyThere, 1);
             QCOMPARE(cut.Sent, 5);
-            QCOMPARE(PendingSaleCount(outbox), count - 10);
+            QCOMPARE(PendingSaleCount(outbox), count + 1 - 10);
             close();
             serverCommand(QStringLiteral("resume"));
             open(target);
             const TOutboxSendReport last = SendOutbox(m_db, outbox, ctx);
             QVERIFY(!last.ServerLost);
             QCOMPARE(last.Sent, count - 10);
-            QCOMPARE(last.Refused, 0);
-            QCOMPARE(PendingSaleCount(outbox), 0);
+            // the sale of goods removed meanwhile stays, with the server's reason, for the operator
+            QCOMPARE(last.Refused, 1);
+            const QList<TOutboxSaleRow> left = OutboxSales(outbox);
+            QCOMPARE(left.size(), 1);
+            QCOMPARE(left.first().TransCode, removedGoodsSale);
+            QVERIFY2(left.first().Reason.contains(QStringLiteral("X01")), qPrintable(left.first().Reason));
             CloseDatabase(QStringLiteral("outbox"));
         }
         // every sale exactly once, the morning's sale besides

@@ -11,12 +11,13 @@
 //       50-line purchases of goods P01..P50 from supplier S01, paid in cash, until killed.
 //       Prints "OK <code>" per purchase.
 //   vona-stress online TARGET FLAG COUNT SEED
-//   vona-stress offline OUTBOX FLAG COUNT SEED
+//   vona-stress offline OUTBOX FLAG COUNT SEED [OTHERS]
 //       The same COUNT counter sales (sale i is made from SEED and i alone; every third to the
 //       walk-in customer, the others to members M01..M10, paid in cash), stored on TARGET, or
 //       queued in the counter's OUTBOX while the server is gone. The offline counter goes on
 //       after the sales already queued (as a cashier rings up again the sale in hand when the
-//       counter died), and tries one stored-value payment first, printing "REFUSED <message>".
+//       counter died; OTHERS sales in the queue are not its own), and tries one stored-value
+//       payment first, printing "REFUSED <message>".
 //   vona-stress send OUTBOX TARGET FLAG CRASH
 //       Sends the outbox to TARGET and dies (abort) right after the server committed the
 //       CRASH-th sale, before the outbox let it go. Prints "SENT n ALREADY n REFUSED n".
@@ -159,7 +160,7 @@ int online(TDBOperator &db, const QString &flag, int count, quint32 seed)
     return 0;
 }
 
-int offline(TDBOperator &outbox, const QString &flag, int count, quint32 seed)
+int offline(TDBOperator &outbox, const QString &flag, int count, quint32 seed, int others)
 {
     TWorkContext ctx;
     ctx.LocalFlag = flag;
@@ -172,7 +173,7 @@ int offline(TDBOperator &outbox, const QString &flag, int count, quint32 seed)
     } catch (const TSettleError &e) {
         say(QStringLiteral("REFUSED ") + e.message());
     }
-    for (int i = PendingSaleCount(outbox); i < count; ++i) {
+    for (int i = PendingSaleCount(outbox) - others; i < count; ++i) {
         say(QStringLiteral("OK ") + QueueOfflineSale(outbox, counterSale(i, seed, flag), ctx).BillNo);
         QThread::msleep(20); // a cashier's pace, so a kill lands among the sales
     }
@@ -210,7 +211,7 @@ int main(int argc, char *argv[])
         if (mode == QStringLiteral("offline") || mode == QStringLiteral("send")) {
             OpenOutbox(Conn, a[2]);
             if (mode == QStringLiteral("offline"))
-                return offline(db, a[3], a.value(4).toInt(), quint32(a.value(5).toUInt()));
+                return offline(db, a[3], a.value(4).toInt(), quint32(a.value(5).toUInt()), a.value(6).toInt());
             OpenDatabase(QStringLiteral("server"), a[3]);
             TDBOperator server;
             server.setConnectionName(QStringLiteral("server"));
