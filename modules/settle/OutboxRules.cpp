@@ -211,8 +211,9 @@ TSettleInput saleFrom(const QByteArray &json)
     return in;
 }
 
-// The server still answers (a refused sale) or not (stop the round and try later).
-bool serverAnswers(TDBOperator &server)
+} // namespace
+
+bool ServerAnswers(TDBOperator &server)
 {
     try {
         server.Scalar(QStringLiteral("select 1 from rdb$database"));
@@ -221,8 +222,6 @@ bool serverAnswers(TDBOperator &server)
         return false;
     }
 }
-
-} // namespace
 
 QString OutboxPath(const QString &appPath)
 {
@@ -393,13 +392,13 @@ TOutboxSendReport SendOutbox(TDBOperator &server, TDBOperator &outbox, const TWo
         } catch (const TSettleError &e) {
             if (e.failure() == TSettleFailure::Busy)
                 return report; // another counter holds the rows: the next round goes on from here
-            if (!serverAnswers(server)) {
+            if (!ServerAnswers(server)) {
                 report.ServerLost = true;
                 return report;
             }
             reason = e.message();
         } catch (const DbError &) {
-            if (!serverAnswers(server)) {
+            if (!ServerAnswers(server)) {
                 report.ServerLost = true;
                 return report;
             }

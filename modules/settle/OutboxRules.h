@@ -15,6 +15,9 @@
 
 class TDBOperator;
 
+// Whether the attachment still reaches its database (one statement; a lost server fails at once).
+bool ServerAnswers(TDBOperator &server);
+
 // The outbox file of a program folder ("<folder>/data/outbox.fdb").
 QString OutboxPath(const QString &appPath);
 
