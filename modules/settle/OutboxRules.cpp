@@ -223,11 +223,6 @@ bool ServerAnswers(TDBOperator &server)
     }
 }
 
-QString OutboxPath(const QString &appPath)
-{
-    return QDir(appPath).filePath(QStringLiteral("data/outbox.fdb"));
-}
-
 void OpenOutbox(const QString &connectionName, const QString &path)
 {
     if (!QFileInfo::exists(path)) {
@@ -316,7 +311,7 @@ TSettleResult QueueOfflineSale(TDBOperator &outbox, const TSettleInput &input, c
         if (in.BillNo.isEmpty())
             in.BillNo = NewOfflineTransCode(outbox, SettleCodePrefix(in.ReckonType), ctx.Today, in.LocalFlag);
         outbox.Exec(QStringLiteral("insert into outboxsale(transcode,transdate,billmoney,csid,payload) values(:c,:d,:m,:s,:p)"),
-                    SqlArgs{{"c", in.BillNo}, {"d", in.TransDate}, {"m", QVariant::fromValue(in.BillMoney)}, {"s", in.CSID},
+                    SqlArgs{{"c", in.BillNo}, {"d", in.TransDate}, {"m", QVariant::fromValue(in.BillMoney * in.Sign)}, {"s", in.CSID},
                             {"p", saleJson(in)}});
         tg.commit();
     } catch (const DbError &e) {

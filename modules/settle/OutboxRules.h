@@ -18,9 +18,6 @@ class TDBOperator;
 // Whether the attachment still reaches its database (one statement; a lost server fails at once).
 bool ServerAnswers(TDBOperator &server);
 
-// The outbox file of a program folder ("<folder>/data/outbox.fdb").
-QString OutboxPath(const QString &appPath);
-
 // Opens the outbox under `connectionName`, making the file from the schema first when there is
 // none, and adding the queue's own tables when they are missing. Throws DbError.
 void OpenOutbox(const QString &connectionName, const QString &path);

@@ -4,6 +4,7 @@
 #include "pBackgroundWork.h"
 #include "pDbConfig.h"
 #include "pKernel.h"
+#include "pOffline.h"
 #include "pSchema.h"
 #include "pWorkContext.h"
 
@@ -15,7 +16,7 @@ int TCounterLink::TickInterval = 3000;
 
 namespace {
 
-const QString OutboxConnection = QStringLiteral("vona-outbox");
+const QString &OutboxConnection = CounterOutboxConnection;
 
 // Attachments of the background work: its own, so the window's attachment and its one
 // transaction stay with the window's thread. Numbered per round, so a round never meets a
@@ -45,7 +46,7 @@ TCounterLink::TCounterLink(QObject *parent)
     const TDbConfig c = LoadDbConfig();
     if (c.server.trimmed().isEmpty())
         return; // one workstation, one database: nothing to fall back on
-    FOutboxPath = OutboxPath(AppPath());
+    FOutboxPath = CounterOutboxPath();
     try {
         OpenOutbox(OutboxConnection, FOutboxPath);
         FOutbox.setConnectionName(OutboxConnection);

@@ -212,6 +212,9 @@ void TPosSaleFrm::showLinkState()
     const QString text = FLink->statusText();
     lblLink->setText(text);
     lblLink->setVisible(!text.isEmpty());
+    // A counter in a window of its own says it in its title too, where it is seen from afar.
+    if (!FTitle.isEmpty())
+        setWindowTitle(text.isEmpty() ? FTitle : FTitle + QStringLiteral(" 【") + text + QStringLiteral("】"));
     // Inside the main window its status bar says it too.
     if (QStatusBar *bar = window()->findChild<QStatusBar *>()) {
         if (text.isEmpty())
@@ -250,7 +253,8 @@ void TPosSaleFrm::FormShow()
 {
     SysConf().LoadSet();
     const QString title = SysConf().PosTitle().isEmpty() ? QStringLiteral("前台销售") : SysConf().PosTitle();
-    setWindowTitle(title + QStringLiteral(" - 前台销售"));
+    FTitle = title + QStringLiteral(" - 前台销售");
+    setWindowTitle(FTitle);
     if (isWindow() && SysConf().PosFullScreen())
         setWindowState(windowState() | Qt::WindowMaximized);
     loadStaff();

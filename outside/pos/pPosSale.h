@@ -103,5 +103,6 @@ private:
     bool FClosing = false;
     TCustomerDisplay *FDisplay = nullptr;
     TCounterLink *FLink = nullptr;
+    QString FTitle;
     bool FPaidShown = false; // the display shows the last sale's payment until the next line
 };
