@@ -1185,7 +1185,7 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("BM_LedgerCheck", BM_LedgerCheck)->Unit(benchmark::kMillisecond)->Iterations(1);
     benchmark::RegisterBenchmark("BM_OutboxRefresh/full", BM_OutboxRefresh, false)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->DisplayAggregatesOnly(true);
     benchmark::RegisterBenchmark("BM_OutboxRefresh/unchanged", BM_OutboxRefresh, true)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
-    benchmark::RegisterBenchmark("BM_OutboxSend200", BM_OutboxSend)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->DisplayAggregatesOnly(true);
+    benchmark::RegisterBenchmark("BM_OutboxSend200", BM_OutboxSend)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3)->DisplayAggregatesOnly(true);
     // last: it stops and starts the server under the run
     benchmark::RegisterBenchmark("BM_OutboxLossToNextLine", BM_OutboxLossToNextLine)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
     try {

@@ -58,18 +58,34 @@ QString changeMarks(TDBOperator &server, int kind)
     return rs.value(0, 0).toString() + u'/' + rs.value(0, 1).toString();
 }
 
-// Replaces the outbox's rows of `table` by the server's, inside the caller's transaction.
+QStringList columnsOf(TDBOperator &db, const QString &table)
+{
+    const RowSet rs = db.Query(QStringLiteral("select trim(rdb$field_name) from rdb$relation_fields where rdb$relation_name=:t "
+                                              "order by rdb$field_position"),
+                               SqlArgs{{"t", table.toUpper()}});
+    QStringList names;
+    for (const QVariantList &r : rs.rows)
+        names << r.value(0).toString();
+    return names;
+}
+
+// Replaces the outbox's rows of `table` by the server's, inside the caller's transaction. Only
+// the columns both have are copied: a server brought up to a later version while this counter
+// still runs the earlier one keeps selling.
 void copyTable(TDBOperator &server, TDBOperator &outbox, const QString &table)
 {
-    const RowSet rs = server.Query(QStringLiteral("select * from ") + table);
+    const QStringList there = columnsOf(server, table);
+    QStringList names;
+    for (const QString &c : columnsOf(outbox, table))
+        if (there.contains(c))
+            names << c;
     outbox.Exec(QStringLiteral("delete from ") + table);
-    if (rs.isEmpty())
+    if (names.isEmpty())
         return;
-    QStringList names, params;
-    for (int i = 0; i < rs.columns.size(); ++i) {
-        names << rs.columns.at(i);
+    const RowSet rs = server.Query(QStringLiteral("select %1 from %2").arg(names.join(u','), table));
+    QStringList params;
+    for (int i = 0; i < names.size(); ++i)
         params << QStringLiteral(":p%1").arg(i);
-    }
     const QString sql = QStringLiteral("insert into %1(%2) values(%3)").arg(table, names.join(u','), params.join(u','));
     for (const QVariantList &row : rs.rows)
         outbox.Exec(sql, row);
