@@ -231,6 +231,8 @@ TSettleInput saleFrom(const QByteArray &json)
 
 bool ServerAnswers(TDBOperator &server)
 {
+    if (!server.hasConnection())
+        return false;
     try {
         server.Scalar(QStringLiteral("select 1 from rdb$database"));
         return true;

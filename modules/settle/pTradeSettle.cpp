@@ -328,11 +328,22 @@ void TTradeSettleFrm::loadModes()
     QList<TPayMode> modes;
     QString defaultMode;
     std::optional<TSpendOver> spendOver;
-    GuardSlot(this, [&] {
+    const auto load = [&] {
         modes = OfferedModes(readDb(), FReckonType);
         defaultMode = DefaultModeID(readDb());
         if (IsCounterKind(FReckonType))
             spendOver = FindSpendOver(readDb(), QDate::currentDate(), FBillMoney, FbDefMem != 0);
+    };
+    GuardSlot(this, [&] {
+        try {
+            load();
+        } catch (const DbError &) {
+            // The server went away since the counter last asked: the sale goes to the outbox.
+            if (FOffline || FOutboxConnection.isEmpty() || ServerAnswers(DBOperator()))
+                throw;
+            FOffline = true;
+            load();
+        }
     });
     FSession = TSettleSession(FReckonType, FBillMoney, FBalance, FbDefMem != 0, SettleSettingsFrom(SysConf()), modes,
                               defaultMode);

@@ -78,6 +78,19 @@ pass "the cashier keeps scanning and settling offline"
 fbserver resume "$FB"
 wait_window ".* - 前台销售" 40 >/dev/null || fail_shot "the counter did not turn online after the server came back"
 pass "the server is back: the counter is online again by itself"
+# The server goes away while the settlement dialog is open: the sale in hand is queued.
+scan 6900000000028
+focus "$pos"
+key F5
+settle=$(wait_window "$settle_title" 15) || fail_shot "F5 did not open the settlement dialog"
+fbserver stop "$FB"
+focus "$settle"
+key Return
+wait_gone "$settle_title" 20 || fail_shot "the sale in hand was not settled when the server went away during the save"
+offline_title 1 >/dev/null || fail_shot "the sale in hand at the loss was not queued"
+fbserver resume "$FB"
+wait_window ".* - 前台销售" 40 >/dev/null || fail_shot "the counter did not turn online again"
+pass "the server went away during the save: the sale in hand was queued and sent"
 focus "$pos"
 key Escape
 wait_gone ".* - 前台销售.*" 10 || fail_shot "Escape did not close the counter"
@@ -88,11 +101,11 @@ check() {
   got=$(scalar "$2")
   [ "$got" = "$3" ] || fail "$1: expected '$3', got '$got'"
 }
-check "sales on the server" "select count(*) from transinfo where transtype='销售出库'" "2"
-check "their amount" "select cast(sum(transmoney) as numeric(18,2)) from transinfo" "25.00"
+check "sales on the server" "select count(*) from transinfo where transtype='销售出库'" "3"
+check "their amount" "select cast(sum(transmoney) as numeric(18,2)) from transinfo" "35.00"
 "$VONA_DIR/vona-admin" check --server "127.0.0.1/$port" --db "$STORE" >"$WORK/check.out" 2>&1 ||
   fail "vona-admin check: $(cat "$WORK/check.out")"
-pass "both offline sales on the server once, the ledger check clean"
+pass "the three offline sales on the server once, the ledger check clean"
 
 # A start while the server is gone.
 fbserver stop "$FB"
@@ -122,13 +135,13 @@ start_and_login e2e-secret
 open_counter
 wait_window ".* - 前台销售" 40 >/dev/null || fail_shot "the counter did not show online with the server back"
 for _ in $(seq 50); do
-  [ "$(scalar "select count(*) from transinfo where transtype='销售出库'")" = 3 ] && break
+  [ "$(scalar "select count(*) from transinfo where transtype='销售出库'")" = 4 ] && break
   sleep 0.5
 done
 focus "$pos"
 key Escape
 wait_gone ".* - 前台销售.*" 10 || fail_shot "Escape did not close the counter"
 close_with_f2 "$main"
-check "sales on the server after the offline start" "select count(*) from transinfo where transtype='销售出库'" "3"
+check "sales on the server after the offline start" "select count(*) from transinfo where transtype='销售出库'" "4"
 pass "the sale queued at the offline start reached the server"
 echo "e2e offline: all passed"
