@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -69,9 +70,24 @@ QStringList columnsOf(TDBOperator &db, const QString &table)
     return names;
 }
 
-// Replaces the outbox's rows of `table` by the server's, inside the caller's transaction. Only
-// the columns both have are copied: a server brought up to a later version while this counter
-// still runs the earlier one keeps selling.
+// The primary key's columns of a table, in key order.
+QStringList keyOf(TDBOperator &db, const QString &table)
+{
+    const RowSet rs = db.Query(QStringLiteral("select trim(s.rdb$field_name) from rdb$relation_constraints c "
+                                              "join rdb$index_segments s on s.rdb$index_name=c.rdb$index_name "
+                                              "where c.rdb$relation_name=:t and c.rdb$constraint_type='PRIMARY KEY' "
+                                              "order by s.rdb$field_position"),
+                               SqlArgs{{"t", table.toUpper()}});
+    QStringList names;
+    for (const QVariantList &r : rs.rows)
+        names << r.value(0).toString();
+    return names;
+}
+
+// Makes the outbox's rows of `table` the server's, inside the caller's transaction: every row is
+// read from both, and only the rows that differ are written (a price changed on the server is one
+// update, not a copy of the catalogue). Only the columns both have are copied: a server brought up
+// to a later version while this counter still runs the earlier one keeps feeding it.
 void copyTable(TDBOperator &server, TDBOperator &outbox, const QString &table)
 {
     const QStringList there = columnsOf(server, table);
@@ -79,16 +95,61 @@ void copyTable(TDBOperator &server, TDBOperator &outbox, const QString &table)
     for (const QString &c : columnsOf(outbox, table))
         if (there.contains(c))
             names << c;
-    outbox.Exec(QStringLiteral("delete from ") + table);
     if (names.isEmpty())
         return;
-    const RowSet rs = server.Query(QStringLiteral("select %1 from %2").arg(names.join(u','), table));
+    const QStringList key = keyOf(outbox, table);
+    QList<int> keyAt;
+    for (const QString &k : key)
+        keyAt << int(names.indexOf(k));
+    const QString select = QStringLiteral("select %1 from %2").arg(names.join(u','), table);
+    const RowSet theirs = server.Query(select);
     QStringList params;
     for (int i = 0; i < names.size(); ++i)
         params << QStringLiteral(":p%1").arg(i);
-    const QString sql = QStringLiteral("insert into %1(%2) values(%3)").arg(table, names.join(u','), params.join(u','));
-    for (const QVariantList &row : rs.rows)
-        outbox.Exec(sql, row);
+    if (key.isEmpty() || keyAt.contains(-1)) {
+        outbox.Exec(QStringLiteral("delete from ") + table);
+        const QString insert = QStringLiteral("insert into %1(%2) values(%3)").arg(table, names.join(u','), params.join(u','));
+        for (const QVariantList &row : theirs.rows)
+            outbox.Exec(insert, row);
+        return;
+    }
+    const auto keyText = [&](const QVariantList &row) {
+        QStringList parts;
+        for (int i : keyAt)
+            parts << row.value(i).toString();
+        return parts.join(QChar(0x1f));
+    };
+    QHash<QString, const QVariantList *> mine;
+    const RowSet ours = outbox.Query(select);
+    for (const QVariantList &row : ours.rows)
+        mine.insert(keyText(row), &row);
+    QList<const QVariantList *> changed;
+    for (const QVariantList &row : theirs.rows) {
+        const auto it = mine.find(keyText(row));
+        if (it != mine.end()) {
+            const bool same = **it == row;
+            mine.erase(it);
+            if (same)
+                continue;
+        }
+        changed << &row;
+    }
+    // What is left was removed on the server; it goes first, so a row added again under a new
+    // key does not meet its old self in a unique column (a unit's code).
+    QStringList keyCond;
+    for (int i = 0; i < key.size(); ++i)
+        keyCond << QStringLiteral("%1=:k%2").arg(key[i]).arg(i);
+    const QString remove = QStringLiteral("delete from %1 where %2").arg(table, keyCond.join(QStringLiteral(" and ")));
+    for (const QVariantList *row : std::as_const(mine)) {
+        QVariantList k;
+        for (int i : keyAt)
+            k << row->value(i);
+        outbox.Exec(remove, k);
+    }
+    const QString upsert = QStringLiteral("update or insert into %1(%2) values(%3) matching(%4)")
+                               .arg(table, names.join(u','), params.join(u','), key.join(u','));
+    for (const QVariantList *row : std::as_const(changed))
+        outbox.Exec(upsert, *row);
 }
 
 // Copies a group of tables in one transaction of the outbox; the server's rows are read in one
