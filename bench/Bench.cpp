@@ -964,18 +964,26 @@ TDBOperator &BenchOutbox()
 
 // A full copy of the snapshot (a new counter, or the catalogue changed), then a refresh that
 // finds nothing changed (what the counter does after each sale).
-void BM_OutboxRefresh(benchmark::State &state, bool unchanged)
+// mode 0: the first copy into an empty outbox; 1: nothing changed (what the counter does after
+// each sale); 2: one price changed on the server (every goods row compared, one written).
+void BM_OutboxRefresh(benchmark::State &state, int mode)
 {
     TDBOperator &outbox = BenchOutbox();
+    const QString unit = Db.Scalar(QStringLiteral("select first 1 skip 3000 guincode from goodsunitdetail order by ID")).toString();
+    int n = 0;
     for (auto _ : state) {
-        if (!unchanged) {
-            state.PauseTiming();
-            outbox.Exec(QStringLiteral("delete from outboxstate"));
-            state.ResumeTiming();
+        state.PauseTiming();
+        if (mode == 0) {
+            for (const char *t : {"goodsstorageinfo", "goodsunitdetail", "goodsinfo", "goodscategory", "memberinfo", "outboxstate"})
+                outbox.Exec(QStringLiteral("delete from ") + QLatin1String(t));
+        } else if (mode == 2) {
+            Db.Exec(QStringLiteral("update goodsunitdetail set saleprice1=:p where guincode=:u"),
+                    SqlArgs{{"p", QString::number(10 + (++n % 50))}, {"u", unit}});
         }
+        state.ResumeTiming();
         const TOutboxRefresh r = RefreshOutbox(Db, outbox, QStringLiteral("OB"), QDate::currentDate());
-        if (unchanged && (r.Goods || r.Members))
-            state.SkipWithError("the unchanged snapshot was copied again");
+        if ((mode == 1) == (r.Goods || r.Members))
+            state.SkipWithError("the snapshot's parts were not copied as their change marks say");
     }
 }
 
@@ -1183,8 +1191,9 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("BM_StaffAndModesMonth", BM_StaffAndModesMonth)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
     benchmark::RegisterBenchmark("BM_ShiftSummaryBusyDay", BM_ShiftSummaryBusyDay)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
     benchmark::RegisterBenchmark("BM_LedgerCheck", BM_LedgerCheck)->Unit(benchmark::kMillisecond)->Iterations(1);
-    benchmark::RegisterBenchmark("BM_OutboxRefresh/full", BM_OutboxRefresh, false)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->DisplayAggregatesOnly(true);
-    benchmark::RegisterBenchmark("BM_OutboxRefresh/unchanged", BM_OutboxRefresh, true)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+    benchmark::RegisterBenchmark("BM_OutboxRefresh/first", BM_OutboxRefresh, 0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(2)->DisplayAggregatesOnly(true);
+    benchmark::RegisterBenchmark("BM_OutboxRefresh/unchanged", BM_OutboxRefresh, 1)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+    benchmark::RegisterBenchmark("BM_OutboxRefresh/onePriceChanged", BM_OutboxRefresh, 2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3)->DisplayAggregatesOnly(true);
     benchmark::RegisterBenchmark("BM_OutboxSend200", BM_OutboxSend)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3)->DisplayAggregatesOnly(true);
     // last: it stops and starts the server under the run
     benchmark::RegisterBenchmark("BM_OutboxLossToNextLine", BM_OutboxLossToNextLine)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();

@@ -51,12 +51,17 @@ void setState(TDBOperator &outbox, const QString &name, const QString &value)
                 SqlArgs{{"n", name}, {"v", value}});
 }
 
-// The server's change marks of a search kind (1 goods, 2 members) as one comparable text.
-QString changeMarks(TDBOperator &server, int kind)
+// The server's change marks of two kinds (goods: 1 searched columns, 3 what prices a sale;
+// members: 2 and 4) as one comparable text; they only grow as changes commit.
+QString changeMarks(TDBOperator &server, int kind, int counterKind)
 {
-    const RowSet rs = server.Query(QStringLiteral("select count(*),coalesce(sum(txid),0) from searchstamp where kind=:k"),
-                                   SqlArgs{{"k", kind}});
-    return rs.value(0, 0).toString() + u'/' + rs.value(0, 1).toString();
+    const RowSet rs = server.Query(QStringLiteral("select kind,count(*),coalesce(sum(txid),0) from searchstamp "
+                                                  "where kind=:k or kind=:c group by kind order by kind"),
+                                   SqlArgs{{"k", kind}, {"c", counterKind}});
+    QStringList parts;
+    for (const QVariantList &r : rs.rows)
+        parts << r.value(0).toString() + u':' + r.value(1).toString() + u'/' + r.value(2).toString();
+    return parts.join(u' ');
 }
 
 QStringList columnsOf(TDBOperator &db, const QString &table)
@@ -323,12 +328,12 @@ void OpenOutbox(const QString &connectionName, const QString &path)
 TOutboxRefresh RefreshOutbox(TDBOperator &server, TDBOperator &outbox, const QString &localFlag, const QDate &today)
 {
     TOutboxRefresh r;
-    const QString goodsMarks = changeMarks(server, 1);
+    const QString goodsMarks = changeMarks(server, 1, 3);
     if (goodsMarks != stateValue(outbox, QStringLiteral("goodsmarks"))) {
         copyGroup(server, outbox, GoodsTables, QStringLiteral("goodsmarks"), goodsMarks);
         r.Goods = true;
     }
-    const QString memberMarks = changeMarks(server, 2);
+    const QString memberMarks = changeMarks(server, 2, 4);
     if (memberMarks != stateValue(outbox, QStringLiteral("membermarks"))) {
         copyGroup(server, outbox, MemberTables, QStringLiteral("membermarks"), memberMarks);
         r.Members = true;

@@ -82,7 +82,10 @@ QString TCounterLink::outboxConnection() const
 
 QString TCounterLink::statusText() const
 {
-    return FOffline ? OfflineStatusText(FPending) : QString();
+    if (FOffline)
+        return OfflineStatusText(FPending);
+    // Online, only sales the server refused can still wait.
+    return FPending > 0 ? QStringLiteral("有 %1 张离线单据服务器拒收，按 F11 查看").arg(FPending) : QString();
 }
 
 bool TCounterLink::noticeFailure()

@@ -6,6 +6,7 @@
 #include "PopDBGrid.h"
 #include "pCommandCatalog.h"
 #include "pCommon.h"
+#include "OutboxRules.h"
 #include "pCounterLink.h"
 #include "pCustomerDisplay.h"
 #include "pEscPos.h"
@@ -72,7 +73,7 @@ QString amount(double v)
 
 const QString TPosSaleFrm::KeyHints = QStringLiteral(
     "Enter：加入商品（可输“数量*条码”）   F2：数量   F3：折扣   F9：改价   Del/F4：删除行   F6：会员   F7：销售/退货   "
-    "F8：营业员   ↑↓：选择行   F5 或 +：结帐   F10：清除本单   F12：打开钱箱   Esc：清空输入/退出");
+    "F8：营业员   ↑↓：选择行   F5 或 +：结帐   F10：清除本单   F11：离线单据   F12：打开钱箱   Esc：清空输入/退出");
 
 TPosSaleFrm::TPosSaleFrm(QWidget *parent)
     : TBaseForm(parent)
@@ -205,6 +206,29 @@ bool TPosSaleFrm::guardCounter(F &&work)
             work();
         }
     });
+}
+
+// The sales waiting in the outbox, with the server's reason for those it refused: nothing is
+// dropped silently, the operator sees what still has to be settled with the back office.
+void TPosSaleFrm::showOutbox()
+{
+    if (!FLink->enabled()) {
+        focusEntry();
+        return;
+    }
+    GuardSlot(this, [&] {
+        const QList<TOutboxSaleRow> rows = OutboxSales(FLink->outbox());
+        if (rows.isEmpty()) {
+            ShowInfo(this, QStringLiteral("没有待上传的离线单据。"));
+            return;
+        }
+        QStringList text;
+        for (const TOutboxSaleRow &r : rows)
+            text << QStringLiteral("%1  %2  %3  %4").arg(r.TransCode, r.TransDate, r.BillMoney.toFixed(2),
+                                                         r.Reason.isEmpty() ? QStringLiteral("待上传") : QStringLiteral("服务器拒收：") + r.Reason);
+        ShowInfo(this, QStringLiteral("离线单据 %1 张：\n").arg(rows.size()) + text.join(u'\n'));
+    });
+    focusEntry();
 }
 
 void TPosSaleFrm::showLinkState()
@@ -403,6 +427,9 @@ bool TPosSaleFrm::handleKey(int key, QObject *watched)
     case Qt::Key_F8:
         cbStaff->setFocus();
         cbStaff->showPopup();
+        return true;
+    case Qt::Key_F11:
+        showOutbox();
         return true;
     case Qt::Key_F10:
         clearSale(true);

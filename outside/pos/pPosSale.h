@@ -77,6 +77,7 @@ private:
     // Where goods, members and promotions are read: the server, or the outbox while offline.
     TDBOperator &counterDb();
     void showLinkState();
+    void showOutbox();
     // GuardSlot for work that reads the counter's database: a server lost on the way turns the
     // counter offline and the work runs once more, on the outbox, without bothering the cashier.
     template <typename F>

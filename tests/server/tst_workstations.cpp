@@ -411,12 +411,13 @@ private slots:
             // nothing changed: goods and members are not read again
             const TOutboxRefresh second = RefreshOutbox(m_db, outbox, flag, QDate::currentDate());
             QVERIFY(!second.Goods && !second.Members);
-            // a price changed and a unit removed on the server reach the snapshot at the next refresh
+            // a price changed, a unit added and removed on the server reach the snapshot at the next refresh
             m_db.Exec(QStringLiteral("update goodsunitdetail set saleprice1=9.9 where guincode='T01U'"));
-            m_db.Exec(QStringLiteral("insert into goodsunitdetail(guincode,goodsid,unit,CRates,inprice,isbase) values('T02B','T02','箱',6,6,0)"));
             QVERIFY(RefreshOutbox(m_db, outbox, flag, QDate::currentDate()).Goods);
             QCOMPARE(Money::fromVariant(outbox.Scalar(QStringLiteral("select saleprice1 from goodsunitdetail where guincode='T01U'"))),
                      Money::fromString(QStringLiteral("9.9")));
+            m_db.Exec(QStringLiteral("insert into goodsunitdetail(guincode,goodsid,unit,CRates,inprice,isbase) values('T02B','T02','箱',6,6,0)"));
+            QVERIFY(RefreshOutbox(m_db, outbox, flag, QDate::currentDate()).Goods);
             m_db.Exec(QStringLiteral("delete from goodsunitdetail where guincode='T02B'"));
             QVERIFY(RefreshOutbox(m_db, outbox, flag, QDate::currentDate()).Goods);
             QCOMPARE(outbox.Scalar(QStringLiteral("select count(*) from goodsunitdetail")).toInt(), 71);
