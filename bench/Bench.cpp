@@ -21,6 +21,8 @@
 #include "pSearchIndex.h"
 #include "GoodsRules.h"
 #include "PosRules.h"
+#include "OutboxRules.h"
+#include "GridModel.h"
 
 #include "ImportRules.h"
 #include "MemCardRules.h"
@@ -32,6 +34,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QProcess>
 #include "FbConnection.h"
 
 #include <atomic>
@@ -963,6 +966,148 @@ void BM_ShiftSummaryBusyDay(benchmark::State &state)
     state.counters["docs"] = busy.value(0, QStringLiteral("n")).toDouble();
 }
 
+// ---- The counter's outbox ----------------------------------------------------------------
+
+// The counter's outbox beside the benchmark's database, with the snapshot taken once per run.
+TDBOperator &BenchOutbox()
+{
+    static TDBOperator outbox;
+    static std::once_flag made;
+    std::call_once(made, [] {
+        const QString path = QFileInfo(Target.section(u':', -1)).absolutePath() + QStringLiteral("/outbox-bench.fdb");
+        QFile::remove(path);
+        OpenOutbox(QStringLiteral("bench-outbox"), path);
+        outbox.setConnectionName(QStringLiteral("bench-outbox"));
+    });
+    return outbox;
+}
+
+// A full copy of the snapshot (a new counter, or the catalogue changed), then a refresh that
+// finds nothing changed (what the counter does after each sale).
+// mode 0: the first copy into an empty outbox; 1: nothing changed (what the counter does after
+// each sale); 2: one price changed on the server (every goods row compared, one written).
+void BM_OutboxRefresh(benchmark::State &state, int mode)
+{
+    TDBOperator &outbox = BenchOutbox();
+    const QString unit = Db.Scalar(QStringLiteral("select first 1 skip 3000 guincode from goodsunitdetail order by ID")).toString();
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (mode == 0) {
+            for (const char *t : {"goodsstorageinfo", "goodsunitdetail", "goodsinfo", "goodscategory", "memberinfo", "outboxstate"})
+                outbox.Exec(QStringLiteral("delete from ") + QLatin1String(t));
+        } else if (mode == 2) {
+            Db.Exec(QStringLiteral("update goodsunitdetail set saleprice1=:p where guincode=:u"),
+                    SqlArgs{{"p", QString::number(10 + (++n % 50))}, {"u", unit}});
+        }
+        state.ResumeTiming();
+        const TOutboxRefresh r = RefreshOutbox(Db, outbox, QStringLiteral("OB"), QDate::currentDate());
+        if ((mode == 1) == (r.Goods || r.Members))
+            state.SkipWithError("the snapshot's parts were not copied as their change marks say");
+    }
+}
+
+// Queued sales sent when the server answers again: 200 five-line sales to a member, each in its
+// own transaction through the settlement's save.
+void BM_OutboxSend(benchmark::State &state)
+{
+    TDBOperator &outbox = BenchOutbox();
+    static const QList<GoodsRow> goods = SomeGoods(5, 23);
+    const QString member = Db.Scalar(QStringLiteral("select first 1 skip 100 memid from memberinfo where isdef=0 order by memid")).toString();
+    TWorkContext ctx;
+    ctx.LocalFlag = QStringLiteral("OB");
+    ctx.OperID = QStringLiteral("001");
+    const int queued = 200;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < queued; ++i) {
+            TSettleInput in;
+            in.StorageID = QStringLiteral("001");
+            in.CSID = member;
+            in.TransDate = Now();
+            in.BillNo = FreshCode(QStringLiteral("XSOB"));
+            for (const GoodsRow &g : goods) {
+                TSettleLine l;
+                l.GoodsID = g.goodsID;
+                l.GUinCode = g.guincode;
+                l.CostPrice = g.cost;
+                l.GoodsPrice = l.RePrice = l.NMoney = g.saleprice;
+                l.Num = 1;
+                l.Integral = 0;
+                in.Lines << l;
+                in.BillMoney += l.NMoney;
+            }
+            in.Payments = {{QStringLiteral("01"), QStringLiteral("现金"), in.BillMoney, {}}};
+            QueueOfflineSale(outbox, in, ctx);
+        }
+        state.ResumeTiming();
+        const TOutboxSendReport r = SendOutbox(Db, outbox, ctx);
+        if (r.Sent != queued)
+            state.SkipWithError("not every queued sale was sent");
+    }
+    state.SetItemsProcessed(state.iterations() * queued);
+}
+
+// From the moment the server is gone to the next scanned line in the counter's table: the
+// look-up on the server fails, the counter finds the server does not answer, turns to its
+// outbox and prices and adds the line there. Needs the private server of scripts/bench
+// --server (VONA_BENCH_FBSERVER_DIR), which each round stops and starts again.
+void BM_OutboxLossToNextLine(benchmark::State &state)
+{
+    const QString dir = qEnvironmentVariable("VONA_BENCH_FBSERVER_DIR");
+    if (dir.isEmpty()) {
+        state.SkipWithError("needs scripts/bench --server");
+        return;
+    }
+    const auto server = [&](const char *cmd) {
+        QProcess::execute(QStringLiteral("bash"), {QStringLiteral(VONA_SOURCE_DIR "/tests/server/fbserver.sh"), QString::fromLatin1(cmd), dir});
+    };
+    TDBOperator &outbox = BenchOutbox();
+    RefreshOutbox(Db, outbox, QStringLiteral("OB"), QDate::currentDate());
+    const QString barcode = Db.Scalar(QStringLiteral(
+        "select first 1 skip 7000 barcode from goodsunitdetail where barcode is not null order by ID")).toString();
+    const QString conn = QStringLiteral("bench-lost");
+    qint64 lines = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        OpenBenchDatabase(conn);
+        TDBOperator counter;
+        counter.setConnectionName(conn);
+        FindSaleGoods(counter, barcode, QStringLiteral("001"));
+        TGridModel table;
+        table.setFields(PosLineFields());
+        TPosPromotions promos;
+        TPosMember walkIn;
+        walkIn.IsDef = true;
+        server("stop");
+        state.ResumeTiming();
+        QList<TPosGoods> found;
+        TDBOperator *db = &counter;
+        try {
+            found = FindSaleGoods(counter, barcode, QStringLiteral("001"));
+        } catch (const DbError &) {
+            if (ServerAnswers(counter))
+                throw;
+            db = &outbox;
+            found = FindSaleGoods(outbox, barcode, QStringLiteral("001"));
+        }
+        if (found.isEmpty() || db != &outbox) {
+            state.SkipWithError("the line did not come from the outbox");
+            break;
+        }
+        const QDateTime now = QDateTime::currentDateTime();
+        AddPosLine(table, found.first(), PosLinePrice(promos.rules(*db, now), found.first(), walkIn, now), 1, true);
+        lines += table.recordCount();
+        state.PauseTiming();
+        CloseDatabase(conn);
+        server("resume");
+        state.ResumeTiming();
+    }
+    state.counters["lines"] = double(lines);
+    // the run's own attachment went with the server
+    OpenBenchDatabase(Conn);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -1069,6 +1214,12 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("BM_StaffAndModesMonth", BM_StaffAndModesMonth)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
     benchmark::RegisterBenchmark("BM_ShiftSummaryBusyDay", BM_ShiftSummaryBusyDay)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
     benchmark::RegisterBenchmark("BM_LedgerCheck", BM_LedgerCheck)->Unit(benchmark::kMillisecond)->Iterations(1);
+    benchmark::RegisterBenchmark("BM_OutboxRefresh/first", BM_OutboxRefresh, 0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(2)->DisplayAggregatesOnly(true);
+    benchmark::RegisterBenchmark("BM_OutboxRefresh/unchanged", BM_OutboxRefresh, 1)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+    benchmark::RegisterBenchmark("BM_OutboxRefresh/onePriceChanged", BM_OutboxRefresh, 2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3)->DisplayAggregatesOnly(true);
+    benchmark::RegisterBenchmark("BM_OutboxSend200", BM_OutboxSend)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3)->DisplayAggregatesOnly(true);
+    // last: it stops and starts the server under the run
+    benchmark::RegisterBenchmark("BM_OutboxLossToNextLine", BM_OutboxLossToNextLine)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
     try {
         benchmark::RunSpecifiedBenchmarks();
     } catch (const std::exception &e) {

@@ -174,7 +174,13 @@ int main(int argc, char *argv[])
         if (const QString target = DatabaseTarget(LoadDbConfig()); !IsServerTarget(target))
             RemoveDeadExitSnapshots(ExitSnapshotFolders(target));
         splash.SetText(QStringLiteral("正在连接数据库......"));
-        if (!dm.ConnectDB()) {
+        const bool connected = dm.ConnectDB();
+        if (!connected && dm.ConnectOutbox()) {
+            // A counter whose server is gone sells from its outbox; the counter sends the
+            // queue and attaches to the server again by itself once it answers.
+            std::fprintf(stderr, "vona: cannot reach database %s (%s): selling offline from the counter's outbox\n",
+                         qPrintable(dm.target()), qPrintable(dm.lastError()));
+        } else if (!connected) {
             // Said on standard error for whoever started us, and in a box for the desktop user.
             std::fprintf(stderr, "vona: cannot open database %s: %s\n", qPrintable(dm.target()),
                          qPrintable(dm.lastError()));

@@ -1,5 +1,7 @@
 #include "pDM.h"
 
+#include "pOffline.h"
+
 #include "pDBOperator.h"
 #include "pDbConfig.h"
 #include "pKernel.h"
@@ -84,6 +86,24 @@ bool TDM::ConnectDB()
         m_lastError = QString::fromLocal8Bit(e.what());
     } catch (...) {
         m_lastError = QStringLiteral("unknown error");
+    }
+    return false;
+}
+
+bool TDM::ConnectOutbox()
+{
+    const TDbConfig c = LoadDbConfig();
+    const QString outbox = CounterOutboxPath();
+    if (c.server.trimmed().isEmpty() || !QFileInfo::exists(outbox))
+        return false;
+    try {
+        CloseDatabase(ConnectionName);
+        OpenDatabase(ConnectionName, outbox);
+        ProbeDatabase(ConnectionName);
+        return true;
+    } catch (const DbError &e) {
+        CloseDatabase(ConnectionName);
+        m_lastError += QStringLiteral("；离线收银数据也打不开：") + e.message();
     }
     return false;
 }

@@ -18,6 +18,9 @@ public:
     // database on a Firebird server. False on any failure; the reason is kept in lastError()
     // (never the password) and what was asked for in target().
     bool ConnectDB();
+    // A counter workstation in server mode whose server is gone: the program attaches to the
+    // counter's outbox instead and sells offline from its snapshot. False when there is none.
+    bool ConnectOutbox();
     void loaddbcfg();
     const QString &lastError() const { return m_lastError; }
     const QString &target() const { return m_target; }

@@ -1,5 +1,7 @@
 #include "pMainFrm.h"
 
+#include "pOffline.h"
+
 #include "DateCn.h"
 #include "DatePad.h"
 #include "FormRegistry.h"
@@ -537,6 +539,12 @@ void TForm1::runCommand(int code, TRefusalNotice notice)
     // would be lost with the database it is swapped for.
     if (QFileInfo::exists(PendingRestoreMarker(AppPath()))) {
         ShowWarning(this, RestorePendingText());
+        return;
+    }
+    // Without the server only the counter sells; everything else would read or write a
+    // database that is not there.
+    if (code != PosSaleCommand && SellingOffline(DBOperator())) {
+        ShowWarning(this, NeedsServerMessage());
         return;
     }
     if (code == BackupCommand || code == RestoreCommand) {

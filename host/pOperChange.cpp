@@ -1,5 +1,7 @@
 #include "pOperChange.h"
 
+#include "pOffline.h"
+
 #include "DataGrid.h"
 #include "FormRegistry.h"
 #include "LabeledEdit.h"
@@ -170,6 +172,10 @@ void TOperChangeFrm::QueryData()
     m->clearRows();
     for (const TShiftMoneyRow &r : rows)
         m->appendRow({{QStringLiteral("ItemName"), r.ItemName}, {QStringLiteral("ItemValue"), QVariant::fromValue(r.ItemValue)}});
+    // Sales rung up while the server was gone are in the drawer but not yet in the figures above.
+    if (const TQueuedSales q = QueuedOfflineSales(); q.Count > 0)
+        m->appendRow({{QStringLiteral("ItemName"), QStringLiteral("离线销售 %1 张（尚未上传服务器，未计入以上金额）").arg(q.Count)},
+                      {QStringLiteral("ItemValue"), QVariant::fromValue(q.Amount)}});
 }
 
 void TOperChangeFrm::loadNextOperators()

@@ -138,6 +138,8 @@ private slots:
                                 "drop table statmonthsig", "drop index idx_transinfo_newest", "alter table transinfo drop costmoney",
                                 "drop trigger goodsinfo_searchstamp", "drop trigger goodsunitdetail_searchstamp",
                                 "drop trigger goodscategory_searchstamp", "drop trigger memberinfo_searchstamp",
+                                "drop trigger goodsinfo_counterstamp", "drop trigger goodsunitdetail_counterstamp",
+                                "drop trigger goodscategory_counterstamp", "drop trigger memberinfo_counterstamp",
                                 "drop table searchstamp", "drop table schemainfo"})
             db.Exec(QString::fromLatin1(sql));
         // documents of two months written the old way

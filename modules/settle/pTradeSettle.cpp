@@ -1,5 +1,7 @@
 #include "pTradeSettle.h"
 
+#include "OutboxRules.h"
+
 #include "BusyLock.h"
 #include "DataGrid.h"
 #include "MoneyEdit.h"
@@ -326,11 +328,22 @@ void TTradeSettleFrm::loadModes()
     QList<TPayMode> modes;
     QString defaultMode;
     std::optional<TSpendOver> spendOver;
-    GuardSlot(this, [&] {
-        modes = OfferedModes(DBOperator(), FReckonType);
-        defaultMode = DefaultModeID(DBOperator());
+    const auto load = [&] {
+        modes = OfferedModes(readDb(), FReckonType);
+        defaultMode = DefaultModeID(readDb());
         if (IsCounterKind(FReckonType))
-            spendOver = FindSpendOver(DBOperator(), QDate::currentDate(), FBillMoney, FbDefMem != 0);
+            spendOver = FindSpendOver(readDb(), QDate::currentDate(), FBillMoney, FbDefMem != 0);
+    };
+    GuardSlot(this, [&] {
+        try {
+            load();
+        } catch (const DbError &) {
+            // The server went away since the counter last asked: the sale goes to the outbox.
+            if (FOffline || FOutboxConnection.isEmpty() || ServerAnswers(DBOperator()))
+                throw;
+            FOffline = true;
+            load();
+        }
     });
     FSession = TSettleSession(FReckonType, FBillMoney, FBalance, FbDefMem != 0, SettleSettingsFrom(SysConf()), modes,
                               defaultMode);
@@ -625,13 +638,37 @@ void TTradeSettleFrm::save()
     // On a failure nothing was stored; the payments stay so that the operator can retry or cancel.
     if (!GuardSlot(this, [&] {
             in = gatherInput();
-            r = SaveSettlement(DBOperator(), in);
+            r = storeSale(in);
         })) {
         focusPayMoney();
         return;
     }
     afterSave(in, r);
     done(1);
+}
+
+TDBOperator &TTradeSettleFrm::readDb()
+{
+    if (!FOffline || FOutboxConnection.isEmpty())
+        return DBOperator();
+    FOutbox.setConnectionName(FOutboxConnection);
+    return FOutbox;
+}
+
+// Online the sale goes to the server. A counter that has an outbox does not lose the sale in
+// hand when the server goes away during the save: it is queued and the counter turns offline.
+TSettleResult TTradeSettleFrm::storeSale(const TSettleInput &in)
+{
+    if (FOffline && !FOutboxConnection.isEmpty())
+        return QueueOfflineSale(readDb(), in, CurrentWorkContext());
+    try {
+        return SaveSettlement(DBOperator(), in);
+    } catch (const TSettleError &e) {
+        if (e.failure() != TSettleFailure::Database || FOutboxConnection.isEmpty() || ServerAnswers(DBOperator()))
+            throw;
+    }
+    FOffline = true;
+    return QueueOfflineSale(readDb(), in, CurrentWorkContext());
 }
 
 void TTradeSettleFrm::afterSave(const TSettleInput &in, const TSettleResult &r)
@@ -690,7 +727,7 @@ void TTradeSettleFrm::printReceiptDirect(const TSettleInput &in, const TSettleRe
         const TSettleReceiptContext ctx = receiptContext();
         TSettleInput paid = in;
         paid.Payments = FSession.Payments();
-        const TReceipt receipt = SettleReceipt(DBOperator(), paid, r, ctx);
+        const TReceipt receipt = SettleReceipt(readDb(), paid, r, ctx);
         QByteArray bytes;
         // the drawer opens once, with the first copy
         for (int copy = 0; copy < std::max(1, SysConf().PosPrintCount()); ++copy)
@@ -720,10 +757,10 @@ void TTradeSettleFrm::printReceipt(const TSettleInput &in, const TSettleResult &
                           paid);
 
         const TSettleReceiptContext ctx = receiptContext();
-        const QVariantMap values = SettleReceiptValues(DBOperator(), in, r, ctx);
+        const QVariantMap values = SettleReceiptValues(readDb(), in, r, ctx);
         for (auto it = values.begin(); it != values.end(); ++it)
             report.SetVariable(it.key(), it.value());
-        report.SetCompanyInfo(CompanyInfoRows(DBOperator()));
+        report.SetCompanyInfo(CompanyInfoRows(readDb()));
 
         // The sales document template prints with its own settings; the roll receipt on the
         // counter's printer, as many copies as set, without asking.

@@ -5,6 +5,7 @@
 // hold what was stored) and 2 when the operator cancelled. The rules and the save live in
 // SettleRules; this form gathers the operator's entries and shows where they stand.
 #include "BaseForm.h"
+#include "pDBOperator.h"
 #include "Money.h"
 #include "SettleRules.h"
 
@@ -55,6 +56,11 @@ class TTradeSettleFrm : public TBaseForm {
     Q_PROPERTY(int iMode READ iMode WRITE setiMode)
     // After a stored sale: its points (signed). Read only.
     Q_PROPERTY(int Points READ Points)
+    // A counter in server mode names its outbox's connection. With Offline set the dialog reads
+    // from the outbox and queues the sale there; a save that finds the server gone queues it
+    // too and sets Offline, which the counter reads back.
+    Q_PROPERTY(QString OutboxConnection READ OutboxConnection WRITE setOutboxConnection)
+    Q_PROPERTY(bool Offline READ Offline WRITE setOffline)
 
 public:
     Q_INVOKABLE explicit TTradeSettleFrm(QWidget *parent = nullptr);
@@ -117,6 +123,10 @@ public:
     void setPosComputer(const QString &v) { FPosComputer = v; }
     int iMode() const { return FiMode; }
     void setiMode(int v) { FiMode = v; }
+    QString OutboxConnection() const { return FOutboxConnection; }
+    void setOutboxConnection(const QString &v) { FOutboxConnection = v; }
+    bool Offline() const { return FOffline; }
+    void setOffline(bool v) { FOffline = v; }
     int Points() const { return FPoints; }
 
     const TSettleSession &Session() const { return FSession; }
@@ -206,5 +216,11 @@ private:
     QString FMemType;
     QString FPosComputer;
     int FiMode = 0;
+    QString FOutboxConnection;
+    bool FOffline = false;
+    TDBOperator FOutbox;
+    // Where the dialog reads modes, promotions and receipt names: the outbox while offline.
+    TDBOperator &readDb();
+    TSettleResult storeSale(const TSettleInput &in);
     int FPoints = 0;
 };

@@ -6,6 +6,8 @@
 #include "PopDBGrid.h"
 #include "pCommandCatalog.h"
 #include "pCommon.h"
+#include "OutboxRules.h"
+#include "pCounterLink.h"
 #include "pCustomerDisplay.h"
 #include "pEscPos.h"
 #include "pRights.h"
@@ -22,6 +24,7 @@
 #include <QFont>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QStatusBar>
 #include <QSysInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -70,7 +73,7 @@ QString amount(double v)
 
 const QString TPosSaleFrm::KeyHints = QStringLiteral(
     "Enter：加入商品（可输“数量*条码”）   F2：数量   F3：折扣   F9：改价   Del/F4：删除行   F6：会员   F7：销售/退货   "
-    "F8：营业员   ↑↓：选择行   F5 或 +：结帐   F10：清除本单   F12：打开钱箱   Esc：清空输入/退出");
+    "F8：营业员   ↑↓：选择行   F5 或 +：结帐   F10：清除本单   F11：离线单据   F12：打开钱箱   Esc：清空输入/退出");
 
 TPosSaleFrm::TPosSaleFrm(QWidget *parent)
     : TBaseForm(parent)
@@ -150,6 +153,9 @@ TPosSaleFrm::TPosSaleFrm(QWidget *parent)
     lblLast = new QLabel(this);
     lblLast->setObjectName(QStringLiteral("lblLast"));
     root->addWidget(lblLast);
+    lblLink = bigLabel(QStringLiteral("lblLink"), 14, QStringLiteral("#c00000"), this);
+    lblLink->hide();
+    root->addWidget(lblLink);
     auto *hints = new QLabel(KeyHints, this);
     hints->setObjectName(QStringLiteral("lblKeys"));
     hints->setWordWrap(true);
@@ -175,7 +181,71 @@ TPosSaleFrm::TPosSaleFrm(QWidget *parent)
     connect(DBGridEh1->model(), &TGridModel::valueChanged, this, [this] { refresh(); });
     // The scanner types into whatever has the focus: the counter itself hands it to the code field.
     setFocusProxy(edtEntry);
+    FLink = new TCounterLink(this);
+    connect(FLink, &TCounterLink::stateChanged, this, [this] {
+        FPromos.invalidate();
+        showLinkState();
+    });
     refresh();
+}
+
+TDBOperator &TPosSaleFrm::counterDb()
+{
+    return FLink->db();
+}
+
+template <typename F>
+bool TPosSaleFrm::guardCounter(F &&work)
+{
+    return GuardSlot(this, [&] {
+        try {
+            work();
+        } catch (const DbError &) {
+            if (!FLink->noticeFailure())
+                throw;
+            work();
+        }
+    });
+}
+
+// The sales waiting in the outbox, with the server's reason for those it refused: nothing is
+// dropped silently, the operator sees what still has to be settled with the back office.
+void TPosSaleFrm::showOutbox()
+{
+    if (!FLink->enabled()) {
+        focusEntry();
+        return;
+    }
+    GuardSlot(this, [&] {
+        const QList<TOutboxSaleRow> rows = OutboxSales(FLink->outbox());
+        if (rows.isEmpty()) {
+            ShowInfo(this, QStringLiteral("没有待上传的离线单据。"));
+            return;
+        }
+        QStringList text;
+        for (const TOutboxSaleRow &r : rows)
+            text << QStringLiteral("%1  %2  %3  %4").arg(r.TransCode, r.TransDate, r.BillMoney.toFixed(2),
+                                                         r.Reason.isEmpty() ? QStringLiteral("待上传") : QStringLiteral("服务器拒收：") + r.Reason);
+        ShowInfo(this, QStringLiteral("离线单据 %1 张：\n").arg(rows.size()) + text.join(u'\n'));
+    });
+    focusEntry();
+}
+
+void TPosSaleFrm::showLinkState()
+{
+    const QString text = FLink->statusText();
+    lblLink->setText(text);
+    lblLink->setVisible(!text.isEmpty());
+    // A counter in a window of its own says it in its title too, where it is seen from afar.
+    if (!FTitle.isEmpty())
+        setWindowTitle(text.isEmpty() ? FTitle : FTitle + QStringLiteral(" 【") + text + QStringLiteral("】"));
+    // Inside the main window its status bar says it too.
+    if (QStatusBar *bar = window()->findChild<QStatusBar *>()) {
+        if (text.isEmpty())
+            bar->clearMessage();
+        else
+            bar->showMessage(text);
+    }
 }
 
 TPosSaleFrm::~TPosSaleFrm()
@@ -207,15 +277,17 @@ void TPosSaleFrm::FormShow()
 {
     SysConf().LoadSet();
     const QString title = SysConf().PosTitle().isEmpty() ? QStringLiteral("前台销售") : SysConf().PosTitle();
-    setWindowTitle(title + QStringLiteral(" - 前台销售"));
+    FTitle = title + QStringLiteral(" - 前台销售");
+    setWindowTitle(FTitle);
     if (isWindow() && SysConf().PosFullScreen())
         setWindowState(windowState() | Qt::WindowMaximized);
     loadStaff();
-    GuardSlot(this, [&] { setMember(DefaultMember(DBOperator())); });
+    guardCounter([&] { setMember(DefaultMember(counterDb())); });
     if (SysConf().PosCustomerWindow() && !FDisplay) {
         FDisplay = new TCustomerDisplay(this);
         FDisplay->open();
     }
+    showLinkState();
     refresh();
     focusEntry();
 }
@@ -224,12 +296,14 @@ void TPosSaleFrm::loadStaff()
 {
     cbStaff->clear();
     cbStaff->addItem(QString(), QString());
-    GuardSlot(this, [&] {
-        const RowSet r = LoadCounterStaff(DBOperator());
+    guardCounter([&] {
+        while (cbStaff->count() > 1)
+            cbStaff->removeItem(1);
+        const RowSet r = LoadCounterStaff(counterDb());
         for (int i = 0; i < r.count(); ++i)
             cbStaff->addItem(r.text(i, QStringLiteral("staffid")) + QStringLiteral(" ") + r.text(i, QStringLiteral("staffname")),
                              r.text(i, QStringLiteral("staffid")));
-        const int def = cbStaff->findData(DefaultStaffID(DBOperator()));
+        const int def = cbStaff->findData(DefaultStaffID(counterDb()));
         cbStaff->setCurrentIndex(def > 0 ? def : 0);
     });
 }
@@ -283,7 +357,7 @@ void TPosSaleFrm::setMember(const TPosMember &m)
     for (int i = 0; i < lines()->recordCount(); ++i) {
         if (lines()->value(i, QStringLiteral("byhand")).toInt() != 0)
             continue;
-        const QList<TPosGoods> g = FindSaleGoods(DBOperator(), lines()->text(i, QStringLiteral("goodsid")), storageID());
+        const QList<TPosGoods> g = FindSaleGoods(counterDb(), lines()->text(i, QStringLiteral("goodsid")), storageID());
         for (const TPosGoods &u : g)
             if (u.GUinCode == lines()->text(i, QStringLiteral("guincode")))
                 RepricePosLine(*lines(), i, priceOf(u), SysConf().CurrencyDecimal());
@@ -353,6 +427,9 @@ bool TPosSaleFrm::handleKey(int key, QObject *watched)
     case Qt::Key_F8:
         cbStaff->setFocus();
         cbStaff->showPopup();
+        return true;
+    case Qt::Key_F11:
+        showOutbox();
         return true;
     case Qt::Key_F10:
         clearSale(true);
@@ -427,7 +504,10 @@ void TPosSaleFrm::entryEntered()
     if (text.isEmpty())
         return;
     double num = 1;
-    GuardSlot(this, [&] {
+    const QString typed = text;
+    guardCounter([&] {
+        text = typed;
+        num = 1;
         // "3*6901234567890": three of the goods scanned after the star.
         const int star = text.indexOf(u'*');
         if (star >= 0) {
@@ -438,13 +518,13 @@ void TPosSaleFrm::entryEntered()
         }
         // A label from the scale carries its own weight or amount; a code it refuses adds nothing.
         if (star < 0) {
-            if (const auto scanned = FindScaleSaleGoods(DBOperator(), text, SysConf().ScaleLayouts(), storageID())) {
+            if (const auto scanned = FindScaleSaleGoods(counterDb(), text, SysConf().ScaleLayouts(), storageID())) {
                 addScaleGoods(scanned->orThrow());
                 edtEntry->clear();
                 return;
             }
         }
-        const QList<TPosGoods> found = FindSaleGoods(DBOperator(), text, storageID());
+        const QList<TPosGoods> found = FindSaleGoods(counterDb(), text, storageID());
         if (found.isEmpty()) {
             ShowError(this, QStringLiteral("没有找到商品“%1”！").arg(text));
             focusEntry();
@@ -529,7 +609,7 @@ void TPosSaleFrm::qtyEntered()
         focusEntry();
         return;
     }
-    const bool done = GuardSlot(this, [&] {
+    const bool done = guardCounter([&] {
         const double num = RoundDecimals(SysConf().AmountDecimal(), ParseQuantity(edtQty->text()));
         if (num <= 0)
             throw TRefused(QStringLiteral("数量“%1”不正确，请输入大于0的数字！").arg(edtQty->text().trimmed()));
@@ -537,8 +617,8 @@ void TPosSaleFrm::qtyEntered()
             TPosGoods g;
             g.GoodsName = lines()->text(row, QStringLiteral("goodsname"));
             const QString gid = lines()->text(row, QStringLiteral("goodsid"));
-            g.IsStorage = IsStorageGoods(DBOperator(), gid);
-            g.StorageCount = GoodsStock(DBOperator(), gid, storageID());
+            g.IsStorage = IsStorageGoods(counterDb(), gid);
+            g.StorageCount = GoodsStock(counterDb(), gid, storageID());
             CheckSaleStock(g, PosGoodsQuantity(*lines(), gid, row) + num * lines()->value(row, QStringLiteral("CRates")).toDouble(),
                            SysConf().AllowZeroStorageSale());
         }
@@ -594,15 +674,15 @@ void TPosSaleFrm::priceEntered()
 TLinePrice TPosSaleFrm::priceOf(const TPosGoods &goods)
 {
     const QDateTime now = QDateTime::currentDateTime();
-    return PosLinePrice(FPromos.rules(DBOperator(), now), goods, FMember, now);
+    return PosLinePrice(FPromos.rules(counterDb(), now), goods, FMember, now);
 }
 
 void TPosSaleFrm::memberEntered()
 {
-    const bool done = GuardSlot(this, [&] {
-        setMember(FindMember(DBOperator(), edtMember->text()));
+    const bool done = guardCounter([&] {
+        setMember(FindMember(counterDb(), edtMember->text()));
         if (!FMember.IsDef && SysConf().PosMemArrearsHint()) {
-            const Money owed = CustomerArrears(DBOperator(), FMember.MemID);
+            const Money owed = CustomerArrears(counterDb(), FMember.MemID);
             if (owed > Money())
                 ShowInfo(this, QStringLiteral("该会员尚有欠款 %1 元。").arg(owed.toFixed(2)));
         }
@@ -637,7 +717,7 @@ void TPosSaleFrm::clearSale(bool ask)
     // Each sale starts from the promotions as they stand now.
     FPromos.invalidate();
     try {
-        setMember(DefaultMember(DBOperator()));
+        setMember(DefaultMember(counterDb()));
     } catch (const std::exception &) {
         // the walk-in member stays as it was; it was reported when the counter opened
     }
@@ -702,11 +782,19 @@ void TPosSaleFrm::settle()
     dlg->setProperty("Balance", QVariant::fromValue(FMember.IsDef ? Money() : FMember.Balance));
     dlg->setProperty("PosComputer", QSysInfo::machineHostName());
     dlg->setProperty("iMode", 0);
+    dlg->setProperty("OutboxConnection", FLink->outboxConnection());
+    dlg->setProperty("Offline", FLink->offline());
     if (dlg->exec() == 1) {
+        const bool offline = dlg->property("Offline").toBool();
         dlg.reset();
+        if (FLink->enabled())
+            FLink->saleStored(offline);
         clearSale(false);
         return;
     }
+    // The server went away while the dialog was open: the next try goes to the outbox.
+    if (dlg->property("Offline").toBool())
+        FLink->goOffline();
     focusEntry();
 }
 

@@ -10,7 +10,9 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class TCounterLink;
 class TCustomerDisplay;
+class TDBOperator;
 class TDataGrid;
 class TGridModel;
 class TlumPopDBGrid;
@@ -32,6 +34,8 @@ public:
     bool holdsUnsavedSale() const;
     bool isReturn() const { return FReturn; }
     const TPosMember &member() const { return FMember; }
+    // Online or selling from the outbox (server mode).
+    TCounterLink *link() const { return FLink; }
     // The window facing the customer; null while the settings keep it off.
     TCustomerDisplay *customerDisplay() const { return FDisplay; }
 
@@ -70,12 +74,21 @@ private:
     int currentLine() const;
     void focusEntry();
     QString storageID() const;
+    // Where goods, members and promotions are read: the server, or the outbox while offline.
+    TDBOperator &counterDb();
+    void showLinkState();
+    void showOutbox();
+    // GuardSlot for work that reads the counter's database: a server lost on the way turns the
+    // counter offline and the work runs once more, on the outbox, without bothering the cashier.
+    template <typename F>
+    bool guardCounter(F &&work);
 
     QLabel *lblMode;
     QLabel *lblTotal;
     QLabel *lblCount;
     QLabel *lblMember;
     QLabel *lblLast;
+    QLabel *lblLink;
     QLineEdit *edtEntry;
     QLineEdit *edtQty;
     QLineEdit *edtRebate;
@@ -90,5 +103,7 @@ private:
     bool FReturn = false;
     bool FClosing = false;
     TCustomerDisplay *FDisplay = nullptr;
+    TCounterLink *FLink = nullptr;
+    QString FTitle;
     bool FPaidShown = false; // the display shows the last sale's payment until the next line
 };

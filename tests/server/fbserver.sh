@@ -5,6 +5,7 @@
 #
 #   fbserver.sh start DIR PASSWORD   starts a server on a free port; prints the port
 #   fbserver.sh stop DIR             stops it and waits until it is gone
+#   fbserver.sh resume DIR           starts the stopped server again on its port (an outage ends)
 #
 # DIR holds everything (root/, lock/, tmp/, server.pid, server.port, server.log); SYSDBA's
 # password on this server is PASSWORD.
@@ -67,9 +68,16 @@ CONF
     "$(printf '%s' "$password" | sed "s/'/''/g")" |
     isql-fb -q -user SYSDBA "$dir/security3.fdb" > "$dir/isql.log" 2>&1 ||
     { echo "fbserver: cannot set the password in $dir/security3.fdb" >&2; cat "$dir/isql.log" >&2; exit 1; }
-  setsid "$SERVER" -p "$port" -e "$root" -el "$dir/lock" -em "$root" > "$dir/server.log" 2>&1 < /dev/null &
-  echo $! > "$dir/server.pid"
   echo "$port" > "$dir/server.port"
+  exec bash "$0" resume "$dir"
+  ;;
+resume)
+  dir=$(cd "$dir" && pwd)
+  root=$dir/root
+  port=$(cat "$dir/server.port")
+  export FIREBIRD=$root FIREBIRD_LOCK=$dir/lock FIREBIRD_TMP=$dir/tmp
+  setsid "$SERVER" -p "$port" -e "$root" -el "$dir/lock" -em "$root" >> "$dir/server.log" 2>&1 < /dev/null &
+  echo $! > "$dir/server.pid"
   for _ in $(seq 1 100); do
     if [ -n "$(listening "$port")" ]; then
       echo "$port"
@@ -97,7 +105,7 @@ stop)
   rm -f "$dir/server.pid"
   ;;
 *)
-  echo "usage: fbserver.sh start DIR PASSWORD | stop DIR" >&2
+  echo "usage: fbserver.sh start DIR PASSWORD | stop DIR | resume DIR" >&2
   exit 2
   ;;
 esac

@@ -3,6 +3,8 @@
 // private server (VONA_FBSERVER_DIR) and stops that server whatever happens; the server itself
 // is started here, with the database password of the settings.
 #include "Money.h"
+#include "OutboxRules.h"
+#include "pCommon.h"
 #include "pBackup.h"
 #include "pDM.h"
 #include "pDBOperator.h"
@@ -118,6 +120,44 @@ class TestWorkstations : public QObject {
         for (const QString &c : mustExist)
             QVERIFY2(stored.contains(c), qPrintable(QStringLiteral("committed and lost: ") + c));
         QCOMPARE(LedgerBreachTexts(CheckLedger(m_db)), QStringList());
+    }
+
+    // Runs a worker to its end and hands back what it printed.
+    QByteArray runWorker(const QStringList &args, bool mustSucceed = true)
+    {
+        auto p = startWorker(args);
+        p->waitForFinished(5 * 60 * 1000);
+        const QByteArray out = p->readAllStandardOutput();
+        if (p->exitStatus() != QProcess::NormalExit || p->exitCode() != 0) {
+            const QByteArray err = p->readAllStandardError();
+            if (mustSucceed)
+                qWarning("%s: %s", qPrintable(args.first()), err.constData());
+        }
+        return out;
+    }
+
+    void serverCommand(const QString &cmd)
+    {
+        QProcess p;
+        p.start(QStringLiteral("bash"), {serverScript(), cmd, m_dir});
+        QVERIFY(p.waitForFinished(60000));
+        QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+    }
+
+    // Stock per goods item and points per member, to compare two stores' books.
+    QStringList booksOf(const QString &target)
+    {
+        open(target);
+        QStringList books;
+        const RowSet st = m_db.Query(QStringLiteral("select goodsid,storagecount from goodsstorageinfo order by goodsid"));
+        for (int i = 0; i < st.count(); ++i)
+            books << st.text(i, QStringLiteral("goodsid")) + u'=' + st.text(i, QStringLiteral("storagecount"));
+        const RowSet pts = m_db.Query(QStringLiteral("select memid,integral,totalbuy from memberinfo order by memid"));
+        for (int i = 0; i < pts.count(); ++i)
+            books << pts.text(i, QStringLiteral("memid")) + u'=' + pts.text(i, QStringLiteral("integral")) + u'/'
+                         + pts.text(i, QStringLiteral("totalbuy"));
+        close();
+        return books;
     }
 
     std::unique_ptr<QProcess> startWorker(const QStringList &args)
@@ -328,6 +368,164 @@ private slots:
             close();
         }
         QVERIFY2(!all.isEmpty(), "no purchase was ever committed");
+    }
+
+    // A counter sells through an outage of the server: it rings up thirty sales from its
+    // outbox (a third to the walk-in customer, the rest to members) while the server is gone,
+    // dies once in the middle of them and once in the middle of sending, and the server goes
+    // away again while the queue is being sent. In the end every sale is on the server exactly
+    // once, the books agree, and stock and points are those of the same sales rung up online.
+    void counterSellsThroughAnOutage()
+    {
+        const QString flag = QStringLiteral("05");
+        const QString salesSeed = QStringLiteral("31");
+        const int count = 30;
+        const QString reference = serverTarget(QStringLiteral("outage-online.fdb"));
+        const QString target = serverTarget(QStringLiteral("outage.fdb"));
+        for (const QString &t : {reference, target}) {
+            CreateDatabase(t, QStringLiteral("admin"));
+            open(t);
+            seed();
+            close();
+        }
+        // the reference store: the morning's sale and the thirty, all online
+        runWorker({QStringLiteral("online"), reference, flag, QStringLiteral("1"), QStringLiteral("99")});
+        runWorker({QStringLiteral("online"), reference, flag, QString::number(count), salesSeed});
+
+        // The counter's outbox while it is online: the snapshot, and a sale of the morning on
+        // the server whose code the offline codes must follow.
+        const QString outboxFile = m_dir + QStringLiteral("/counter05/data/outbox.fdb");
+        const QString morning = committed(runWorker({QStringLiteral("online"), target, flag, QStringLiteral("1"), QStringLiteral("99")}))
+                                    .value(0);
+        QVERIFY(!morning.isEmpty());
+        {
+            OpenOutbox(QStringLiteral("outbox"), outboxFile);
+            TDBOperator outbox;
+            outbox.setConnectionName(QStringLiteral("outbox"));
+            open(target);
+            // goods the store removes while the counter is offline
+            m_db.Exec(QStringLiteral("insert into goodsinfo(goodsid,goodsname,costprice,isstorage) values('X01','下架',1,0)"));
+            m_db.Exec(QStringLiteral("insert into goodsunitdetail(guincode,goodsid,unit,CRates,inprice,isbase) values('X01U','X01','个',1,1,1)"));
+            const TOutboxRefresh first = RefreshOutbox(m_db, outbox, flag, QDate::currentDate());
+            QVERIFY(first.Goods && first.Members);
+            // nothing changed: goods and members are not read again
+            const TOutboxRefresh second = RefreshOutbox(m_db, outbox, flag, QDate::currentDate());
+            QVERIFY(!second.Goods && !second.Members);
+            // a price changed, a unit added and removed on the server reach the snapshot at the next refresh
+            m_db.Exec(QStringLiteral("update goodsunitdetail set saleprice1=9.9 where guincode='T01U'"));
+            QVERIFY(RefreshOutbox(m_db, outbox, flag, QDate::currentDate()).Goods);
+            QCOMPARE(Money::fromVariant(outbox.Scalar(QStringLiteral("select saleprice1 from goodsunitdetail where guincode='T01U'"))),
+                     Money::fromString(QStringLiteral("9.9")));
+            m_db.Exec(QStringLiteral("insert into goodsunitdetail(guincode,goodsid,unit,CRates,inprice,isbase) values('T02B','T02','箱',6,6,0)"));
+            QVERIFY(RefreshOutbox(m_db, outbox, flag, QDate::currentDate()).Goods);
+            m_db.Exec(QStringLiteral("delete from goodsunitdetail where guincode='T02B'"));
+            QVERIFY(RefreshOutbox(m_db, outbox, flag, QDate::currentDate()).Goods);
+            QCOMPARE(outbox.Scalar(QStringLiteral("select count(*) from goodsunitdetail")).toInt(), 71);
+            QVERIFY(!outbox.Query(QStringLiteral("select psw from operinfo where operid='001'")).isEmpty());
+            m_db.Exec(QStringLiteral("delete from goodsunitdetail where goodsid='X01'"));
+            m_db.Exec(QStringLiteral("delete from goodsinfo where goodsid='X01'"));
+            close();
+            CloseDatabase(QStringLiteral("outbox"));
+        }
+
+        serverCommand(QStringLiteral("stop"));
+        // Thirty sales offline; the counter is killed once in the middle of them and the
+        // cashier goes on after what was queued.
+        QStringList rung;
+        {
+            auto p = startWorker({QStringLiteral("offline"), outboxFile, flag, QString::number(count), salesSeed});
+            QTRY_VERIFY_WITH_TIMEOUT(committed(p->peek(1 << 20)).size() >= 8, 60000);
+            p->kill();
+            QVERIFY(p->waitForFinished(30000));
+            rung << committed(*p);
+        }
+        QString removedGoodsSale;
+        {
+            OpenOutbox(QStringLiteral("outbox"), outboxFile);
+            TDBOperator outbox;
+            outbox.setConnectionName(QStringLiteral("outbox"));
+            TSettleInput in;
+            in.StorageID = QStringLiteral("001");
+            in.CSID = QStringLiteral("M01");
+            in.TransDate = NowText();
+            TSettleLine l;
+            l.GoodsID = QStringLiteral("X01");
+            l.GUinCode = QStringLiteral("X01U");
+            l.GoodsPrice = l.RePrice = l.NMoney = Money::fromYuan(3);
+            l.Num = 1;
+            in.Lines << l;
+            in.BillMoney = l.NMoney;
+            in.Payments = {{QStringLiteral("01"), QStringLiteral("现金"), in.BillMoney, {}}};
+            TWorkContext ctx;
+            ctx.LocalFlag = flag;
+            removedGoodsSale = QueueOfflineSale(outbox, in, ctx).BillNo;
+            CloseDatabase(QStringLiteral("outbox"));
+        }
+        // the cashier goes on after what was queued, the removed goods' sale left out
+        const QByteArray rest =
+            runWorker({QStringLiteral("offline"), outboxFile, flag, QString::number(count), salesSeed, QStringLiteral("1")});
+        QVERIFY2(rest.contains("REFUSED "), rest.constData()); // stored value needs the server
+        rung << committed(rest);
+        QSet<QString> codes(rung.cbegin(), rung.cend());
+        QVERIFY(codes.size() >= count - 1 && codes.size() <= count); // the one in hand at the kill may be unprinted
+        for (const QString &c : std::as_const(rung)) {
+            QCOMPARE(c.mid(8, 2), flag);
+            QVERIFY2(c > morning, qPrintable(c)); // after the counter's own code of the morning
+        }
+
+        serverCommand(QStringLiteral("resume"));
+        // Killed right after the server stored the fifth sale, before the outbox let it go.
+        runWorker({QStringLiteral("send"), outboxFile, target, flag, QStringLiteral("5")}, false);
+        {
+            OpenOutbox(QStringLiteral("outbox"), outboxFile);
+            TDBOperator outbox;
+            outbox.setConnectionName(QStringLiteral("outbox"));
+            QCOMPARE(PendingSaleCount(outbox), count + 1 - 4);
+            // The server goes away again after five more sales reached it.
+            open(target);
+            TWorkContext ctx;
+            ctx.LocalFlag = flag;
+            int sent = 0;
+            const TOutboxSendReport cut = SendOutbox(m_db, outbox, ctx, [&](const QString &) {
+                if (++sent == 5)
+                    serverCommand(QStringLiteral("stop"));
+            });
+            QVERIFY(cut.ServerLost);
+            QCOMPARE(cut.AlreadyThere, 1);
+            QCOMPARE(cut.Sent, 5);
+            QCOMPARE(PendingSaleCount(outbox), count + 1 - 10);
+            close();
+            serverCommand(QStringLiteral("resume"));
+            open(target);
+            const TOutboxSendReport last = SendOutbox(m_db, outbox, ctx);
+            QVERIFY(!last.ServerLost);
+            QCOMPARE(last.Sent, count - 10);
+            // the sale of goods removed meanwhile stays, with the server's reason, for the operator
+            QCOMPARE(last.Refused, 1);
+            const QList<TOutboxSaleRow> left = OutboxSales(outbox);
+            QCOMPARE(left.size(), 1);
+            QCOMPARE(left.first().TransCode, removedGoodsSale);
+            QVERIFY2(left.first().Reason.contains(QStringLiteral("X01")), qPrintable(left.first().Reason));
+            CloseDatabase(QStringLiteral("outbox"));
+        }
+        // every sale exactly once, the morning's sale besides
+        const RowSet stored = m_db.Query(QStringLiteral("select transcode,count(*) from transinfo where transtype='销售出库' group by transcode"));
+        QCOMPARE(stored.count(), count + 1);
+        for (int i = 0; i < stored.count(); ++i)
+            QCOMPARE(stored.value(i, 1).toInt(), 1);
+        QCOMPARE(LedgerBreachTexts(CheckLedger(m_db)), QStringList());
+        // the member sales rung up offline earned their points on the server
+        QVERIFY(m_db.Scalar(QStringLiteral("select sum(integral) from memberinfo where isdef=0")).toLongLong() > 0);
+        close();
+        QProcess admin;
+        admin.start(QStringLiteral(VONA_BUILD_DIR "/vona-admin"),
+                    {QStringLiteral("check"), QStringLiteral("--server"), QStringLiteral("127.0.0.1/") + m_port, QStringLiteral("--db"),
+                     m_dir + QStringLiteral("/outage.fdb")});
+        QVERIFY(admin.waitForFinished(120000));
+        QVERIFY2(admin.exitCode() == 0, admin.readAllStandardOutput().constData());
+        const QStringList online = booksOf(reference);
+        QVERIFY(!online.isEmpty());
+        QCOMPARE(booksOf(target), online);
     }
 
     // A backup taken on the server while another workstation saves restores to a database
