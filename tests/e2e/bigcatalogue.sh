@@ -53,8 +53,19 @@ edit_opens() {
   wait_window "商品资料编辑" 10 >/dev/null
 }
 
+# A busy machine may still be searching when "修改" is pressed: an editor of the old rows that
+# opens then is closed and the press repeated, so only a list that never empties fails.
+close_editor() {
+  focus "$(wait_window "商品资料编辑" 5)"
+  key Escape
+  for _ in $(seq 25); do [ "$(count_windows '^商品资料编辑$')" = 0 ] && break; sleep 0.2; done
+}
 search "无此商品"
-! edit_opens || fail_shot "a search nothing matches left a row in the list"
+emptied=no
+for _ in 1 2 3 4 5; do
+  if edit_opens; then close_editor; sleep 1; else emptied=yes; break; fi
+done
+[ "$emptied" = yes ] || fail_shot "a search nothing matches left a row in the list"
 pass "a text no goods item holds lists nothing"
 
 search "6900097760055"
