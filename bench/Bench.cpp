@@ -990,6 +990,8 @@ void BM_OutboxRefresh(benchmark::State &state, int mode)
 {
     TDBOperator &outbox = BenchOutbox();
     const QString unit = Db.Scalar(QStringLiteral("select first 1 skip 3000 guincode from goodsunitdetail order by ID")).toString();
+    if (mode != 0)
+        RefreshOutbox(Db, outbox, QStringLiteral("OB"), QDate::currentDate()); // the snapshot the case starts from
     int n = 0;
     for (auto _ : state) {
         state.PauseTiming();
