@@ -389,8 +389,8 @@ QStringList upgradeSchema(TDBOperator &db)
                                         " as numeric(18,4)) as numeric(18,4))),0) from transdetail d where d.transcode=h.transcode)");
     db.Exec(QStringLiteral("update transinfo h set costmoney=%1 where costmoney<>%1").arg(cost));
     // stock rows made before their kept figures, or while a trigger was missing, get them
-    db.Exec(QStringLiteral("update GoodsStorageInfo s set listed=listed where ") + KeptStockDiffers());
-    db.Exec(QStringLiteral("update goodsinfo g set stocktotal=stocktotal where ") + KeptGoodsDiffers());
+    db.Exec(QStringLiteral("update GoodsStorageInfo s set listed=null where ") + KeptStockDiffers());
+    db.Exec(QStringLiteral("update goodsinfo g set stocktotal=null where ") + KeptGoodsDiffers());
     // every month with documents gets a change mark, so its summary is made again
     const RowSet months = db.Query(QStringLiteral("select distinct coalesce(left(transdate,7),'') from transinfo"));
     for (const auto &row : months.rows)
