@@ -93,6 +93,15 @@ QStringList keyOf(TDBOperator &db, const QString &table)
 // read from both, and only the rows that differ are written (a price changed on the server is one
 // update, not a copy of the catalogue). Only the columns both have are copied: a server brought up
 // to a later version while this counter still runs the earlier one keeps feeding it.
+// Values for the parameters :<prefix>0, :<prefix>1, ... of a statement made from a column list.
+SqlArgs numbered(const char *prefix, const QVariantList &values)
+{
+    SqlArgs args;
+    for (qsizetype i = 0; i < values.size(); ++i)
+        args.add(QLatin1StringView(prefix) + QString::number(i), values.at(i));
+    return args;
+}
+
 void copyTable(TDBOperator &server, TDBOperator &outbox, const QString &table)
 {
     const QStringList there = columnsOf(server, table);
@@ -115,7 +124,7 @@ void copyTable(TDBOperator &server, TDBOperator &outbox, const QString &table)
         outbox.Exec(QStringLiteral("delete from ") + table);
         const QString insert = QStringLiteral("insert into %1(%2) values(%3)").arg(table, names.join(u','), params.join(u','));
         for (const QVariantList &row : theirs.rows)
-            outbox.Exec(insert, row);
+            outbox.Exec(insert, numbered("p", row));
         return;
     }
     const auto keyText = [&](const QVariantList &row) {
@@ -149,12 +158,12 @@ void copyTable(TDBOperator &server, TDBOperator &outbox, const QString &table)
         QVariantList k;
         for (int i : keyAt)
             k << row->value(i);
-        outbox.Exec(remove, k);
+        outbox.Exec(remove, numbered("k", k));
     }
     const QString upsert = QStringLiteral("update or insert into %1(%2) values(%3) matching(%4)")
                                .arg(table, names.join(u','), params.join(u','), key.join(u','));
     for (const QVariantList *row : std::as_const(changed))
-        outbox.Exec(upsert, *row);
+        outbox.Exec(upsert, numbered("p", *row));
 }
 
 // Copies a group of tables in one transaction of the outbox; the server's rows are read in one
