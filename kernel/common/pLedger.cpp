@@ -109,7 +109,7 @@ void checkStock(TDBOperator &db, QList<TLedgerBreach> &out)
                         .arg(QString::number(f.stored, 'g', 15), QString::number(f.expected, 'g', 15))});
 }
 
-// What the triggers of 10_stockkept.sql keep in a stock row `s`, worked out from scratch.
+// What the triggers of 11_stockkept.sql keep in a stock row `s`, worked out from scratch.
 QString KeptListed()
 {
     return QStringLiteral(

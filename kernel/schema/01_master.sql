@@ -30,7 +30,7 @@ CREATE TABLE goodsinfo (
   ischange       SMALLINT DEFAULT 0,
   ichange        INTEGER DEFAULT 0,
   lastsale       VARCHAR(19),
--- Kept by triggers (10_stockkept.sql) for the footer of the goods that do not sell, so that it
+-- Kept by triggers (11_stockkept.sql) for the footer of the goods that do not sell, so that it
 -- reads the goods alone: stocktotal is the stock over every storage, unsoldrows how many rows
 -- the goods item makes in that list (its base units when it has a stock row and its category
 -- exists; else 0).
@@ -77,7 +77,7 @@ CREATE TABLE GoodsStorageInfo (
   goodsid        VARCHAR(30) NOT NULL,
 -- May go negative: a sale is never refused for lack of stock.
   StorageCount   DOUBLE PRECISION DEFAULT 0,
--- Kept by triggers (10_stockkept.sql), so that the current stock's footer of a whole storage
+-- Kept by triggers (11_stockkept.sql), so that the current stock's footer of a whole storage
 -- reads this table alone: listed is how many rows the stock row makes in that report (the
 -- goods' base units when the goods keeps stock, is in use and its category exists; else 0),
 -- stockvalue the stock at the goods' cost, rounded to the ten-thousandth as the report's rows.
