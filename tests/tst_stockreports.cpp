@@ -568,6 +568,19 @@ private slots:
                     QVERIFY2(qFuzzyCompare(1 + kept.StorageCount, 1 + scratch.value(0, 1).toDouble()), qPrintable(where));
                     QVERIFY2(kept.SumMoney == Money::fromVariant(scratch.value(0, 2)), qPrintable(where));
                 }
+                // the stock warning finds its rows by the kept mark: the same as by the floor itself
+                const TStockCountTotals warned = StockWarningTotals(db(), QString(), storage);
+                const RowSet below = db().Query(
+                    QStringLiteral("select count(*),coalesce(sum(T5.storagecount),0) from goodsstorageinfo T5 "
+                                   "join goodsinfo T1 on T1.goodsid=T5.goodsid "
+                                   "join goodsunitdetail T4 on T4.goodsid=T1.goodsid and T4.isbase=1 "
+                                   "join goodscategory T3 on T3.categoryid=T1.categoryid "
+                                   "join storageinfo T6 on T6.storageid=T5.storageid "
+                                   "where T5.storageid=:sid and T1.isstorage=1 and T1.mincount<>0 and T5.storagecount<=T1.mincount"),
+                    SqlArgs{{"sid", storage}});
+                const QString where = QStringLiteral("%1, warning of storage %2").arg(QLatin1String(step), storage);
+                QVERIFY2(warned.Count == below.value(0, 0).toInt(), qPrintable(where));
+                QVERIFY2(qFuzzyCompare(1 + warned.StorageCount, 1 + below.value(0, 1).toDouble()), qPrintable(where));
             }
             // the unsold goods' footer likewise, against the list's own statement summed up
             for (const QDate &cutoff : {QDate(2026, 6, 1), QDate(2027, 1, 1)}) {
@@ -587,6 +600,7 @@ private slots:
             for (const TLedgerBreach &b : CheckLedger(db()))
                 QVERIFY2(b.Rule != QStringLiteral("库存汇总"), qPrintable(QLatin1String(step) + u' ' + b.Subject + u' ' + b.Detail));
         };
+        db().Exec(QStringLiteral("update goodsinfo set mincount=4 where goodsid in ('K1','K2')"));
         agree("before");
         settle(SettleKind::Purchase, Shop, {{"K1", 10, M("3.3333")}, {"K2", 4, M("2.5555")}, {"K1", 2, M("4")}});
         agree("purchase into new stock rows");
@@ -604,6 +618,10 @@ private slots:
         agree("goods back in use at another cost");
         db().Exec(QStringLiteral("update goodsstorageinfo set storagecount=storagecount+2.5 where goodsid='K2'"));
         agree("stock changed by hand");
+        db().Exec(QStringLiteral("update goodsinfo set mincount=20 where goodsid='K1'"));
+        agree("a floor raised over the stock");
+        db().Exec(QStringLiteral("update goodsinfo set mincount=0 where goodsid='K2'"));
+        agree("a floor taken away");
         db().Exec(QStringLiteral("delete from goodsstorageinfo where goodsid='K3'"));
         agree("stock rows removed");
         db().Exec(QStringLiteral("insert into goodsunitdetail(guincode,goodsid,unit,barcode,CRates,isbase,spec) "

@@ -124,6 +124,12 @@ QString KeptValue()
                           "where g.goodsid=s.goodsid),0)");
 }
 
+QString KeptBelowFloor()
+{
+    return QStringLiteral("coalesce((select case when coalesce(g.mincount,0)<>0 and s.storagecount<=g.mincount then 1 else 0 end "
+                          "from goodsinfo g where g.goodsid=s.goodsid),0)");
+}
+
 QString KeptStockTotal()
 {
     return QStringLiteral("(select sum(s.storagecount) from GoodsStorageInfo s where s.goodsid=g.goodsid)");
@@ -139,17 +145,19 @@ QString KeptUnsoldRows()
 // The stock rows' and the goods' kept figures against what they come from.
 void checkKeptStock(TDBOperator &db, QList<TLedgerBreach> &out)
 {
-    const RowSet rs = db.Query(QStringLiteral("select s.storageid,s.goodsid,s.listed,s.stockvalue,") + KeptListed()
-                               + QStringLiteral(" as wantlisted,") + KeptValue()
-                               + QStringLiteral(" as wantvalue from GoodsStorageInfo s where ") + KeptStockDiffers()
+    const RowSet rs = db.Query(QStringLiteral("select s.storageid,s.goodsid,s.listed,s.stockvalue,s.belowfloor,") + KeptListed()
+                               + QStringLiteral(" as wantlisted,") + KeptValue() + QStringLiteral(" as wantvalue,")
+                               + KeptBelowFloor()
+                               + QStringLiteral(" as wantfloor from GoodsStorageInfo s where ") + KeptStockDiffers()
                                + QStringLiteral(" order by s.storageid,s.goodsid"));
     for (int i = 0; i < rs.count(); ++i)
         out.append({QStringLiteral("库存汇总"),
                     rs.text(i, QStringLiteral("storageid")) + u'/' + rs.text(i, QStringLiteral("goodsid")),
-                    QStringLiteral("报表行数 %1，应为 %2；库存金额 %3，应为 %4")
+                    QStringLiteral("报表行数 %1，应为 %2；库存金额 %3，应为 %4；低于库存下限 %5，应为 %6")
                         .arg(rs.text(i, QStringLiteral("listed")), rs.text(i, QStringLiteral("wantlisted")),
                              moneyText(rs.value(i, QStringLiteral("stockvalue"))),
-                             moneyText(rs.value(i, QStringLiteral("wantvalue"))))});
+                             moneyText(rs.value(i, QStringLiteral("wantvalue"))), rs.text(i, QStringLiteral("belowfloor")),
+                             rs.text(i, QStringLiteral("wantfloor")))});
     const RowSet goods = db.Query(QStringLiteral("select g.goodsid,coalesce(g.stocktotal,0) as stocktotal,g.unsoldrows,coalesce(")
                                   + KeptStockTotal() + QStringLiteral(",0) as wanttotal,") + KeptUnsoldRows()
                                   + QStringLiteral(" as wantrows from goodsinfo g where ") + KeptGoodsDiffers()
@@ -299,7 +307,7 @@ void recordChange(TDBOperator &db, const QString &kind, const QString &storageID
 QString KeptStockDiffers()
 {
     return QStringLiteral("(s.listed is distinct from ") + KeptListed() + QStringLiteral(" or s.stockvalue is distinct from ")
-        + KeptValue() + u')';
+        + KeptValue() + QStringLiteral(" or s.belowfloor is distinct from ") + KeptBelowFloor() + u')';
 }
 
 QString KeptGoodsDiffers()

@@ -83,6 +83,9 @@ CREATE TABLE GoodsStorageInfo (
 -- stockvalue the stock at the goods' cost, rounded to the ten-thousandth as the report's rows.
   listed         SMALLINT DEFAULT 0,
   stockvalue     NUMERIC(18,4) DEFAULT 0,
+-- Kept the same way for the stock warning: 1 when the goods has a stock floor (mincount<>0)
+-- and this stock is at or below it, so the warning reads the few marked rows of a storage.
+  belowfloor     SMALLINT DEFAULT 0,
   CONSTRAINT pk_goodsstorageinfo PRIMARY KEY (storageid, goodsid)
 );
 

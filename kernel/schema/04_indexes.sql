@@ -45,6 +45,7 @@ CREATE INDEX idx_goodsunitdetail_goodsid ON goodsunitdetail (goodsid);
 CREATE INDEX idx_goodsunitdetail_barcode ON goodsunitdetail (BarCode);
 CREATE INDEX idx_goodscategory_parentid ON goodscategory (parentid);
 CREATE INDEX idx_goodsstorageinfo_goodsid ON GoodsStorageInfo (goodsid);
+CREATE INDEX idx_goodsstorageinfo_belowfloor ON GoodsStorageInfo (belowfloor, storageid);
 
 -- Members
 CREATE INDEX idx_memberinfo_tel ON memberinfo (tel);

@@ -62,12 +62,20 @@ QString numeral(int n)
 
 namespace {
 
-// The warning's condition after StockFrom, with its values.
+// The warning reads the storage's few stock rows marked below their floor first and joins the
+// goods to them; the outer join keeps the engine to that order (the conditions on the goods
+// below make it an inner join all the same), where it would otherwise walk the whole catalogue.
+const QString WarningFrom = QString(StockFrom).replace(QStringLiteral(" join goodsinfo T1 "), QStringLiteral(" left join goodsinfo T1 "));
+
+// The warning's condition after WarningFrom, with its values.
 QString warningWhere(const QString &text, const QString &storageID, SqlArgs &args)
 {
     args.add(QStringLiteral("sid"), storageID);
     args.add(QStringLiteral("p"), ContainsPattern(text.trimmed(), SearchCase::Upper));
-    return QStringLiteral(" and ") + goodsMatch() + QStringLiteral(" and T1.mincount<>0 and T5.storagecount<=T1.mincount");
+    // belowfloor, kept with the stock row, finds the few rows at once; the goods' own condition
+    // stays as the rule.
+    return QStringLiteral(" and T5.belowfloor=1 and ") + goodsMatch()
+        + QStringLiteral(" and T1.mincount<>0 and T5.storagecount<=T1.mincount");
 }
 
 } // namespace
@@ -81,7 +89,7 @@ RowSet StockWarningAfter(TDBOperator &db, const QString &text, const QString &st
                          const std::optional<QString> &afterGoodsID, int limit)
 {
     SqlArgs args;
-    QString sql = StockColumns + QStringLiteral(",T1.MinCount") + StockFrom + warningWhere(text, storageID, args);
+    QString sql = StockColumns + QStringLiteral(",T1.MinCount") + WarningFrom + warningWhere(text, storageID, args);
     if (afterGoodsID) {
         sql += QStringLiteral(" and T1.goodsid>:after");
         args.add(QStringLiteral("after"), *afterGoodsID);
@@ -106,7 +114,7 @@ TStockCountTotals StockWarningTotals(TDBOperator &db, const QString &text, const
 {
     SqlArgs args;
     const QString where = warningWhere(text, storageID, args);
-    const RowSet rs = db.Query(QStringLiteral("select count(*),coalesce(sum(T5.storagecount),0)") + StockFrom + where, args);
+    const RowSet rs = db.Query(QStringLiteral("select count(*),coalesce(sum(T5.storagecount),0)") + WarningFrom + where, args);
     return CountTotalsOf(rs);
 }
 
