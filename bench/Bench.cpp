@@ -929,8 +929,9 @@ void BM_GoodsStatisticsMonth(benchmark::State &state, bool all)
         if (all) {
             rows = GoodsStatistics(Db, f).count();
         } else {
-            rows = GoodsStatistics(Db, f, {0, 500}).count();
-            rows += GoodsStatisticsTotals(Db, f).Count;
+            TGoodsStatTotals totals;
+            rows = GoodsStatisticsWithTotals(Db, f, {0, 500}, totals).count();
+            rows += totals.Count;
         }
         benchmark::DoNotOptimize(rows);
     }

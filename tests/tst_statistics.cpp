@@ -595,6 +595,18 @@ private slots:
         QCOMPARE(paged, goods);
         const TGoodsStatTotals totals = GoodsStatisticsTotals(db(), f);
         QCOMPARE(totals.Count, rs.count());
+        // the first page carries the same footer over all rows, whatever the page's size
+        for (int size : {1, 2, 500}) {
+            TGoodsStatTotals withPage;
+            const RowSet page = GoodsStatisticsWithTotals(db(), f, {0, size}, withPage);
+            QCOMPARE(page.count(), std::min(size, int(goods.size())));
+            QCOMPARE(withPage.Count, totals.Count);
+            QCOMPARE(withPage.SNum, totals.SNum);
+            QCOMPARE(withPage.TNum, totals.TNum);
+            QCOMPARE(withPage.SMoney, totals.SMoney);
+            QCOMPARE(withPage.TMoney, totals.TMoney);
+            QCOMPARE(withPage.Cost, totals.Cost);
+        }
         double snum = 0, tnum = 0;
         Money smoney, tmoney, profit;
         for (int i = 0; i < rs.count(); ++i) {

@@ -320,21 +320,56 @@ QString GoodsGroups(const TGoodsFilterSql &q)
 }
 } // namespace
 
-RowSet GoodsStatistics(TDBOperator &db, const TGoodsStatFilter &f, const TRowPage &page)
+namespace {
+// A page of the goods groups with their names; with `totals`, every row also carries the sums
+// over all groups (window sums, worked out before the page is cut).
+RowSet goodsStatisticsPage(TDBOperator &db, const TGoodsStatFilter &f, const TRowPage &page, TGoodsStatTotals *totals)
 {
     RefuseBadPeriod(f.From, f.To);
     const TGoodsFilterSql q = GoodsFilterSql(f, QStringLiteral("G.goodsid"));
+    const QString groups = totals ? QStringLiteral("select X.*,count(*) over () as alln,sum(snum) over () as allsnum,"
+                                                   "sum(tnum) over () as alltnum,sum(smoney) over () as allsmoney,"
+                                                   "sum(tmoney) over () as alltmoney,sum(cb) over () as allcb from (")
+                                        + GoodsGroups(q) + QStringLiteral(") as X")
+                                  : GoodsGroups(q);
     const QString sql = QStringLiteral(
                             "select TB.goodsid,TB.guincode,TB.storageid,snum,tnum,(snum-tnum) as fnum,smoney,tmoney,"
                             "(smoney-tmoney) as fmoney,cb,(smoney-tmoney-cb) as mlmoney,G.goodsname,U.unit,U.spec,U.barcode,"
-                            "S.storage from (")
-                        + GoodsGroups(q) + QStringLiteral(" order by 1,2,3") + page.Clause()
+                            "S.storage")
+                        + (totals ? QStringLiteral(",alln,allsnum,alltnum,allsmoney,alltmoney,allcb") : QString())
+                        + QStringLiteral(" from (") + groups + QStringLiteral(" order by 1,2,3") + page.Clause()
                         + QStringLiteral(") as TB"
                                          " left join goodsinfo G on G.goodsid=TB.goodsid"
                                          " left join goodsunitdetail U on U.guincode=TB.guincode and U.goodsid=TB.goodsid"
                                          " left join storageinfo S on S.storageid=TB.storageid"
                                          " order by TB.goodsid,TB.guincode,TB.storageid");
-    return db.Query(sql, q.args);
+    RowSet rs = db.Query(sql, q.args);
+    if (totals) {
+        *totals = TGoodsStatTotals();
+        if (!rs.isEmpty()) {
+            totals->Count = rs.value(0, QStringLiteral("alln")).toInt();
+            totals->SNum = rs.value(0, QStringLiteral("allsnum")).toDouble();
+            totals->TNum = rs.value(0, QStringLiteral("alltnum")).toDouble();
+            totals->SMoney = Money::fromVariant(rs.value(0, QStringLiteral("allsmoney")));
+            totals->TMoney = Money::fromVariant(rs.value(0, QStringLiteral("alltmoney")));
+            totals->Cost = Money::fromVariant(rs.value(0, QStringLiteral("allcb")));
+        } else if (page.Offset > 0) {
+            // a page past the end says nothing of the rows before it
+            *totals = GoodsStatisticsTotals(db, f);
+        }
+    }
+    return rs;
+}
+} // namespace
+
+RowSet GoodsStatistics(TDBOperator &db, const TGoodsStatFilter &f, const TRowPage &page)
+{
+    return goodsStatisticsPage(db, f, page, nullptr);
+}
+
+RowSet GoodsStatisticsWithTotals(TDBOperator &db, const TGoodsStatFilter &f, const TRowPage &page, TGoodsStatTotals &totals)
+{
+    return goodsStatisticsPage(db, f, page, &totals);
 }
 
 TGoodsStatTotals GoodsStatisticsTotals(TDBOperator &db, const TGoodsStatFilter &f)

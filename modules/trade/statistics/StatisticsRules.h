@@ -85,6 +85,9 @@ struct TGoodsStatTotals {
 };
 // The footer of the goods statistics over all their rows, summed by the database.
 TGoodsStatTotals GoodsStatisticsTotals(TDBOperator &db, const TGoodsStatFilter &f);
+// A page of GoodsStatistics and the footer over all rows from one statement, so the period's
+// lines are grouped once for both (the first page of the screen).
+RowSet GoodsStatisticsWithTotals(TDBOperator &db, const TGoodsStatFilter &f, const TRowPage &page, TGoodsStatTotals &totals);
 
 // One row per member (sales) or supplier (purchases) with documents in the period whose
 // number, name or simple code contains `text`: smoney (forward), tmoney (returns, positive),

@@ -45,12 +45,12 @@ void TSaleStockStatisticsFrm::FormShow()
 void TSaleStockStatisticsFrm::Query()
 {
     const TGoodsStatFilter f = filter();
-    const RowSet first = GoodsStatistics(DBOperator(), f, {0, m_pageSize});
+    TGoodsStatTotals t;
+    const RowSet first = GoodsStatisticsWithTotals(DBOperator(), f, {0, m_pageSize}, t);
     m_filter = f;
     m_more = first.count() >= m_pageSize;
     DBGridEh1->setRowSet(first);
     if (m_more) {
-        const TGoodsStatTotals t = GoodsStatisticsTotals(DBOperator(), f);
         DBGridEh1->model()->setResultSums({{QStringLiteral("snum"), t.SNum},
                                            {QStringLiteral("tnum"), t.TNum},
                                            {QStringLiteral("fnum"), t.FNum()},
