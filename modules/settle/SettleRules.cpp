@@ -704,8 +704,10 @@ TSettleResult SaveSettlement(TDBOperator &db, const TSettleInput &in, const TWor
     // snapshot began before another counter committed a change to the same row is refused by
     // the engine, which is no reason to bother the cashier. The whole save starts over in a
     // fresh transaction (nothing of the refused one is kept) after a short, varied pause so
-    // that the counters do not meet again at once.
-    constexpr int ConflictRetries = 30;
+    // that the counters do not meet again at once. A counter that three busy neighbours keep
+    // beating to the same goods meets them dozens of times in a row, so the save tries a good
+    // hundred times (about a second at the most) before the cashier is told anything.
+    constexpr int ConflictRetries = 120;
     const bool mayStartOver = !db.InTransaction();
     int conflicts = 0;
     for (int attempt = 0;; ++attempt) {
