@@ -15,6 +15,15 @@
 
 namespace {
 
+// The first column of every row, as text.
+QStringList firstColumn(const RowSet &rs)
+{
+    QStringList out;
+    for (const QVariantList &r : rs.rows)
+        out << r.value(0).toString();
+    return out;
+}
+
 // The queue and what the outbox remembers about the server live beside the copied tables; the
 // server never has them.
 const QStringList QueueTables{
@@ -69,10 +78,7 @@ QStringList columnsOf(TDBOperator &db, const QString &table)
     const RowSet rs = db.Query(QStringLiteral("select trim(rdb$field_name) from rdb$relation_fields where rdb$relation_name=:t "
                                               "order by rdb$field_position"),
                                SqlArgs{{"t", table.toUpper()}});
-    QStringList names;
-    for (const QVariantList &r : rs.rows)
-        names << r.value(0).toString();
-    return names;
+    return firstColumn(rs);
 }
 
 // The primary key's columns of a table, in key order.
@@ -83,10 +89,7 @@ QStringList keyOf(TDBOperator &db, const QString &table)
                                               "where c.rdb$relation_name=:t and c.rdb$constraint_type='PRIMARY KEY' "
                                               "order by s.rdb$field_position"),
                                SqlArgs{{"t", table.toUpper()}});
-    QStringList names;
-    for (const QVariantList &r : rs.rows)
-        names << r.value(0).toString();
-    return names;
+    return firstColumn(rs);
 }
 
 // Makes the outbox's rows of `table` the server's, inside the caller's transaction: every row is

@@ -141,6 +141,29 @@ close_with_f2() {
 # start_and_login PASSWORD [SECONDS]: starts the program, logs in as operator 001 and sets
 # `main` to the main window (waiting at most SECONDS for it). Not for use in $(...): the
 # program must be a child of this shell.
+# The counter's settings of the checks that sell: no receipt printed, the counter in its own window.
+counter_setup() {
+  printf '[setup]\nSysExitIdx=0\nDBBackDirectory=%s\nPosReckonPrint=0\nPosWindowEmbed=0\n' "$APP/dbbak" >"$APP/setup.ini"
+}
+
+# Two goods items without stock keeping: water (2001, 6900000000028) at 10.00, bread (2002,
+# 6900000000035) at 5.00, in category 01.
+seed_two_goods() {
+  isql >"$WORK/seed.txt" 2>&1 <<'SQL' || fail "seeding: $(cat "$WORK/seed.txt")"
+set bail on;
+insert into goodscategory(categoryid,category,parentid) values('01','食品','0');
+insert into goodsinfo(goodsid,goodsname,simplecode,categoryid,isstorage,isstop,costprice)
+  values('2001','矿泉水','KQS','01',0,0,2);
+insert into goodsunitdetail(guincode,goodsid,unit,barcode,CRates,saleprice1,saleprice2,isbase)
+  values('200101','2001','瓶','6900000000028',1,10,10,1);
+insert into goodsinfo(goodsid,goodsname,simplecode,categoryid,isstorage,isstop,costprice)
+  values('2002','面包','MB','01',0,0,1);
+insert into goodsunitdetail(guincode,goodsid,unit,barcode,CRates,saleprice1,saleprice2,isbase)
+  values('200201','2002','个','6900000000035',1,5,5,1);
+commit;
+SQL
+}
+
 start_and_login() {
   "$VONA_DIR/vona" 2>"$WORK/vona.err" &
   VONA_PID=$!

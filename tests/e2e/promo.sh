@@ -14,22 +14,9 @@ DB=$APP/data/vona.fdb
 "$VONA_DIR/vona-admin" create --admin-password e2e-secret --company 东街便利店 --staff 张三 >"$WORK/create.out" ||
   fail "vona-admin create: $(cat "$WORK/create.out")"
 grep -q "Staff member 01: 张三" "$WORK/create.out" || fail "vona-admin create --staff: $(cat "$WORK/create.out")"
-printf '[setup]\nSysExitIdx=0\nDBBackDirectory=%s\nPosReckonPrint=0\nPosWindowEmbed=0\n' "$APP/dbbak" >"$APP/setup.ini"
+counter_setup
 
-# Two goods items without stock keeping: water at 10.00, bread at 5.00.
-isql >"$WORK/seed.txt" 2>&1 <<'SQL' || fail "seeding: $(cat "$WORK/seed.txt")"
-set bail on;
-insert into goodscategory(categoryid,category,parentid) values('01','食品','0');
-insert into goodsinfo(goodsid,goodsname,simplecode,categoryid,isstorage,isstop,costprice)
-  values('2001','矿泉水','KQS','01',0,0,2);
-insert into goodsunitdetail(guincode,goodsid,unit,barcode,CRates,saleprice1,saleprice2,isbase)
-  values('200101','2001','瓶','6900000000028',1,10,10,1);
-insert into goodsinfo(goodsid,goodsname,simplecode,categoryid,isstorage,isstop,costprice)
-  values('2002','面包','MB','01',0,0,1);
-insert into goodsunitdetail(guincode,goodsid,unit,barcode,CRates,saleprice1,saleprice2,isbase)
-  values('200201','2002','个','6900000000035',1,5,5,1);
-commit;
-SQL
+seed_two_goods
 pass "database created and seeded"
 
 start_and_login e2e-secret
