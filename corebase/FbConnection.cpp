@@ -283,11 +283,13 @@ struct TFbConnection::Impl {
     IAttachment *att = nullptr;
     ITransaction *tra = nullptr;
     QByteArray tpb;
+    QByteArray readCommittedTpb;
     QHash<QString, std::shared_ptr<Statement>> cache;
 
-    ITransaction *start(Status &s)
+    ITransaction *start(Status &s, Isolation isolation = Isolation::Snapshot)
     {
-        return att->startTransaction(&s, unsigned(tpb.size()), reinterpret_cast<const unsigned char *>(tpb.constData()));
+        const QByteArray &p = isolation == Isolation::ReadCommitted ? readCommittedTpb : tpb;
+        return att->startTransaction(&s, unsigned(p.size()), reinterpret_cast<const unsigned char *>(p.constData()));
     }
 
     std::shared_ptr<Statement> prepare(Status &s, ITransaction *t, const QString &sql)
@@ -553,14 +555,24 @@ std::shared_ptr<TFbConnection> TFbConnection::open(const QString &name, const TF
         provider->release();
         dpb->dispose();
 
-        IXpbBuilder *tpb = util->getXpbBuilder(&s, IXpbBuilder::TPB, nullptr, 0);
-        tpb->insertTag(&s, isc_tpb_concurrency);
-        tpb->insertTag(&s, isc_tpb_write);
-        tpb->insertTag(&s, isc_tpb_wait);
-        if (params.lockTimeoutSeconds > 0)
-            tpb->insertInt(&s, isc_tpb_lock_timeout, params.lockTimeoutSeconds);
-        c->d->tpb = QByteArray(reinterpret_cast<const char *>(tpb->getBuffer(&s)), int(tpb->getBufferLength(&s)));
-        tpb->dispose();
+        const auto makeTpb = [&](Isolation isolation) {
+            IXpbBuilder *tpb = util->getXpbBuilder(&s, IXpbBuilder::TPB, nullptr, 0);
+            if (isolation == Isolation::ReadCommitted) {
+                tpb->insertTag(&s, isc_tpb_read_committed);
+                tpb->insertTag(&s, isc_tpb_rec_version);
+            } else {
+                tpb->insertTag(&s, isc_tpb_concurrency);
+            }
+            tpb->insertTag(&s, isc_tpb_write);
+            tpb->insertTag(&s, isc_tpb_wait);
+            if (params.lockTimeoutSeconds > 0)
+                tpb->insertInt(&s, isc_tpb_lock_timeout, params.lockTimeoutSeconds);
+            QByteArray bytes(reinterpret_cast<const char *>(tpb->getBuffer(&s)), int(tpb->getBufferLength(&s)));
+            tpb->dispose();
+            return bytes;
+        };
+        c->d->tpb = makeTpb(Isolation::Snapshot);
+        c->d->readCommittedTpb = makeTpb(Isolation::ReadCommitted);
         return 0;
     });
     std::shared_ptr<TFbConnection> old;
@@ -611,13 +623,13 @@ const TFbConnectParams &TFbConnection::params() const
     return d->params;
 }
 
-void TFbConnection::begin()
+void TFbConnection::begin(Isolation isolation)
 {
     if (d->tra)
         throw TFbError(QStringLiteral("事务已经开始，不能再开始一个事务"));
     guarded([&] {
         Status s;
-        d->tra = d->start(s);
+        d->tra = d->start(s, isolation);
         return 0;
     });
 }

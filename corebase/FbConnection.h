@@ -72,9 +72,20 @@ public:
 
     const TFbConnectParams &params() const;
 
-    // One transaction per attachment, shared by every library: snapshot isolation, waiting
-    // at most the lock timeout for a locked row. Statements run outside it commit on their own.
-    void begin();
+    // How the transaction sees rows that other transactions change while it runs.
+    enum class Isolation {
+        // Everything as it stood when the transaction began; a row another transaction changed
+        // and committed since cannot be changed (an update conflict).
+        Snapshot,
+        // Each statement sees what is committed when it runs, and reads never wait. A change
+        // of a row another transaction holds waits for it to end; when that one committed,
+        // the statement fails as an update conflict and, run again, changes the new row.
+        ReadCommitted,
+    };
+
+    // One transaction per attachment, shared by every library, waiting at most the lock
+    // timeout for a locked row. Statements run outside it commit on their own.
+    void begin(Isolation isolation = Isolation::Snapshot);
     void commit();
     void rollback();
     bool inTransaction() const;

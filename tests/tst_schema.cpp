@@ -167,6 +167,38 @@ private slots:
         QCOMPARE(UpgradeDatabase(t->db()), QStringList());
     }
 
+    // A trigger whose wording changed in this version is rewritten on the upgrade, and only that
+    // one. The older goods trigger marked a change for the counters whenever the kept stock
+    // total moved, so every sale made every counter compare its goods; the new one does not.
+    void upgradeRewordsChangedTriggers()
+    {
+        TestDb old;
+        TDBOperator &db = old.db();
+        const auto counterMarks = [&] {
+            return db.Scalar(QStringLiteral("select count(*) from searchstamp where kind=3")).toInt();
+        };
+        db.Exec(QStringLiteral(
+            "CREATE OR ALTER TRIGGER goodsinfo_counterstamp FOR goodsinfo AFTER INSERT OR UPDATE OR DELETE POSITION 11 AS\n"
+            "BEGIN IF (INSERTING OR DELETING OR (new.costprice IS NOT DISTINCT FROM old.costprice AND new.lastsale IS NOT "
+            "DISTINCT FROM old.lastsale)) THEN UPDATE OR INSERT INTO searchstamp (kind, txid) VALUES (3, CURRENT_TRANSACTION) "
+            "MATCHING (kind, txid); END"));
+        db.Exec(QStringLiteral("update schemainfo set digest='older' where id=1"));
+        db.Exec(QStringLiteral("insert into goodsinfo(goodsid,goodsname) values('0001','水')"));
+        const int before = counterMarks();
+        db.Exec(QStringLiteral("update goodsinfo set stocktotal=null where goodsid='0001'"));
+        QCOMPARE(counterMarks(), before + 1); // the older wording
+
+        QCOMPARE(UpgradeDatabase(db), QStringList({QStringLiteral("trigger body GOODSINFO_COUNTERSTAMP"),
+                                                   QStringLiteral("schema ") + SchemaDigest().left(12)}));
+        const int after = counterMarks();
+        db.Exec(QStringLiteral("update goodsinfo set stocktotal=null, lastsale='2026-01-01 10:00:00', costprice=1.5 "
+                               "where goodsid='0001'"));
+        QCOMPARE(counterMarks(), after);
+        db.Exec(QStringLiteral("update goodsinfo set goodsname='改名' where goodsid='0001'"));
+        QCOMPARE(counterMarks(), after + 1);
+        QCOMPARE(UpgradeDatabase(db), QStringList());
+    }
+
     // A version that brings new commands gives them to the administrator on the upgrade, once:
     // the other operators keep their rights, and a right the owner took from the administrator
     // on purpose under the earlier version is not given back. A file that never recorded what

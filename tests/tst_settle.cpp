@@ -822,6 +822,33 @@ private slots:
                  stockRow ? M("30") : M("25"));
     }
 
+    // The stored value a sale takes was spent at another workstation while this sale was being
+    // saved: the sale is refused with nothing of it kept, and the other spending stands.
+    void storedValueSpentMeanwhile()
+    {
+        const QString gid = addGoods(10, M("1"));
+        const QString mid = addMember(M("50"), 0, 0);
+        TSettleInput in = input(SettleKind::PosSale, 1, mid);
+        in.BillNo = uid("XSSPENT");
+        in.Balance = M("50");
+        in.BillMoney = M("20");
+        in.Lines = {line(gid, 2, M("10"), M("20"), 0)};
+        in.Payments = {pay(QStringLiteral("02"), M("20"))};
+        OtherWorkstation other(t->path(), QStringLiteral("update memberinfo set balance=balance-40 where memid=:g"),
+                               {{"g", mid}}, 800);
+        try {
+            SaveSettlement(db(), in);
+            QFAIL("a sale on a spent balance was saved");
+        } catch (const TSettleError &e) {
+            QCOMPARE(e.message(), QStringLiteral("您的余额不足！"));
+        }
+        QCOMPARE(other.finish(), QString());
+        QVERIFY(!db().InTransaction());
+        QCOMPARE(countOf(QStringLiteral("select count(*) from transinfo where transcode=:c"), {{"c", in.BillNo}}), 0);
+        QCOMPARE(stockOf(gid), 10.0);
+        QCOMPARE(moneyOf(QStringLiteral("select balance from memberinfo where memid=:m"), {{"m", mid}}), M("10"));
+    }
+
     // Two workstations with the same flag compute the same code at the same moment: the one
     // that stores second takes the next code instead of failing.
     void sameCodeFromAnotherWorkstation()

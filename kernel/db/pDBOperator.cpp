@@ -1,4 +1,5 @@
 #include "pDBOperator.h"
+#include "pReadCommitted.h"
 
 #include "Money.h"
 
@@ -180,6 +181,18 @@ void TDBOperator::Begintrans()
         throw DbError(QStringLiteral("数据库未连接"));
     try {
         conn->begin();
+    } catch (const TFbError &e) {
+        rethrow(e);
+    }
+}
+
+void BeginReadCommittedTrans(TDBOperator &db)
+{
+    const std::shared_ptr<TFbConnection> conn = db.connectionName().isEmpty() ? nullptr : TFbConnection::find(db.connectionName());
+    if (!conn)
+        throw DbError(QStringLiteral("数据库未连接"));
+    try {
+        conn->begin(TFbConnection::Isolation::ReadCommitted);
     } catch (const TFbError &e) {
         rethrow(e);
     }

@@ -12,6 +12,7 @@
 #include "FbConnection.h"
 
 #include <QCryptographicHash>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QUuid>
@@ -249,6 +250,15 @@ QList<std::pair<QString, QString>> columnsOf(const QString &createTable)
     return out;
 }
 
+// A trigger statement's body as the engine keeps it (rdb$trigger_source): from its AS on.
+QString triggerBody(const QString &statement)
+{
+    static const QRegularExpression body(QStringLiteral("\\bPOSITION\\s+\\d+\\s+(AS\\b.*)$"),
+                                         QRegularExpression::CaseInsensitiveOption
+                                             | QRegularExpression::DotMatchesEverythingOption);
+    return body.match(statement).captured(1).trimmed();
+}
+
 QSet<QString> names(TDBOperator &db, const QString &sql)
 {
     QSet<QString> out;
@@ -340,7 +350,11 @@ QStringList upgradeSchema(TDBOperator &db)
 {
     const QSet<QString> tables = names(db, QStringLiteral("select rdb$relation_name from rdb$relations where coalesce(rdb$system_flag,0)=0"));
     const QSet<QString> indexes = names(db, QStringLiteral("select rdb$index_name from rdb$indices where coalesce(rdb$system_flag,0)=0"));
-    const QSet<QString> triggers = names(db, QStringLiteral("select rdb$trigger_name from rdb$triggers where coalesce(rdb$system_flag,0)=0"));
+    QHash<QString, QString> triggers; // name: body
+    for (const auto &row : db.Query(QStringLiteral("select rdb$trigger_name,rdb$trigger_source from rdb$triggers "
+                                                   "where coalesce(rdb$system_flag,0)=0"))
+                               .rows)
+        triggers.insert(row.value(0).toString().trimmed().toUpper(), row.value(1).toString().trimmed());
     QStringList done;
     // Each statement commits on its own, as when the database was made: a start that stops
     // half-way leaves what it made, and the next start goes on from there.
@@ -374,6 +388,12 @@ QStringList upgradeSchema(TDBOperator &db)
             if (!triggers.contains(object.name)) {
                 db.Exec(statement);
                 done << QStringLiteral("trigger ") + object.name;
+            } else if (triggers.value(object.name) != triggerBody(statement)) {
+                // a trigger this version words differently: what it keeps follows the new words
+                static const QRegularExpression create(QStringLiteral("^\\s*CREATE\\s+TRIGGER\\b"),
+                                                       QRegularExpression::CaseInsensitiveOption);
+                db.Exec(QString(statement).replace(create, QStringLiteral("CREATE OR ALTER TRIGGER")));
+                done << QStringLiteral("trigger body ") + object.name;
             }
             break;
         case TObjectKind::None:

@@ -5,6 +5,7 @@
 #include "pCommon.h"
 #include "pDBOperator.h"
 #include "pKernel.h"
+#include "pReadCommitted.h"
 #include "pSysConfCls.h"
 #include "pWorkContext.h"
 
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <thread>
 
 // ---- Document kinds -------------------------------------------------------------------
@@ -402,9 +404,10 @@ QDate DepositDate(const QString &transDate)
 }
 
 // Everything one line of a document writes, in one statement: its transdetail row; for a bought
-// line (not a gift) the unit's purchase price and the goods' new average cost; for a sold line
-// the goods' last sale; and the stock of goods that keep stock. Through a server each statement
-// is a round trip, and a document of fifty lines would otherwise make several hundred of them.
+// line (not a gift) the unit's purchase price and the goods' new average cost; and, unless the
+// document changes its stock at the end (a sale, see StockBlock), the stock of goods that keep
+// stock. Through a server each statement is a round trip, and a document of fifty lines would
+// otherwise make several hundred of them.
 const QString LineBlockSql = QStringLiteral(
     "execute block (tc type of column transdetail.transcode = :tc, guin type of column transdetail.guincode = :guin,"
     "gid type of column transdetail.goodsid = :gid, cost type of column transdetail.goodscost = :cost,"
@@ -413,8 +416,7 @@ const QString LineBlockSql = QStringLiteral(
     "fact type of column transdetail.factnum = :fact, money type of column transdetail.nmoney = :money,"
     "remark type of column transdetail.gremark = :remark, gift type of column transdetail.iszs = :gift,"
     "bought smallint = :bought, newcost type of column goodsinfo.costprice = :newcost,"
-    "sold smallint = :sold, lastsale type of column goodsinfo.lastsale = :lastsale,"
-    "sid type of column goodsstorageinfo.storageid = :sid, change double precision = :change) as "
+    "stock smallint = :stock, sid type of column goodsstorageinfo.storageid = :sid, change double precision = :change) as "
     "begin "
     "insert into transdetail(transcode,guincode,goodsid,goodscost,goodsprice,rebate,reprice,num,factnum,nmoney,gremark,"
     "iszs,serialno,batchno,scdate) values(:tc,:guin,:gid,:cost,:price,:rebate,:reprice,:num,:fact,:money,:remark,"
@@ -423,8 +425,7 @@ const QString LineBlockSql = QStringLiteral(
     "update goodsunitdetail set inprice=:price where guincode=:guin; "
     "update goodsinfo set costprice=:newcost where goodsid=:gid; "
     "end "
-    "if (sold=1) then update goodsinfo set lastsale=:lastsale where goodsid=:gid; "
-    "if (exists(select 1 from goodsinfo where goodsid=:gid and isstorage<>0)) then begin "
+    "if (stock=1 and exists(select 1 from goodsinfo where goodsid=:gid and isstorage<>0)) then begin "
     "update goodsstorageinfo set storagecount=storagecount+:change where storageid=:sid and goodsid=:gid; "
     "if (row_count=0) then insert into goodsstorageinfo(storageid,goodsid,storagecount) values(:sid,:gid,:change); "
     "end "
@@ -436,7 +437,7 @@ struct TLineWrite {
     Money NMoney;
     bool Bought = false;
     Money NewCost;
-    bool Sold = false;
+    bool StockHere = true; // the line's stock is written with the line, not by StockBlock
     double StockChange = 0;
 };
 
@@ -446,9 +447,44 @@ void WriteLine(TDBOperator &db, const QString &code, const TSettleLine &l, doubl
     db.Exec(LineBlockSql, SqlArgs{{"tc", code}, {"guin", l.GUinCode}, {"gid", l.GoodsID}, {"cost", l.CostPrice},
                                   {"price", l.GoodsPrice}, {"rebate", w.Rebate}, {"reprice", w.RePrice}, {"num", l.Num * s},
                                   {"fact", fact * s}, {"money", w.NMoney}, {"remark", l.Remark}, {"gift", l.IsGift ? 1 : 0},
-                                  {"bought", w.Bought ? 1 : 0}, {"newcost", w.NewCost}, {"sold", w.Sold ? 1 : 0},
-                                  {"lastsale", w.Sold ? QVariant(transDate) : QVariant()}, {"sid", storageID}, {"change", w.StockChange}});
+                                  {"bought", w.Bought ? 1 : 0}, {"newcost", w.NewCost}, {"stock", w.StockHere ? 1 : 0},
+                                  {"sid", storageID}, {"change", w.StockChange}});
 }
+
+// What a sale changes that other counters change too: each sold goods' last sale and the stock
+// of goods that keep stock, for up to StockSlots lines in one statement (unused slots null).
+// A sale writes these last, just before it commits, and in the order of the goods' numbers, so
+// that a counter holds the rows for as short a time as it can and two counters never wait on
+// each other crosswise.
+constexpr int StockSlots = 8;
+const QString &StockBlockSql()
+{
+    static const QString sql = [] {
+        QStringList params{QStringLiteral("sid type of column goodsstorageinfo.storageid = :sid"),
+                           QStringLiteral("lastsale type of column goodsinfo.lastsale = :lastsale")};
+        QString body;
+        for (int i = 0; i < StockSlots; ++i) {
+            params << QStringLiteral("g%1 type of column goodsinfo.goodsid = :g%1").arg(i)
+                   << QStringLiteral("c%1 double precision = :c%1").arg(i);
+            body += QStringLiteral(
+                        "if (g%1 is not null) then begin "
+                        "update goodsinfo set lastsale=:lastsale where goodsid=:g%1; "
+                        "if (exists(select 1 from goodsinfo where goodsid=:g%1 and isstorage<>0)) then begin "
+                        "update goodsstorageinfo set storagecount=storagecount+:c%1 where storageid=:sid and goodsid=:g%1; "
+                        "if (row_count=0) then insert into goodsstorageinfo(storageid,goodsid,storagecount) values(:sid,:g%1,:c%1); "
+                        "end end ")
+                        .arg(i);
+        }
+        return QStringLiteral("execute block (") + params.join(u',') + QStringLiteral(") as begin ") + body
+            + QStringLiteral("end");
+    }();
+    return sql;
+}
+
+struct TStockChange {
+    QString GoodsID;
+    double Change = 0;
+};
 
 // The goods of `ids` that exist, asked in fixed-size groups so that one prepared statement
 // serves every document (a short group repeats its last number).
@@ -501,6 +537,7 @@ public:
                         .arg(r.TypeText, code, in.BillMoney.toFixed(2), r.Tendered.toFixed(2),
                              in.Discount.toFixed(2), label, r.Change.toFixed(2));
         WriteSysLog(db, oper, r.LogText);
+        writeStock();
         return r;
     }
 
@@ -538,8 +575,8 @@ private:
     }
 
     // The balance the caller showed may be stale: another workstation may have spent it since.
-    // Reading it in this transaction is safe, because a change committed after this
-    // transaction began makes the deduction below fail as an update conflict.
+    // This check tells the cashier early; the deduction itself takes only a balance that
+    // covers it (see writeMoneyLines), whatever another workstation committed meanwhile.
     void checkStoredValue()
     {
         const Money taken = StoredValuePaid(in.Payments) * s;
@@ -565,9 +602,9 @@ private:
             w.Rebate = l.Rebate;
             w.RePrice = l.RePrice;
             w.NMoney = l.NMoney * s;
-            w.Sold = true;
-            w.StockChange = -fact * s;
+            w.StockHere = false;
             WriteLine(db, code, l, fact, s, in.StorageID, in.TransDate, w);
+            stockChanges.append({l.GoodsID, -fact * s});
             if (!in.DefMem) {
                 if (l.Integral == 0)
                     pointsMoney += l.NMoney;
@@ -655,17 +692,51 @@ private:
                 SqlArgs{{"tc", r.DepositCode}, {"cid", CashModeID}, {"cm", change}, {"pc", code}, {"ed", in.TransDate}});
     }
 
+    // A sale's last sales and stock, goods by goods in the order of their numbers (a goods on
+    // several lines keeps the order of its lines). Where another counter holds one of the rows,
+    // the statement waits for it; when that counter's sale is committed, the statement is run
+    // again on the row as it now is (read-committed only: a snapshot would never see it).
+    void writeStock()
+    {
+        std::stable_sort(stockChanges.begin(), stockChanges.end(),
+                         [](const TStockChange &a, const TStockChange &b) { return a.GoodsID < b.GoodsID; });
+        for (qsizetype at = 0; at < stockChanges.size(); at += StockSlots) {
+            SqlArgs args{{"sid", in.StorageID}, {"lastsale", in.TransDate}};
+            for (int i = 0; i < StockSlots; ++i) {
+                const bool used = at + i < stockChanges.size();
+                args.add(QStringLiteral("g%1").arg(i), used ? QVariant(stockChanges.at(at + i).GoodsID) : QVariant());
+                args.add(QStringLiteral("c%1").arg(i), used ? QVariant(stockChanges.at(at + i).Change) : QVariant());
+            }
+            for (int tries = 1;; ++tries) {
+                try {
+                    db.Exec(StockBlockSql(), args);
+                    break;
+                } catch (const DbError &e) {
+                    if (!rerunConflicts || tries >= StatementRetries || Classify(e.message()) != DbFailure::Conflict)
+                        throw;
+                }
+            }
+        }
+    }
+
     void writeMoneyLines()
     {
         r.BalanceAfter = in.Balance;
         for (const TSettlePayment &p : in.Payments) {
             const Money amount = p.Amount * s;
             if (p.CheckOutID == StoredValueModeID) {
+                // Taken only from a balance that covers it as it stands now.
                 db.Exec(QStringLiteral("update ") + partnerTable() + QStringLiteral(" set balance=balance-:bc where ")
-                            + partnerKey() + QStringLiteral("=:mid"),
+                            + partnerKey() + QStringLiteral("=:mid")
+                            + (amount > Money() ? QStringLiteral(" and balance>=:bc") : QString()),
                         {{"bc", amount}, {"mid", in.CSID}});
-                if (db.lastAffected() != 1)
+                if (db.lastAffected() != 1) {
+                    if (RowExists(db, QStringLiteral("select 1 from ") + partnerTable() + QStringLiteral(" where ") + partnerKey()
+                                          + QStringLiteral("=:id"),
+                                  SqlArgs{{"id", in.CSID}}))
+                        throw TSettleError(QStringLiteral("您的余额不足！"));
                     throw TSettleError(missingPartner());
+                }
                 r.BalanceAfter -= amount;
             }
             db.Exec(QStringLiteral("insert into TransMoneyList(transcode,checkoutID,CheckOutMoney,paycode,eventdate,tmlRemark) "
@@ -674,6 +745,13 @@ private:
         }
     }
 
+public:
+    // The save owns a read-committed transaction: a statement that met another workstation's
+    // committed change is run again (up to StatementRetries times) instead of the whole save.
+    bool rerunConflicts = false;
+    static constexpr int StatementRetries = 50;
+
+private:
     TDBOperator &db;
     const TSettleInput &in;
     const TWorkContext &ctx;
@@ -683,6 +761,7 @@ private:
     QString oper;
     QString flag;
     TSettleResult r;
+    QList<TStockChange> stockChanges;
 };
 
 } // namespace
@@ -710,12 +789,27 @@ TSettleResult SaveSettlement(TDBOperator &db, const TSettleInput &in, const TWor
     constexpr int ConflictRetries = 120;
     const bool mayStartOver = !db.InTransaction();
     int conflicts = 0;
+    // A sale changes only running sums and rows of its own, so it runs read-committed: where
+    // it meets another counter's committed change it runs that statement again rather than
+    // starting over. A purchase works out the goods' average cost from what it reads, which
+    // must not move before it commits: it keeps its snapshot.
+    const bool readCommitted = IsSaleKind(in.ReckonType) && mayStartOver;
     for (int attempt = 0;; ++attempt) {
         QString code = in.BillNo;
         try {
-            TransGuard tg(db);
-            TSettleResult r = SettlementWriter(db, in, ctx, code).run();
-            tg.commit();
+            std::optional<TransGuard> snapshot;
+            std::optional<ReadCommittedGuard> current;
+            if (readCommitted)
+                current.emplace(db);
+            else
+                snapshot.emplace(db);
+            SettlementWriter writer(db, in, ctx, code);
+            writer.rerunConflicts = readCommitted;
+            TSettleResult r = writer.run();
+            if (current)
+                current->commit();
+            else
+                snapshot->commit();
             return r;
         } catch (const TSettleError &) {
             throw;
