@@ -779,13 +779,14 @@ TSettleResult SaveSettlement(TDBOperator &db, const TSettleInput &in, const TWor
     // same code first. Our transaction only sees that in a fresh snapshot, so the whole save
     // starts over once with a new code when the code was ours to choose.
     const bool ownCode = IsSaleKind(in.ReckonType) && in.BillNo.isEmpty();
-    // Stock, balances and points are running sums that every counter changes: a save whose
-    // snapshot began before another counter committed a change to the same row is refused by
-    // the engine, which is no reason to bother the cashier. The whole save starts over in a
+    // Stock, balances and points are running sums that every counter changes. A sale meets
+    // another counter's committed change of its stock rows statement by statement (see
+    // writeStock); what is left is a purchase whose snapshot began before another workstation
+    // committed a change to the same row, or two sales to the same member at once. The engine
+    // refuses those, which is no reason to bother the cashier: the whole save starts over in a
     // fresh transaction (nothing of the refused one is kept) after a short, varied pause so
-    // that the counters do not meet again at once. A counter that three busy neighbours keep
-    // beating to the same goods meets them dozens of times in a row, so the save tries a good
-    // hundred times (about a second at the most) before the cashier is told anything.
+    // that the workstations do not meet again at once, a good hundred times (about a second
+    // at the most) before the cashier is told anything.
     constexpr int ConflictRetries = 120;
     const bool mayStartOver = !db.InTransaction();
     int conflicts = 0;
