@@ -455,8 +455,11 @@ void WriteLine(TDBOperator &db, const QString &code, const TSettleLine &l, doubl
 // of goods that keep stock, for up to StockSlots lines in one statement (unused slots null).
 // A sale writes these last, just before it commits, and in the order of the goods' numbers, so
 // that a counter holds the rows for as short a time as it can and two counters never wait on
-// each other crosswise.
+// each other crosswise. Where another counter holds a goods' rows, the change waits for it; once
+// that sale is committed the engine refuses the change as an update conflict, and the block
+// makes it again at once on the rows as they now are (read-committed), up to StockRetries times.
 constexpr int StockSlots = 8;
+constexpr int StockRetries = 50;
 const QString &StockBlockSql()
 {
     static const QString sql = [] {
@@ -468,15 +471,27 @@ const QString &StockBlockSql()
                    << QStringLiteral("c%1 double precision = :c%1").arg(i);
             body += QStringLiteral(
                         "if (g%1 is not null) then begin "
+                        "tries = 0; done = 0; "
+                        "while (done = 0) do begin "
+                        "begin "
                         "update goodsinfo set lastsale=:lastsale where goodsid=:g%1; "
                         "if (exists(select 1 from goodsinfo where goodsid=:g%1 and isstorage<>0)) then begin "
                         "update goodsstorageinfo set storagecount=storagecount+:c%1 where storageid=:sid and goodsid=:g%1; "
                         "if (row_count=0) then insert into goodsstorageinfo(storageid,goodsid,storagecount) values(:sid,:g%1,:c%1); "
-                        "end end ")
-                        .arg(i);
+                        "end "
+                        "done = 1; "
+                        "when gdscode deadlock, gdscode update_conflict do begin "
+                        "tries = tries + 1; "
+                        "if (tries >= %2) then exception; "
+                        "end "
+                        "end "
+                        "end "
+                        "end ")
+                        .arg(i)
+                        .arg(StockRetries);
         }
-        return QStringLiteral("execute block (") + params.join(u',') + QStringLiteral(") as begin ") + body
-            + QStringLiteral("end");
+        return QStringLiteral("execute block (") + params.join(u',')
+            + QStringLiteral(") as declare tries integer; declare done smallint; begin ") + body + QStringLiteral("end");
     }();
     return sql;
 }
@@ -693,9 +708,7 @@ private:
     }
 
     // A sale's last sales and stock, goods by goods in the order of their numbers (a goods on
-    // several lines keeps the order of its lines). Where another counter holds one of the rows,
-    // the statement waits for it; when that counter's sale is committed, the statement is run
-    // again on the row as it now is (read-committed only: a snapshot would never see it).
+    // several lines keeps the order of its lines); see StockBlockSql.
     void writeStock()
     {
         std::stable_sort(stockChanges.begin(), stockChanges.end(),
@@ -707,15 +720,7 @@ private:
                 args.add(QStringLiteral("g%1").arg(i), used ? QVariant(stockChanges.at(at + i).GoodsID) : QVariant());
                 args.add(QStringLiteral("c%1").arg(i), used ? QVariant(stockChanges.at(at + i).Change) : QVariant());
             }
-            for (int tries = 1;; ++tries) {
-                try {
-                    db.Exec(StockBlockSql(), args);
-                    break;
-                } catch (const DbError &e) {
-                    if (!rerunConflicts || tries >= StatementRetries || Classify(e.message()) != DbFailure::Conflict)
-                        throw;
-                }
-            }
+            db.Exec(StockBlockSql(), args);
         }
     }
 
@@ -745,13 +750,6 @@ private:
         }
     }
 
-public:
-    // The save owns a read-committed transaction: a statement that met another workstation's
-    // committed change is run again (up to StatementRetries times) instead of the whole save.
-    bool rerunConflicts = false;
-    static constexpr int StatementRetries = 50;
-
-private:
     TDBOperator &db;
     const TSettleInput &in;
     const TWorkContext &ctx;
@@ -805,7 +803,6 @@ TSettleResult SaveSettlement(TDBOperator &db, const TSettleInput &in, const TWor
             else
                 snapshot.emplace(db);
             SettlementWriter writer(db, in, ctx, code);
-            writer.rerunConflicts = readCommitted;
             TSettleResult r = writer.run();
             if (current)
                 current->commit();
