@@ -786,16 +786,26 @@ private slots:
 
     // Another workstation is saving and holds the same stock or balance row: this save waits
     // for it and, once its change is committed, is saved again on what it left; neither change
-    // is lost and the cashier is not told to save again.
+    // is lost and the cashier is not told to save again. When what it left no longer covers the
+    // stored value the sale takes, the sale is refused with nothing of it kept.
     void concurrentUpdate_data()
     {
         QTest::addColumn<bool>("stockRow");
-        QTest::newRow("stock row") << true;
-        QTest::newRow("member row") << false;
+        QTest::addColumn<QString>("taken"); // what the other workstation takes from the balance
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<double>("stock");
+        QTest::addColumn<QString>("balance");
+        QTest::newRow("stock row") << true << QString() << true << 7.0 << QStringLiteral("30");
+        QTest::newRow("member row") << false << QStringLiteral("5") << true << 8.0 << QStringLiteral("25");
+        QTest::newRow("balance spent meanwhile") << false << QStringLiteral("40") << false << 10.0 << QStringLiteral("10");
     }
     void concurrentUpdate()
     {
         QFETCH(bool, stockRow);
+        QFETCH(QString, taken);
+        QFETCH(bool, saved);
+        QFETCH(double, stock);
+        QFETCH(QString, balance);
         const QString gid = addGoods(10, M("1"));
         const QString mid = addMember(M("50"), 0, 0);
         TSettleInput in = input(SettleKind::PosSale, 1, mid);
@@ -810,43 +820,24 @@ private slots:
         OtherWorkstation other(t->path(),
                                stockRow ? QStringLiteral("update GoodsStorageInfo set StorageCount=StorageCount-1 "
                                                          "where storageid='001' and goodsid=:g")
-                                        : QStringLiteral("update memberinfo set balance=balance-5 where memid=:g"),
-                               {{"g", stockRow ? gid : mid}}, 1500);
-        QCOMPARE(SaveSettlement(db(), in).BillNo, in.BillNo);
+                                        : QStringLiteral("update memberinfo set balance=balance-:t where memid=:g"),
+                               stockRow ? SqlArgs{{"g", gid}} : SqlArgs{{"g", mid}, {"t", taken}}, 1500);
+        if (saved) {
+            QCOMPARE(SaveSettlement(db(), in).BillNo, in.BillNo);
+        } else {
+            try {
+                SaveSettlement(db(), in);
+                QFAIL("a sale on a spent balance was saved");
+            } catch (const TSettleError &e) {
+                QCOMPARE(e.message(), QStringLiteral("您的余额不足！"));
+            }
+        }
         QCOMPARE(other.finish(), QString());
         QVERIFY(timer.elapsed() < 60000);
         QVERIFY(!db().InTransaction());
-        QCOMPARE(countOf(QStringLiteral("select count(*) from transinfo where transcode=:c"), {{"c", in.BillNo}}), 1);
-        QCOMPARE(stockOf(gid), stockRow ? 7.0 : 8.0);
-        QCOMPARE(moneyOf(QStringLiteral("select balance from memberinfo where memid=:m"), {{"m", mid}}),
-                 stockRow ? M("30") : M("25"));
-    }
-
-    // The stored value a sale takes was spent at another workstation while this sale was being
-    // saved: the sale is refused with nothing of it kept, and the other spending stands.
-    void storedValueSpentMeanwhile()
-    {
-        const QString gid = addGoods(10, M("1"));
-        const QString mid = addMember(M("50"), 0, 0);
-        TSettleInput in = input(SettleKind::PosSale, 1, mid);
-        in.BillNo = uid("XSSPENT");
-        in.Balance = M("50");
-        in.BillMoney = M("20");
-        in.Lines = {line(gid, 2, M("10"), M("20"), 0)};
-        in.Payments = {pay(QStringLiteral("02"), M("20"))};
-        OtherWorkstation other(t->path(), QStringLiteral("update memberinfo set balance=balance-40 where memid=:g"),
-                               {{"g", mid}}, 800);
-        try {
-            SaveSettlement(db(), in);
-            QFAIL("a sale on a spent balance was saved");
-        } catch (const TSettleError &e) {
-            QCOMPARE(e.message(), QStringLiteral("您的余额不足！"));
-        }
-        QCOMPARE(other.finish(), QString());
-        QVERIFY(!db().InTransaction());
-        QCOMPARE(countOf(QStringLiteral("select count(*) from transinfo where transcode=:c"), {{"c", in.BillNo}}), 0);
-        QCOMPARE(stockOf(gid), 10.0);
-        QCOMPARE(moneyOf(QStringLiteral("select balance from memberinfo where memid=:m"), {{"m", mid}}), M("10"));
+        QCOMPARE(countOf(QStringLiteral("select count(*) from transinfo where transcode=:c"), {{"c", in.BillNo}}), saved ? 1 : 0);
+        QCOMPARE(stockOf(gid), stock);
+        QCOMPARE(moneyOf(QStringLiteral("select balance from memberinfo where memid=:m"), {{"m", mid}}), M(balance));
     }
 
     // Two workstations with the same flag compute the same code at the same moment: the one

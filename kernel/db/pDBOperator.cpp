@@ -1,5 +1,4 @@
 #include "pDBOperator.h"
-#include "pReadCommitted.h"
 
 #include "Money.h"
 
@@ -174,25 +173,14 @@ QVariant TDBOperator::Scalar(const QString &sql, const SqlArgs &args)
     return rs.isEmpty() ? QVariant() : rs.value(0, 0);
 }
 
-void TDBOperator::Begintrans()
+void TDBOperator::Begintrans(TransIsolation isolation)
 {
     const std::shared_ptr<TFbConnection> conn = connection();
     if (!conn)
         throw DbError(QStringLiteral("数据库未连接"));
     try {
-        conn->begin();
-    } catch (const TFbError &e) {
-        rethrow(e);
-    }
-}
-
-void BeginReadCommittedTrans(TDBOperator &db)
-{
-    const std::shared_ptr<TFbConnection> conn = db.connectionName().isEmpty() ? nullptr : TFbConnection::find(db.connectionName());
-    if (!conn)
-        throw DbError(QStringLiteral("数据库未连接"));
-    try {
-        conn->begin(TFbConnection::Isolation::ReadCommitted);
+        conn->begin(isolation == TransIsolation::ReadCommitted ? TFbConnection::Isolation::ReadCommitted
+                                                               : TFbConnection::Isolation::Snapshot);
     } catch (const TFbError &e) {
         rethrow(e);
     }

@@ -53,6 +53,18 @@ private:
     QList<std::pair<QString, QVariant>> m_values;
 };
 
+// How a transaction sees rows that other workstations change while it runs.
+enum class TransIsolation {
+    // Everything as it stood when the transaction began; a row another workstation changed and
+    // committed since cannot be changed (an update conflict). What a save reads stays put.
+    Snapshot,
+    // Each statement sees what is committed when it runs, and reads never wait. A change of a
+    // row another workstation holds waits for it; when that one committed, the change fails as
+    // an update conflict and, made again, changes the row as it now is. For a save that changes
+    // running sums other workstations change too and relies on nothing it read staying put.
+    ReadCommitted,
+};
+
 class TDBOperator {
 public:
     TDBOperator() = default;
@@ -76,7 +88,7 @@ public:
     // Rows touched by the last Exec.
     int lastAffected() const { return m_affected; }
 
-    void Begintrans();
+    void Begintrans(TransIsolation isolation = TransIsolation::Snapshot);
     void CommitTrans();
     void RollbackTrans();
     bool InTransaction() const;
@@ -99,7 +111,10 @@ private:
 // an exception leaves the scope.
 class TransGuard {
 public:
-    explicit TransGuard(TDBOperator &db) : m_db(db) { m_db.Begintrans(); }
+    explicit TransGuard(TDBOperator &db, TransIsolation isolation = TransIsolation::Snapshot) : m_db(db)
+    {
+        m_db.Begintrans(isolation);
+    }
     ~TransGuard()
     {
         if (!m_done) {

@@ -5,7 +5,6 @@
 #include "pCommon.h"
 #include "pDBOperator.h"
 #include "pKernel.h"
-#include "pReadCommitted.h"
 #include "pSysConfCls.h"
 #include "pWorkContext.h"
 
@@ -796,18 +795,9 @@ TSettleResult SaveSettlement(TDBOperator &db, const TSettleInput &in, const TWor
     for (int attempt = 0;; ++attempt) {
         QString code = in.BillNo;
         try {
-            std::optional<TransGuard> snapshot;
-            std::optional<ReadCommittedGuard> current;
-            if (readCommitted)
-                current.emplace(db);
-            else
-                snapshot.emplace(db);
-            SettlementWriter writer(db, in, ctx, code);
-            TSettleResult r = writer.run();
-            if (current)
-                current->commit();
-            else
-                snapshot->commit();
+            TransGuard tg(db, readCommitted ? TransIsolation::ReadCommitted : TransIsolation::Snapshot);
+            TSettleResult r = SettlementWriter(db, in, ctx, code).run();
+            tg.commit();
             return r;
         } catch (const TSettleError &) {
             throw;
