@@ -404,7 +404,7 @@ QDate DepositDate(const QString &transDate)
 
 // Everything one line of a document writes, in one statement: its transdetail row; for a bought
 // line (not a gift) the unit's purchase price and the goods' new average cost; and, unless the
-// document changes its stock at the end (a sale, see StockBlock), the stock of goods that keep
+// document changes its stock at the end (a sale, see StockBlockSql), the stock of goods that keep
 // stock. Through a server each statement is a round trip, and a document of fifty lines would
 // otherwise make several hundred of them.
 const QString LineBlockSql = QStringLiteral(
@@ -424,7 +424,7 @@ const QString LineBlockSql = QStringLiteral(
     "update goodsunitdetail set inprice=:price where guincode=:guin; "
     "update goodsinfo set costprice=:newcost where goodsid=:gid; "
     "end "
-    "if (stock=1 and exists(select 1 from goodsinfo where goodsid=:gid and isstorage<>0)) then begin "
+    "if (stock=1) then if (exists(select 1 from goodsinfo where goodsid=:gid and isstorage<>0)) then begin "
     "update goodsstorageinfo set storagecount=storagecount+:change where storageid=:sid and goodsid=:gid; "
     "if (row_count=0) then insert into goodsstorageinfo(storageid,goodsid,storagecount) values(:sid,:gid,:change); "
     "end "
@@ -436,12 +436,12 @@ struct TLineWrite {
     Money NMoney;
     bool Bought = false;
     Money NewCost;
-    bool StockHere = true; // the line's stock is written with the line, not by StockBlock
+    bool StockHere = true; // the line's stock is written with the line, not by StockBlockSql
     double StockChange = 0;
 };
 
 void WriteLine(TDBOperator &db, const QString &code, const TSettleLine &l, double fact, int s, const QString &storageID,
-               const QString &transDate, const TLineWrite &w)
+               const TLineWrite &w)
 {
     db.Exec(LineBlockSql, SqlArgs{{"tc", code}, {"guin", l.GUinCode}, {"gid", l.GoodsID}, {"cost", l.CostPrice},
                                   {"price", l.GoodsPrice}, {"rebate", w.Rebate}, {"reprice", w.RePrice}, {"num", l.Num * s},
@@ -617,7 +617,7 @@ private:
             w.RePrice = l.RePrice;
             w.NMoney = l.NMoney * s;
             w.StockHere = false;
-            WriteLine(db, code, l, fact, s, in.StorageID, in.TransDate, w);
+            WriteLine(db, code, l, fact, s, in.StorageID, w);
             stockChanges.append({l.GoodsID, -fact * s});
             if (!in.DefMem) {
                 if (l.Integral == 0)
@@ -671,7 +671,7 @@ private:
                 w.NewCost = cost;
             }
             w.StockChange = fact * s;
-            WriteLine(db, code, l, fact, s, in.StorageID, in.TransDate, w);
+            WriteLine(db, code, l, fact, s, in.StorageID, w);
         }
         insertHeader(1);
         depositChange();
