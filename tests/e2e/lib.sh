@@ -110,6 +110,12 @@ isql() { isql-fb -q -user SYSDBA -password "${DBPASS:-unused}" "${DB:-$APP/data/
 scalar() {
   printf 'set heading off;\n%s;\n' "$1" | isql 2>&1 | sed '/^[[:space:]]*$/d' | sed 's/^[[:space:]]*//;s/[[:space:]]*$//'
 }
+# check WHAT SQL EXPECTED: fails the check unless the scalar SQL gives EXPECTED.
+check() {
+  local got
+  got=$(scalar "$2")
+  [ "$got" = "$3" ] || fail "$1: expected '$3', got '$got'"
+}
 
 # wait_gone NAME SECONDS: until no visible window is titled NAME.
 wait_gone() {

@@ -84,11 +84,6 @@ key Escape
 wait_gone ".* - 前台销售.*" 10 || fail_shot "Escape did not close the counter"
 close_with_f2 "$main"
 
-check() {
-  local got
-  got=$(scalar "$2")
-  [ "$got" = "$3" ] || fail "$1: expected '$3', got '$got'"
-}
 check "sales on the server" "select count(*) from transinfo where transtype='销售出库'" "3"
 check "their amount" "select cast(sum(transmoney) as numeric(18,2)) from transinfo" "35.00"
 "$VONA_DIR/vona-admin" check --server "127.0.0.1/$port" --db "$STORE" >"$WORK/check.out" 2>&1 ||

@@ -73,11 +73,6 @@ pass "two items sold at the counter"
 
 close_with_f2 "$main"
 
-check() {
-  local got
-  got=$(scalar "$2")
-  [ "$got" = "$3" ] || fail "$1: expected '$3', got '$got'"
-}
 check "the rule" "select transtype||'|'||cast(sprice as numeric(18,2)) from promotionsinfo" "全场促销|0.90"
 check "sale lines" \
   "select cast(list(goodsid||':'||cast(reprice as numeric(18,2))||':'||gremark, ',') as varchar(200)) from (select goodsid,reprice,gremark from transdetail order by goodsid)" \

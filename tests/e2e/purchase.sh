@@ -120,11 +120,6 @@ close_with_f2 "$main"
 pass "the program ends"
 
 # What was stored.
-check() { # check WHAT SQL EXPECTED
-  local got
-  got=$(scalar "$2")
-  [ "$got" = "$3" ] || fail "$1: expected '$3', got '$got'"
-}
 code=$(scalar "select transcode from transinfo where transtype='采购进货'")
 [ "$(printf '%s\n' "$code" | wc -l)" = 1 ] && [ -n "$code" ] || fail "expected one purchase document, got: $code"
 case $code in CG*) ;; *) fail "purchase code does not start with CG: $code" ;; esac
